@@ -1,0 +1,30 @@
+# The two everyday commands: `make run` (the door on the example shop, locally)
+# and `make test` (build and run every test). Both install what they need first.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd examples/shop && ../../$(BUILD)/vendaric -L vendaric.cfg
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vendaric_bench
+	./$(BUILD)/vendaric_bench
+
+clean:
+	rm -rf $(BUILD)

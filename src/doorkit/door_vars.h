@@ -1,0 +1,35 @@
+// The block of variables that the program shares with the door kit.
+// Display settings (text, position, centring) apply to one operation only:
+// the kit empties or resets them after use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vendaric {
+
+struct DoorVars {
+  std::string DoorText;            ///< CP437 text for the next display operation
+  std::int16_t DoorColour = 0;     ///< kit colour 1..7; kept until the program changes it
+  std::int16_t DoorRow = 0;        ///< 1-based row for the next operation, 0 = at the cursor
+  std::int16_t DoorCol = 0;        ///< 1-based column for the next operation, 0 = at the cursor
+  std::int16_t DoorCentre = 0;     ///< 1 = centre the next line on the 80-column screen
+  std::string DoorKey;             ///< key or line read
+  std::int16_t MinutesLeft = 0;    ///< caller's minutes left, counted down by the kit
+  std::int16_t RemoteActive = 0;   ///< 1 once the kit's display works
+  std::string CallerName;
+  std::string CallerPhone;
+  std::int16_t ExpectedError = 0;  ///< error number the kit announces for its next step
+  std::int16_t ErrorRetries = 0;   ///< retries and pass-overs so far; -1 after a failure report
+  std::string DoorTitle;
+  std::string DoorId;
+  std::string DoorVersion;
+  std::int16_t KitSetting1 = 0;
+  std::int16_t KitSetting2 = 0;
+  std::int16_t KitSetting3 = 0;
+  std::int16_t KitSetting4 = 0;
+  std::int16_t KitSetting5 = 0;
+  double PauseLength = 0;          ///< seconds, for Delay
+};
+
+}  // namespace vendaric

@@ -1,0 +1,68 @@
+// How a failing step reaches the error trap. The kit declares the handler
+// interface and the trap implements it, so the kit never includes the trap.
+#pragma once
+
+#include <stdexcept>
+#include <utility>
+
+namespace vendaric {
+
+/// A step that touches the world failed with one of the classic error numbers
+/// (53 file not found, 57 line I/O error, 62 read past end, 70 locked, ...).
+struct DoorFailure {
+  int error_number;
+};
+
+/// The four answers the trap gives to a failure.
+enum class TrapOutcome { ContinueAfterStep, RetryStep, EndConfigurationRead, EndDoor };
+
+/// Implemented by the error trap; installed into the kit at start-up.
+class FailureHandler {
+ public:
+  virtual ~FailureHandler() = default;
+  /// Decides what happens to a failed step. Never returns EndDoor: the report
+  /// ends the door by throwing DoorExited.
+  virtual TrapOutcome Handle(int error_number) = 0;
+};
+
+/// Why the door ends. The order log finishes an open record differently for a
+/// call that ended (hang-up, time limit, inactivity) and for a failure report.
+enum class ExitReason { Normal, FailureReport, CallEnded };
+
+/// Thrown by DoorExit and by the kit when the call ends; caught by main, so
+/// every destructor on the way runs (terminal restored, files closed, locks released).
+struct DoorExited {
+  int exit_code;
+  ExitReason reason;
+};
+
+/// Thrown when the trap ends the configuration read; caught by the start-up driver.
+struct ConfigurationReadEnded {};
+
+/// Runs one step under the trap: a failure is handed to the handler, a retry
+/// runs the step again, a pass-over returns false. Returns true when the step
+/// completed.
+template <typename Action>
+bool RunStep(FailureHandler& handler, Action&& action) {
+  for (;;) {
+    int error = 0;
+    try {
+      std::forward<Action>(action)();
+      return true;
+    } catch (const DoorFailure& failure) {
+      error = failure.error_number;
+    }
+    switch (handler.Handle(error)) {
+      case TrapOutcome::RetryStep:
+        continue;
+      case TrapOutcome::ContinueAfterStep:
+        return false;
+      case TrapOutcome::EndConfigurationRead:
+        throw ConfigurationReadEnded{};
+      case TrapOutcome::EndDoor:
+        throw DoorExited{error, ExitReason::FailureReport};
+    }
+  }
+}
+
+}  // namespace vendaric

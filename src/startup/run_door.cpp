@@ -1,0 +1,122 @@
+// Start-up order, opening screen, and the loop that runs one screen after another.
+#include "startup/run_door.h"
+
+#include "errors/error_trap.h"
+#include "errors/locations.h"
+#include "screens/department_menu.h"
+#include "screens/main_menu.h"
+#include "screens/support_screen.h"
+#include "startup/config_reader.h"
+
+namespace vendaric {
+
+namespace {
+
+constexpr char kBuildDate[] = "December 31, 1991";
+
+void SetKitValues(Door& door) {
+  DoorVars& v = door.vars;
+  // 1. and 2. Names and settings handed to the kit.
+  v.DoorTitle = "Vendaric";
+  v.DoorId = "VENDARIC";
+  v.DoorVersion = "1.1";
+  door.TitleSeparator = "-";
+  v.KitSetting1 = 0;
+  v.KitSetting2 = 0;
+  v.KitSetting3 = 1;
+  v.KitSetting4 = 0;
+  v.KitSetting5 = 0;
+}
+
+void StartAndReadConfiguration(Door& door) {
+  LocationScope here(door, kLocStartup);
+  // 4. The kit opens file 1 at the program's first field.
+  door.kit.DoorStart();
+  // 5. to 8. Read the configuration, ending either way at CloseConfiguration.
+  door.BuildDate = kBuildDate;
+  door.ReadingConfig = 1;
+  try {
+    ReadConfiguration(door);
+  } catch (const ConfigurationReadEnded&) {
+    // The file ended early: the catalogue works with what was read.
+  }
+  CloseConfiguration(door);
+}
+
+void ShowCentred(Door& door, std::int16_t colour, const char* text) {
+  door.vars.DoorCentre = 1;
+  door.vars.DoorColour = colour;
+  door.vars.DoorText = text;
+  door.kit.ShowLine();
+}
+
+void ShowEmptyLine(Door& door) {
+  door.vars.DoorText.clear();
+  door.kit.ShowLine();
+}
+
+[[noreturn]] void RunScreens(Door& door) {
+  door.next = Screen::MainMenu;
+  for (;;) {
+    switch (door.next) {
+      case Screen::MainMenu:
+        MainMenu(door);
+        break;
+      case Screen::Department:
+        DepartmentMenu(door, door.next_department);
+        break;
+      case Screen::Support:
+        SupportScreen(door);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void ShowOpeningScreen(Door& door) {
+  LocationScope here(door, kLocOpeningScreen);
+  DoorVars& v = door.vars;
+  // 1. A cleared screen, cursor at row 1, column 1.
+  door.kit.ClearScreen();
+  // 2. The 17-wide box on rows 1 to 3.
+  ShowCentred(door, 5, "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  ShowCentred(door, 5, "\xB3               \xB3");
+  ShowCentred(door, 5, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
+  // 3. The product name inside the box.
+  v.DoorColour = 6;
+  v.DoorRow = 2;
+  v.DoorCol = 35;
+  v.DoorText = v.DoorTitle + " " + v.DoorVersion;
+  door.kit.ShowText();
+  // 4. The build date on row 5; the rows after it follow from the line ends.
+  v.DoorRow = 5;
+  v.DoorCol = 1;
+  ShowCentred(door, 2, ("Compiled: " + door.BuildDate).c_str());
+  // 5. to 7.
+  ShowEmptyLine(door);
+  ShowCentred(door, 4, "OnLine Retail Sales Door");
+  ShowEmptyLine(door);
+  ShowCentred(door, 7, "For PCBoard 14.x, GAP 5.x, RBBS-PC 17.x,");
+  ShowCentred(door, 7, "Spitfire 3.x, Wildcat! 2.x, Wildcat! 3.x");
+  ShowEmptyLine(door);
+  // 8.
+  door.kit.PressAnyKey();
+}
+
+int RunDoor(Door& door) {
+  SetKitValues(door);
+  // 3. From here on every failure goes to the trap.
+  ErrorTrap trap(door);
+  door.kit.SetFailureHandler(&trap);
+  try {
+    StartAndReadConfiguration(door);
+    ShowOpeningScreen(door);
+    RunScreens(door);
+  } catch (const DoorExited& exited) {
+    door.kit.SetFailureHandler(nullptr);
+    return exited.exit_code;
+  }
+}
+
+}  // namespace vendaric

@@ -1,0 +1,15 @@
+// The door's entry for one call: start-up, the opening screen and the screens'
+// dispatcher loop.
+#pragma once
+
+#include "startup/door.h"
+
+namespace vendaric {
+
+/// Runs the whole call and returns the process's exit status: 0 after a normal
+/// end, the error number after a failure report.
+int RunDoor(Door& door);
+
+void ShowOpeningScreen(Door& door);
+
+}  // namespace vendaric
