@@ -83,7 +83,12 @@ void ErrorTrap::ShowTrapLine() {
 }
 
 void ErrorTrap::Report(int error_number) {
-  reporting_ = true;
+  // Marks the report under way for as long as it runs, however it is left.
+  struct ReportingScope {
+    bool& flag;
+    explicit ReportingScope(bool& f) : flag(f) { flag = true; }
+    ~ReportingScope() { flag = false; }
+  } scope(reporting_);
   DoorVars& vars = door_.vars;
   vars.DoorText = std::string(ErrorMessage(error_number));
   ShowTrapLine();
