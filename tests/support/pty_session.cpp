@@ -1,0 +1,208 @@
+// The end-to-end harness: a pseudo-terminal around the real door process.
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vendaric {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+PtySession::PtySession(const std::vector<std::string>& args, const std::string& cwd, bool cooked) {
+  struct winsize ws {};
+  ws.ws_row = 24;
+  ws.ws_col = 80;
+  struct termios tio {};
+  // A board's pty: cooked, echoing, 7-bit input with XON/XOFF, output post-processing on.
+  cfmakeraw(&tio);
+  if (cooked) {
+    tio.c_iflag = ICRNL | IXON | IXANY | ISTRIP | BRKINT;
+    tio.c_oflag = OPOST | ONLCR;
+    tio.c_cflag = CS7 | PARENB | CREAD | HUPCL;
+    tio.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+  }
+  cfsetispeed(&tio, B38400);
+  cfsetospeed(&tio, B38400);
+  pid_ = forkpty(&master_, nullptr, &tio, &ws);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(120);
+    std::vector<char*> argv;
+    std::string binary = VENDARIC_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtySession::~PtySession() {
+  if (master_ >= 0) close(master_);
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void PtySession::Send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      struct pollfd p {master_, POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+bool PtySession::ReadUntil(const std::function<bool(const std::string&)>& done,
+                           std::chrono::milliseconds limit) {
+  auto deadline = Clock::now() + limit;
+  for (;;) {
+    if (done(output_)) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || master_ < 0) return done(output_);
+    struct pollfd p {master_, POLLIN, 0};
+    int r = poll(&p, 1, static_cast<int>(left.count()));
+    if (r <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+      return done(output_);  // the door has closed its side
+    }
+  }
+}
+
+bool PtySession::ReadUntilText(const std::string& text, std::chrono::milliseconds limit) {
+  return ReadUntil([&](const std::string& out) { return out.find(text) != std::string::npos; },
+                   limit);
+}
+
+std::string PtySession::TakeOutput() {
+  std::string out;
+  out.swap(output_);
+  return out;
+}
+
+void PtySession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+int PtySession::WaitExit(std::chrono::milliseconds limit) {
+  if (exited_) return status_;
+  auto deadline = Clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      exited_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return status_;
+    }
+    if (Clock::now() >= deadline) return -1;
+    // Keep draining the pty so the door never blocks on a full buffer.
+    if (master_ >= 0) {
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    struct pollfd p {master_, POLLIN, 0};
+    poll(master_ >= 0 ? &p : nullptr, master_ >= 0 ? 1 : 0, 5);
+  }
+}
+
+long PtySession::PrivateDirtyKib() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Private_Dirty:", 0) == 0) return std::atol(line.c_str() + 14);
+  }
+  return -1;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vendaric-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& contents) const {
+  std::string path = path_ + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+  return path;
+}
+
+std::string TempFolder::Read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string ExampleShopFolder() { return std::string(VENDARIC_SOURCE_DIR) + "/examples/shop"; }
+
+std::string CopyExampleShop(const TempFolder& folder) {
+  std::filesystem::copy(ExampleShopFolder(), folder.Path(),
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(folder.Path() + "/orders.log");
+  return folder.Path() + "/vendaric.cfg";
+}
+
+std::string SampleDoorSys(const std::string& name, const std::string& phone, int minutes) {
+  std::vector<std::string> lines(52, "");
+  lines[0] = "COM1:";
+  lines[1] = "38400";
+  lines[2] = "8";
+  lines[3] = "1";
+  lines[4] = "38400";
+  for (int i = 5; i <= 8; ++i) lines[i] = "Y";
+  lines[9] = name;
+  lines[10] = "Springfield, OR";
+  lines[11] = phone;
+  lines[12] = phone;
+  lines[13] = "SECRET";
+  lines[14] = "30";
+  lines[15] = "12";
+  lines[16] = "12/20/26";
+  lines[17] = std::to_string(minutes * 60);
+  lines[18] = std::to_string(minutes);
+  lines[19] = "GR";
+  lines[20] = "24";
+  lines[21] = "N";
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+}  // namespace vendaric

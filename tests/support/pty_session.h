@@ -1,0 +1,75 @@
+// Runs the built door in a pseudo-terminal, as a board's stdio hand-over does,
+// so end-to-end tests type keys and read what the caller would be sent.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vendaric {
+
+class PtySession {
+ public:
+  /// Starts build/vendaric with the arguments in the folder `cwd`. With
+  /// `cooked` the pty keeps a board's cooked, echoing, 7-bit settings.
+  PtySession(const std::vector<std::string>& args, const std::string& cwd, bool cooked = true);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  void Send(const std::string& bytes);
+  /// Reads until `done` holds for everything read so far, or the time passes.
+  /// Returns whether `done` held.
+  bool ReadUntil(const std::function<bool(const std::string&)>& done,
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  /// Reads until the output contains the text.
+  bool ReadUntilText(const std::string& text,
+                     std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  /// Everything the door has written so far.
+  const std::string& Output() const { return output_; }
+  /// Hands the output read so far over and starts afresh.
+  std::string TakeOutput();
+
+  /// Closes the pty's master side: the caller hangs up.
+  void HangUp();
+  /// Waits for the process to end; returns its exit status, or -1 when it is
+  /// still running after the limit (it is then killed), or 128+signal.
+  int WaitExit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  pid_t Pid() const { return pid_; }
+  /// Private_Dirty of the running process, in KiB (from /proc/<pid>/smaps_rollup).
+  long PrivateDirtyKib() const;
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+  std::string output_;
+};
+
+/// A fresh temporary folder, removed with its contents when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::string& Path() const { return path_; }
+  /// Writes a file into the folder and returns its path.
+  std::string Write(const std::string& name, const std::string& contents) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+/// The folder of the bundled example shop in the source tree.
+std::string ExampleShopFolder();
+/// Copies the example shop into the folder (so a test's orders never land in
+/// the source tree) and returns the copied configuration file's path.
+std::string CopyExampleShop(const TempFolder& folder);
+/// A DOOR.SYS of the 52-line form for a caller with ANSI.
+std::string SampleDoorSys(const std::string& name, const std::string& phone, int minutes);
+
+}  // namespace vendaric
