@@ -1,0 +1,525 @@
+// The order log read back from the file: records byte for byte, appending,
+// the file's mode, waiting for another node's lock, failures that reach the
+// trap, a record cut short by the end of the call, and sixteen nodes at once.
+#include "ordering/order_log.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/order_session.h"
+
+namespace vendaric {
+namespace {
+
+const std::string kRule(74, '*');
+const std::string kStamp = " 12-22-2026 / (09:30:00)  | Ada Lovelace";
+const std::string kPhone = " Phone: 555-0100";
+
+std::vector<std::string> Header(const std::string& stamp = kStamp, const std::string& phone = kPhone) {
+  return {kRule, stamp, phone, " "};
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Another node's hold on the log: a second open file description, locked.
+int HoldLock(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (fd < 0 || flock(fd, LOCK_EX) != 0) ADD_FAILURE() << "cannot lock " << path;
+  return fd;
+}
+
+bool LockIsFree(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return free;
+}
+
+// One question of free text; the keys go on, answer, save (or not), a key for the pause.
+template <typename Kit>
+void OneQuestion(OrderSession<Kit>& s, const std::string& prompt = "Your name?") {
+  s.config.QuestionCount = 1;
+  s.SetQuestion(1, prompt, "40");
+}
+
+TEST(OrderRecord, AbortedRecordIsSixLinesByteForByte) {
+  OrderSession<> s;
+  OneQuestion(s);
+  s.kit.keys = {"y", "Bob", "n"};
+  EXPECT_FALSE(s.Run());
+  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile),
+            kRule + "\r\n" + kStamp + "\r\n" + kPhone + "\r\n \r\nAborted by user...\r\n" + kRule + "\r\n");
+}
+
+TEST(OrderRecord, SavedRecordWithOneQuestionIsSevenLines) {
+  OrderSession<> s;
+  OneQuestion(s);
+  s.kit.keys = {"y", "Bob", "Y", " "};
+  EXPECT_FALSE(s.Run());
+  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile),
+            kRule + "\r\n" + kStamp + "\r\n" + kPhone + "\r\n \r\nYour name?\r\nBob\r\n" + kRule + "\r\n");
+}
+
+TEST(OrderRecord, SavedRecordWithTwentyQuestionsIsFortyFiveLines) {
+  OrderSession<> s;
+  s.config.QuestionCount = 20;
+  s.kit.keys = {"y"};
+  std::vector<std::string> expected = Header();
+  for (int q = 1; q <= 20; ++q) {
+    s.SetQuestion(q, "Question " + std::to_string(q), "60");
+    s.kit.keys.push_back("Answer " + std::to_string(q));
+    expected.push_back("Question " + std::to_string(q));
+    expected.push_back("Answer " + std::to_string(q));
+  }
+  expected.push_back(kRule);
+  s.kit.keys.insert(s.kit.keys.end(), {"y", " "});
+  EXPECT_FALSE(s.Run());
+  const auto lines = s.LogLines();
+  EXPECT_EQ(lines.size(), 45u);
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(OrderRecord, EmptyTextsStillGiveTheirLines) {
+  OrderSession<> s;
+  OneQuestion(s, "");
+  s.vars.CallerName.clear();
+  s.vars.CallerPhone.clear();
+  s.kit.keys = {"y", "", "y", " "};
+  EXPECT_FALSE(s.Run());
+  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile),
+            kRule + "\r\n 12-22-2026 / (09:30:00)  | \r\n Phone: \r\n \r\n\r\n\r\n" + kRule + "\r\n");
+}
+
+TEST(OrderRecord, LinesAreWrittenAsTheyStand) {
+  // CP437 bytes, quotes and commas pass untouched; nothing is trimmed or padded.
+  OrderSession<> s;
+  OneQuestion(s, "  \"Ship to\", please:  ");
+  s.vars.CallerName = "J\x81rgen M\x94ller";
+  s.kit.keys = {"y", "12 Main St, Apt \"B\" ", "y", " "};
+  EXPECT_FALSE(s.Run());
+  EXPECT_EQ(s.LogLines(), Join(Header(" 12-22-2026 / (09:30:00)  | J\x81rgen M\x94ller"),
+                               {"  \"Ship to\", please:  ", "12 Main St, Apt \"B\" ", kRule}));
+}
+
+// Every line read moves the clock on by a minute, so a stamp taken at the save
+// question (or a second time) would show a later time.
+class MinuteKit : public FakeDoorKit {
+ public:
+  using FakeDoorKit::FakeDoorKit;
+  using FakeDoorKit::InputLine;
+  void InputLine(std::int16_t max_length) override {
+    FakeDoorKit::InputLine(max_length);
+    clock.Advance(std::chrono::minutes(1));
+  }
+};
+
+TEST(OrderRecord, TwoVisitsWriteTwoRecordsWithTheirOwnStampsAndAnswers) {
+  OrderSession<MinuteKit> s;
+  s.config.QuestionCount = 2;
+  s.SetQuestion(1, "Item?", "40");
+  s.SetQuestion(2, "Card?", "106");
+  s.kit.keys = {"y", "Lamp", "59", "y", " "};
+  EXPECT_FALSE(s.Run());
+  s.kit.clock.Advance(std::chrono::hours(2) + std::chrono::seconds(5));
+  s.kit.keys = {"Y", "Rug", "19", "y", " "};
+  EXPECT_FALSE(s.Run());
+  // Stamped when the caller agreed to go on: one minute after the start.
+  const auto first = Join(Header(" 12-22-2026 / (09:31:00)  | Ada Lovelace"),
+                          {"Item?", "Lamp", "Card?", "59!!! - OK", kRule});
+  const auto second = Join(Header(" 12-22-2026 / (11:35:05)  | Ada Lovelace"),
+                           {"Item?", "Rug", "Card?", "19!!! - ERROR IN CARD NUMBER", kRule});
+  EXPECT_EQ(s.LogLines(), Join(first, second));
+}
+
+TEST(OrderRecord, StampShowsMonthDayYearAndTwoDigitTime) {
+  struct StampCase {
+    LocalDateTime at;
+    const char* stamp;
+  };
+  const StampCase cases[] = {
+      {{2027, 3, 4, 5, 6, 7}, " 03-04-2027 / (05:06:07)  | Ada Lovelace"},
+      {{1999, 12, 31, 23, 59, 59}, " 12-31-1999 / (23:59:59)  | Ada Lovelace"},
+      {{2000, 1, 1, 0, 0, 0}, " 01-01-2000 / (00:00:00)  | Ada Lovelace"},
+  };
+  for (const StampCase& c : cases) {
+    OrderSession<> s;
+    OneQuestion(s);
+    s.kit.clock.SetLocal(c.at);
+    s.kit.keys = {"y", "Bob", "n"};
+    EXPECT_FALSE(s.Run());
+    const auto lines = s.LogLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], c.stamp);
+  }
+}
+
+TEST(OrderLogFile, IsAppendedToAndKeepsWhatItHeld) {
+  OrderSession<> s;
+  OneQuestion(s);
+  // An earlier record, and a last line with no line end, as a sysop's editor may leave it.
+  const std::string earlier = kRule + "\r\n earlier record\r\n" + kRule + "\r\nnote without line end";
+  WriteFileBytes(s.config.OrderLogFile, earlier);
+  s.kit.keys = {"y", "Bob", "n"};
+  EXPECT_FALSE(s.Run());
+  const std::string bytes = ReadFileBytes(s.config.OrderLogFile);
+  ASSERT_EQ(bytes.substr(0, earlier.size()), earlier);
+  EXPECT_EQ(SplitCrLfLines(bytes.substr(earlier.size())), Join(Header(), {"Aborted by user...", kRule}));
+}
+
+TEST(OrderLogFile, IsCreatedForItsOwnerOnlyAndAnExistingModeIsKept) {
+  const mode_t old_mask = umask(0);
+  {
+    OrderSession<> s;
+    OneQuestion(s);
+    s.kit.keys = {"y", "4111111111111111", "n"};
+    EXPECT_FALSE(s.Run());
+    struct stat info {};
+    ASSERT_EQ(stat(s.config.OrderLogFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+  }
+  {
+    OrderSession<> s;
+    OneQuestion(s);
+    WriteFileBytes(s.config.OrderLogFile, "");
+    chmod(s.config.OrderLogFile.c_str(), 0640);
+    s.kit.keys = {"y", "Bob", "n"};
+    EXPECT_FALSE(s.Run());
+    struct stat info {};
+    ASSERT_EQ(stat(s.config.OrderLogFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+  }
+  umask(old_mask);
+}
+
+// Another node holds the log; it lets go at the chosen Delay (0: never).
+class LockedLogKit : public FakeDoorKit {
+ public:
+  using FakeDoorKit::FakeDoorKit;
+  int other_node = -1;
+  int release_at = 0;
+  int delays = 0;
+  void Delay(double seconds) override {
+    FakeDoorKit::Delay(seconds);
+    if (++delays == release_at) {
+      close(other_node);
+      other_node = -1;
+    }
+  }
+  ~LockedLogKit() override {
+    if (other_node >= 0) close(other_node);
+  }
+};
+
+TEST(OrderLogLock, ALockedLogIsWaitedForAndThenWritten) {
+  OrderSession<LockedLogKit> s;
+  OneQuestion(s);
+  s.kit.other_node = HoldLock(s.config.OrderLogFile);
+  s.kit.release_at = 3;
+  s.vars.ErrorRetries = 48;  // counted by earlier steps; the wait has its own fifty
+  s.kit.keys = {"y", "Bob", "y", " "};
+  EXPECT_FALSE(s.Run());
+  const auto delays = s.kit.CallsOf("Delay");
+  ASSERT_EQ(delays.size(), 3u);
+  for (const auto& d : delays) EXPECT_EQ(d.number, 3);
+  EXPECT_EQ(s.vars.ErrorRetries, 48);
+  EXPECT_NE(s.vars.ExpectedError, 70);  // the announcement does not outlive the wait
+  EXPECT_EQ(s.LogLines(), Join(Header(), {"Your name?", "Bob", kRule}));
+  // The questions are asked only once the lock is held.
+  const auto& calls = s.kit.calls;
+  std::size_t last_delay = 0, first_prompt = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].op == "Delay") last_delay = i;
+    if (calls[i].text == "Your name?" && first_prompt == 0) first_prompt = i;
+  }
+  EXPECT_LT(last_delay, first_prompt);
+  EXPECT_TRUE(LockIsFree(s.config.OrderLogFile));
+}
+
+TEST(OrderLogLock, ALogThatStaysLockedEndsTheDoorAfterFiftyRetries) {
+  OrderSession<LockedLogKit> s;
+  OneQuestion(s);
+  const std::string earlier = "kept as it was\r\n";
+  WriteFileBytes(s.config.OrderLogFile, earlier);
+  s.kit.other_node = HoldLock(s.config.OrderLogFile);
+  s.kit.keys = {"y", "Bob", "y", " "};
+  const auto exited = s.Run();
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->exit_code, 70);
+  EXPECT_EQ(s.kit.CallsOf("Delay").size(), 50u);
+  EXPECT_EQ(s.ShownFrom("Permission denied. (File Error)"),
+            (std::vector<std::string>{"Permission denied. (File Error)",
+                                      "Please notify SysOp: Program failure in Main Module of Vendaric.",
+                                      "Error # 70 in line 1123."}));
+  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), earlier);
+  EXPECT_EQ(s.kit.CallsOf("InputLine").size(), 1u);  // no question was asked
+}
+
+struct OpenFailureCase {
+  const char* what;
+  // Makes the folder's log unusable; returns the log's name for the configuration.
+  std::string (*arrange)(const TempFolder& folder);
+  int error;
+  const char* message;
+};
+
+const OpenFailureCase kOpenFailures[] = {
+    {"a folder that does not exist",
+     [](const TempFolder& f) { return f.File("missing/orders.log"); }, 76, "Path not found."},
+    {"a folder that is a regular file",
+     [](const TempFolder& f) {
+       WriteFileBytes(f.File("plain"), "x");
+       return f.File("plain/orders.log");
+     },
+     76, "Path not found."},
+    {"a log that is a folder",
+     [](const TempFolder& f) {
+       mkdir(f.File("orders.log").c_str(), 0700);
+       return f.File("orders.log");
+     },
+     75, "Path/File access error."},
+    // The introduction file has just announced 53; that must not pass this over.
+    {"a link into a missing folder",
+     [](const TempFolder& f) {
+       if (symlink("missing/target.log", f.File("orders.log").c_str()) != 0) ADD_FAILURE();
+       return f.File("orders.log");
+     },
+     53, "File not found."},
+    {"a full disk", [](const TempFolder&) { return std::string("/dev/full"); }, 61,
+     "Disk is full! Make some disk space"},
+    {"an empty name", [](const TempFolder&) { return std::string(); }, 64,
+     "Bad file name specified. (Contact Author)"},
+};
+
+class OrderLogOpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OrderLogOpenFailure, EndsInTheReportWithItsNumberAtTheStartOfTheRecord) {
+  const OpenFailureCase& c = GetParam();
+  OrderSession<> s;
+  OneQuestion(s);
+  s.config.OrderLogFile = c.arrange(s.folder);
+  s.kit.keys = {"y", "Bob", "y", " "};
+  const auto exited = s.Run();
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->exit_code, c.error);
+  EXPECT_EQ(exited->reason, ExitReason::FailureReport);
+  EXPECT_EQ(s.ShownFrom(c.message),
+            (std::vector<std::string>{c.message,
+                                      "Please notify SysOp: Program failure in Main Module of Vendaric.",
+                                      "Error # " + std::to_string(c.error) + " in line 1123."}));
+  // Not taken for a locked log: nothing waited, and no question was asked.
+  EXPECT_TRUE(s.kit.CallsOf("Delay").empty());
+  EXPECT_EQ(s.kit.CallsOf("InputLine").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OrderLogOpenFailure, ::testing::ValuesIn(kOpenFailures),
+                         [](const auto& info) { return CaseName(info.index, info.param.what); });
+
+TEST(OrderLogOpenFailure, AReadOnlyLogIsReportedAtOnceAndKeepsItsBytes) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes to a read-only file; see the root-proof cases";
+  OrderSession<> s;
+  OneQuestion(s);
+  const std::string earlier = "an earlier order\r\n";
+  WriteFileBytes(s.config.OrderLogFile, earlier);
+  chmod(s.config.OrderLogFile.c_str(), 0400);
+  s.kit.keys = {"y", "Bob", "y", " "};
+  const auto exited = s.Run();
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->exit_code, 70);
+  EXPECT_TRUE(s.kit.CallsOf("Delay").empty());  // refused access is not a lock: no retries
+  EXPECT_EQ(s.kit.CallsOf("ShowLine").back().text, "Error # 70 in line 1123.");
+  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), earlier);
+}
+
+TEST(OrderLogWriteFailure, AFullDiskMidRecordKeepsEarlierBytesAndTheRecordSoFar) {
+  // A file size limit stands in for a disk that fills while the record is
+  // written; it holds for root too. It is set in a child, which reports back
+  // through its exit status: 0 when the report was right.
+  TempFolder folder;
+  const std::string log = folder.File("orders.log");
+  const std::string earlier = kRule + "\r\n an earlier order\r\n" + kRule + "\r\n";
+  WriteFileBytes(log, earlier);
+  const std::size_t limit = earlier.size() + 150;  // the header fits, the answers do not
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit size{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &size);
+    OrderSession<> s;
+    s.config.OrderLogFile = log;
+    s.config.QuestionCount = 2;
+    s.SetQuestion(1, "Ship to?", "60");
+    s.SetQuestion(2, "Card?", "107");
+    s.kit.keys = {"y", std::string(50, 'a'), "4111111111111111", "y", " "};
+    const auto exited = s.Run();
+    const bool right = exited && exited->exit_code == 61 &&
+                       s.ShownFrom("Disk is full! Make some disk space") ==
+                           std::vector<std::string>{"Disk is full! Make some disk space",
+                                                    "Please notify SysOp: Program failure in Main Module of Vendaric.",
+                                                    "Error # 61 in line 9795."};
+    _exit(right ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw the wrong report";
+  const std::string bytes = ReadFileBytes(log);
+  ASSERT_EQ(bytes.substr(0, earlier.size()), earlier);
+  // Written up to the limit, short writes included, and nothing but the record.
+  EXPECT_EQ(bytes.size(), limit);
+  std::string whole_record;
+  for (const std::string& line : Join(Header(), {"Ship to?", std::string(50, 'a'), "Card?",
+                                                 "4111111111111111!!! - OK", kRule})) {
+    whole_record += line + "\r\n";
+  }
+  EXPECT_EQ(bytes.substr(earlier.size()), whole_record.substr(0, limit - earlier.size()));
+  EXPECT_TRUE(LockIsFree(log));
+}
+
+TEST(InterruptedRecord, ACallEndedMidFormClosesTheRecordAndTheNextStartsClean) {
+  struct Cut {
+    const char* what;
+    std::deque<std::string> keys;
+  };
+  const Cut cuts[] = {
+      {"at question 2", {"y", "Lamp"}},
+      {"at the save question", {"y", "Lamp", "59", "Blue"}},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.what);
+    OrderSession<> s;
+    s.config.QuestionCount = 3;
+    s.SetQuestion(1, "Item?", "40");
+    s.SetQuestion(2, "Card?", "106");
+    s.SetQuestion(3, "Colour?", "40");
+    s.kit.keys = cut.keys;
+    const auto exited = s.Run();
+    ASSERT_TRUE(exited);
+    EXPECT_EQ(exited->reason, ExitReason::CallEnded);
+    EXPECT_TRUE(LockIsFree(s.config.OrderLogFile));
+    // The next caller's record follows on its own lines.
+    OrderSession<> next;
+    next.config.OrderLogFile = s.config.OrderLogFile;
+    OneQuestion(next);
+    next.kit.keys = {"y", "Bob", "y", " "};
+    EXPECT_FALSE(next.Run());
+    EXPECT_EQ(s.LogLines(), Join(Join(Header(), {"Call ended before the order was saved...", kRule}),
+                                 Join(Header(), {"Your name?", "Bob", kRule})));
+  }
+}
+
+// Fails line input the way a broken line does, with no announcement.
+class BrokenLineKit : public FakeDoorKit {
+ public:
+  using FakeDoorKit::FakeDoorKit;
+  void InputKind105() override {
+    Step([] { throw DoorFailure{57}; });
+  }
+};
+
+TEST(InterruptedRecord, AFailureReportLeavesTheRecordAsFarAsItWasWritten) {
+  OrderSession<BrokenLineKit> s;
+  s.config.QuestionCount = 2;
+  s.SetQuestion(1, "Item?", "40");
+  s.SetQuestion(2, "Size?", "105");
+  s.vars.ExpectedError = 57;  // announced by an earlier kit step, then withdrawn by the log's steps
+  s.kit.keys = {"y", "Lamp"};
+  const auto exited = s.Run();
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->exit_code, 57);
+  EXPECT_EQ(s.kit.CallsOf("ShowLine").back().text, "Error # 57 in line 9012.");
+  EXPECT_EQ(s.LogLines(), Header());
+  EXPECT_TRUE(LockIsFree(s.config.OrderLogFile));
+}
+
+// A node in a child process: its Delay really waits a short while, and each
+// answer takes a moment, so the record stays open while others want the log.
+class NodeKit : public FakeDoorKit {
+ public:
+  using FakeDoorKit::FakeDoorKit;
+  using FakeDoorKit::InputLine;
+  void Delay(double seconds) override {
+    FakeDoorKit::Delay(seconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  void InputLine(std::int16_t max_length) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    FakeDoorKit::InputLine(max_length);
+  }
+};
+
+TEST(OrderLogLock, SixteenNodesOrderingAtOnceWriteSixteenWholeRecords) {
+  constexpr int kNodes = 16;
+  TempFolder folder;
+  const std::string log = folder.File("orders.log");
+  std::vector<pid_t> children;
+  for (int node = 1; node <= kNodes; ++node) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int code = 0;
+      try {
+        OrderSession<NodeKit> s;
+        s.config.OrderLogFile = log;
+        s.vars.CallerName = "Caller " + std::to_string(node);
+        s.config.QuestionCount = 3;
+        s.SetQuestion(1, "Item?", "40");
+        s.SetQuestion(2, "Card?", "106");
+        s.SetQuestion(3, "Note?", "40");
+        const std::string tag = "node-" + std::to_string(node);
+        s.kit.keys = {"y", tag + "-item", "4111111111111111", tag + "-note", "y", " "};
+        if (s.Run()) code = 1;
+        if (!s.kit.CallsOf("DoorExit").empty()) code = 2;
+      } catch (...) {
+        code = 3;
+      }
+      _exit(code);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  // Cut the log into records of eleven lines: rule, stamp, phone, blank,
+  // three prompts and answers, rule. Each must be one node's, whole.
+  const auto lines = SplitCrLfLines(ReadFileBytes(log));
+  ASSERT_EQ(lines.size(), 11u * kNodes);
+  std::vector<int> seen(kNodes + 1, 0);
+  for (std::size_t start = 0; start < lines.size(); start += 11) {
+    const std::string stamp = lines[start + 1];
+    const std::size_t bar = stamp.find("| Caller ");
+    ASSERT_NE(bar, std::string::npos) << stamp;
+    const int node = std::stoi(stamp.substr(bar + 9));
+    ASSERT_TRUE(node >= 1 && node <= kNodes);
+    ++seen[node];
+    const std::string tag = "node-" + std::to_string(node);
+    const std::vector<std::string> record(lines.begin() + static_cast<long>(start),
+                                          lines.begin() + static_cast<long>(start) + 11);
+    EXPECT_EQ(record, Join(Header(stamp, " Phone: 555-0100"),
+                           {"Item?", tag + "-item", "Card?", "4111111111111111!!! - OK", "Note?",
+                            tag + "-note", kRule}));
+  }
+  for (int node = 1; node <= kNodes; ++node) EXPECT_EQ(seen[node], 1) << "node " << node;
+}
+
+}  // namespace
+}  // namespace vendaric
