@@ -124,10 +124,12 @@ TEST(DepartmentMenuTest, EveryKeyLeadsWhereTheKeyTableSays) {
       EXPECT_EQ(s.door.next_department, 6) << key;
     }
     EXPECT_EQ(ChooseFromDepartmentMenu(c.key).order_form, c.order_form) << key;
+    EXPECT_EQ(s.OrderFormRan(), c.order_form) << key;
     const std::vector<KitCall> files = s.kit.CallsOf("ShowFile");
     if (c.item == 0) {
       EXPECT_TRUE(files.empty()) << key;
-      EXPECT_EQ(s.kit.keys.size(), 1u) << "no key wait after " << key;
+      // Only the order form's refusal waits for a key.
+      EXPECT_EQ(s.kit.keys.size(), c.order_form ? 0u : 1u) << "key waits after " << key;
     } else {
       ASSERT_EQ(files.size(), 1u) << key;
       EXPECT_EQ(files[0].text, "d6i" + std::to_string(c.item) + ".txt") << key;
@@ -239,8 +241,9 @@ TEST(DepartmentMenuTest, MissingItemFileIsAnnouncedByTheKitAndTheMenuComesBack) 
 
 TEST(DepartmentMenuTest, OrderKeyFromADepartmentEndsAtTheMainMenu) {
   DepartmentSession s;
-  s.kit.keys = {"1", "q", "any"};
+  s.kit.keys = {"1", "any", "q", "any"};
   EXPECT_EQ(s.RunScreens(Screen::Department, 10).reason, ExitReason::Normal);
+  EXPECT_TRUE(s.OrderFormRan());
   EXPECT_EQ(s.kit.CallsOf("GetItemKey").size(), 1u);
   EXPECT_EQ(s.kit.CallsOf("GetMenuKey").size(), 1u);
 }

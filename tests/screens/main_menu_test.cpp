@@ -129,7 +129,9 @@ TEST_F(MainMenuTest, EveryKeyLeadsWhereTheKeyTableSays) {
     fresh.door.next = Screen::Support;  // the pass must set it
     fresh.door.next_department = 7;
     fresh.kit.keys = {c.key};
+    if (c.order_form) fresh.kit.keys.push_back("any");  // the order form's refusal waits for a key
     MainMenu(fresh.door);
+    EXPECT_EQ(fresh.OrderFormRan(), c.order_form) << '"' << c.key << '"';
     EXPECT_EQ(fresh.door.next, c.next) << '"' << c.key << '"';
     if (c.next == Screen::Department) {
       EXPECT_EQ(fresh.door.next_department, c.department) << c.key;

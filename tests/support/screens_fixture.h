@@ -27,6 +27,16 @@ struct ScreenSession {
     vars.DoorTitle = "Vendaric";
     vars.RemoteActive = 1;
     vars.MinutesLeft = 45;
+    // "1" reaches the order form; switched off, it shows its refusal and waits for one key.
+    config.OrderingDisabled = 1;
+  }
+
+  /// Whether the order form ran: its title was shown.
+  bool OrderFormRan() const {
+    for (const auto& call : kit.CallsOf("ShowLine")) {
+      if (call.text == "Ordering Section") return true;
+    }
+    return false;
   }
 
   void InstallTrap() { kit.SetFailureHandler(&trap); }
