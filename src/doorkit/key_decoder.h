@@ -65,7 +65,7 @@ class KeyDecoder {
   bool parameters_cut_ = false;
   bool utf8_ = false;
   char32_t utf8_code_ = 0;
-  int utf8_needed_ = 0;     ///< continuation bytes still to come
+  int utf8_needed_ = 0;       ///< continuation bytes still to come
   char32_t utf8_lowest_ = 0;  ///< the lowest code point the sequence's length may carry
 };
 

@@ -105,7 +105,7 @@ class DescriptorLine : public Line {
       // Read on POLLHUP/POLLERR too: data sent before the hang-up comes first,
       // and the read itself says whether anything was left.
       const ssize_t got = setup_.socket_in ? recv(setup_.in_fd, buffer, size, MSG_DONTWAIT)
-                                        : read(setup_.in_fd, buffer, size);
+                                           : read(setup_.in_fd, buffer, size);
       if (got > 0) return static_cast<std::size_t>(got);
       if (got == 0) throw CarrierLost{};
       const int error = errno;
@@ -124,10 +124,9 @@ class DescriptorLine : public Line {
     ++write_calls_;
     ThrowIfHungUp();
     while (!bytes.empty()) {
-      const ssize_t sent =
-          setup_.socket_out
-              ? send(setup_.out_fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
-              : write(setup_.out_fd, bytes.data(), bytes.size());
+      const ssize_t sent = setup_.socket_out ? send(setup_.out_fd, bytes.data(), bytes.size(),
+                                                    MSG_DONTWAIT | MSG_NOSIGNAL)
+                                             : write(setup_.out_fd, bytes.data(), bytes.size());
       if (sent > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(sent));
         continue;

@@ -10,7 +10,7 @@ termios RawTermios(termios settings) {
   // eating the eighth bit of CP437 and UTF-8 input, IXON taking the caller's
   // Ctrl-S, ICRNL turning Enter into LF, OPOST adding CRs, 7 bits with parity.
   settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                              ICRNL | IXON | IXANY | IXOFF | INPCK | IMAXBEL);
+                                             ICRNL | IXON | IXANY | IXOFF | INPCK | IMAXBEL);
   settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);

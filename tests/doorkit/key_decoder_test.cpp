@@ -2,11 +2,11 @@
 // also fed whole and byte by byte; then the lone ESC and its expiry.
 #include "doorkit/key_decoder.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace vendaric {
 namespace {
@@ -63,6 +63,7 @@ struct DecodeCase {
 };
 
 // Note: "\x1B" "A" is written apart because "\x1BA" would be one hex escape.
+// clang-format off
 const std::vector<DecodeCase> kCases = {
     {"plain keys", false, {"aZ9 q"}, "aZ9 q"},
     {"Enter as CR, LF, CR LF and CR NUL", false, {"a\r", "b\n", "c\r\n", "d\r\0e"s},
@@ -111,6 +112,7 @@ const std::vector<DecodeCase> kCases = {
     {"7-bit input, UTF-8 terminal", true, {"Hello\r"}, "Hello<Enter>"},
     {"7-bit input, CP437 terminal", false, {"Hello\r"}, "Hello<Enter>"},
 };
+// clang-format on
 
 TEST(KeyDecoder, StreamsGiveTheExpectedEventsHoweverTheyAreSplit) {
   for (const auto& c : kCases) {

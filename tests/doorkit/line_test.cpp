@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -19,8 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "doorkit/failure.h"
 #include "doorkit/hangup_signals.h"
@@ -73,8 +72,8 @@ std::string ReadFromLine(Line& line, std::size_t count) {
   std::string got;
   char buffer[256];
   while (got.size() < count) {
-    const std::size_t n = line.Read(buffer, std::min(sizeof buffer, count - got.size()),
-                                    kGenerousWait);
+    const std::size_t n =
+        line.Read(buffer, std::min(sizeof buffer, count - got.size()), kGenerousWait);
     if (n == 0) break;
     got.append(buffer, n);
   }
@@ -211,8 +210,7 @@ TEST(SocketLine, LeavesTheBoardsSocketFlagsAndConnectionAsFound) {
     Pair sockets = MakeSocketPair();
     const int board_fd = sockets.a.get();
     const int flags = fcntl(board_fd, F_GETFL);
-    ASSERT_EQ(fcntl(board_fd, F_SETFL, non_blocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK),
-              0);
+    ASSERT_EQ(fcntl(board_fd, F_SETFL, non_blocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK), 0);
     const int flags_before = fcntl(board_fd, F_GETFL);
     const int door_fd = dup(board_fd);
     {
@@ -320,8 +318,13 @@ TEST(ConnectLine, UnusableTargetsAreLineErrors) {
   const std::vector<std::string> targets = {
       "",                                        // nothing given
       "door",                                    // neither a port nor a path
-      "12ab", "-1", "+80", " 80",                // not plain digits
-      "0", "65536", "99999999999",               // outside the port range
+      "12ab",                                    // not plain digits
+      "-1",                                      // a sign
+      "+80",                                     // a sign
+      " 80",                                     // a blank
+      "0",                                       // below the port range
+      "65536",                                   // above it
+      "99999999999",                             // far above it
       std::to_string(ntohs(address.sin_port)),   // refused
       "/nonexistent-vendaric-folder/door.sock",  // no such socket
       "/" + std::string(200, 's'),               // longer than a socket path can be
@@ -367,7 +370,9 @@ TEST(HangupSignals, OneAtATimeAndThePreviousDispositionsComeBack) {
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   sigemptyset(&defaults.sa_mask);
-  struct sigaction old_hup {}, old_term {}, old_pipe {};
+  struct sigaction old_hup {};
+  struct sigaction old_term {};
+  struct sigaction old_pipe {};
   ASSERT_EQ(sigaction(SIGHUP, &custom, &old_hup), 0);
   ASSERT_EQ(sigaction(SIGTERM, &ignore, &old_term), 0);
   ASSERT_EQ(sigaction(SIGPIPE, &defaults, &old_pipe), 0);

@@ -2,10 +2,10 @@
 // with every input also fed split at each byte boundary and byte by byte.
 #include "doorkit/telnet.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace vendaric {
 namespace {
@@ -47,7 +47,8 @@ std::string Escaped(const std::string& bytes) {
 
 /// The filter's output for the input fed in the given pieces; the opening
 /// offers of Raw mode are taken away first.
-std::pair<std::string, std::string> FilterPieces(TelnetMode mode, const std::vector<std::string>& pieces) {
+std::pair<std::string, std::string> FilterPieces(TelnetMode mode,
+                                                 const std::vector<std::string>& pieces) {
   TelnetFilter filter(mode);
   filter.TakeReplies();
   std::string data;
@@ -55,6 +56,7 @@ std::pair<std::string, std::string> FilterPieces(TelnetMode mode, const std::vec
   return {data, filter.TakeReplies()};
 }
 
+// clang-format off
 const std::vector<FilterCase> kCases = {
     // Behind a board: stray telnet bytes are dropped, nothing is answered.
     {"board: text and CP437 pass", TelnetMode::Board, "Ab\r\n\xE9\xDB\x1B[A", "Ab\r\n\xE9\xDB\x1B[A",
@@ -99,6 +101,7 @@ const std::vector<FilterCase> kCases = {
      kIac + kSb + kTerminalType + kIac + kDo + kTerminalType + "q", "q",
      kIac + kWont + kTerminalType},
 };
+// clang-format on
 
 TEST(TelnetFilter, DataAndRepliesDoNotDependOnHowTheInputIsSplit) {
   for (const auto& c : kCases) {
@@ -140,7 +143,10 @@ TEST(TelnetFilter, Only255IsDoubledAndOnlyOnARawConnection) {
   // What the door sends comes back out of a telnet reader unchanged.
   TelnetFilter reader(TelnetMode::Raw);
   EXPECT_EQ(reader.Input(wire), every_byte);
-  EXPECT_EQ(Escaped(raw.EncodeOutput("a\xFF\xFF" "b")), Escaped("a\xFF\xFF\xFF\xFF" "b"));
+  EXPECT_EQ(Escaped(raw.EncodeOutput("a\xFF\xFF"
+                                     "b")),
+            Escaped("a\xFF\xFF\xFF\xFF"
+                    "b"));
 }
 
 }  // namespace
