@@ -1,0 +1,72 @@
+// The key decoder: turns the caller's data bytes (after the telnet filter)
+// into key events. Enter in all its forms, backspace, cursor-position reports;
+// the escape sequences of cursor and function keys are swallowed whole.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace vendaric {
+
+struct InputEvent {
+  enum class Kind { Key, Enter, Backspace, CursorReport } kind = Kind::Key;
+  char key = 0;  ///< Key: the CP437 byte
+  int row = 0;   ///< CursorReport: the terminal's answer to a position request
+  int col = 0;
+};
+
+/// Enter arrives as CR, LF, CR LF or CR NUL and is one Enter, even when the LF
+/// or NUL comes in the next chunk. NUL is ignored; 0x08 and 0x7F are
+/// Backspace. Escape sequences (CSI ... final, SS3 x, ESC O x, the Linux
+/// console's ESC [ [ x, rxvt's ESC [ n $, VT52's ESC x) are swallowed, except
+/// that ESC [ row ; col R becomes a CursorReport, which is no keystroke of the
+/// caller's. A lone ESC waits: PendingEscape() says so, and when nothing has
+/// followed within the kit's short wait, ExpireEscape() delivers it as Key 0x1B.
+/// Other bytes are Key events; control bytes among them are the caller's
+/// control keys (Tab, Ctrl-letters).
+class KeyDecoder {
+ public:
+  void Feed(std::string_view bytes);
+  /// Takes the next event; false when none is ready.
+  bool Next(InputEvent& event);
+
+  /// True while an escape sequence has begun and not ended.
+  bool PendingEscape() const { return state_ != State::Ground; }
+  /// Ends a pending escape after the kit's wait: a lone ESC becomes Key 0x1B;
+  /// the beginning of a longer sequence that never finished is dropped.
+  void ExpireEscape();
+
+  /// When the caller's terminal speaks UTF-8, a multi-byte sequence becomes
+  /// the CP437 byte of its glyph; one with no printable CP437 glyph, and any
+  /// malformed sequence, is dropped. Bytes below 0x80 are the same either way.
+  void SetUtf8Input(bool utf8) {
+    utf8_ = utf8;
+    utf8_needed_ = 0;
+  }
+
+ private:
+  enum class State { Ground, Escape, Csi, CsiLinux, Ss3 };
+
+  void Take(std::uint8_t byte);
+  void TakeGround(std::uint8_t byte);
+  void TakeUtf8(std::uint8_t byte);
+  void TakeCsi(std::uint8_t byte);
+  void EndCsi(std::uint8_t final_byte);
+  void Push(InputEvent::Kind kind, char key = 0);
+
+  static constexpr std::size_t kMaxParameters = 16;
+
+  std::deque<InputEvent> events_;
+  State state_ = State::Ground;
+  bool after_cr_ = false;
+  std::string parameters_;  ///< a CSI's parameter bytes, kept up to kMaxParameters
+  bool parameters_cut_ = false;
+  bool utf8_ = false;
+  char32_t utf8_code_ = 0;
+  int utf8_needed_ = 0;       ///< continuation bytes still to come
+  char32_t utf8_lowest_ = 0;  ///< the lowest code point the sequence's length may carry
+};
+
+}  // namespace vendaric
