@@ -1,0 +1,114 @@
+// The door's wire cost: scripted calls on the real kit over an in-memory line
+// count the bytes and write calls of each screen, and the real door in a
+// pseudo-terminal shows how much memory a node cannot share with the others.
+// The last line is one machine-readable summary.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/kit_session.h"
+#include "support/pty_session.h"
+
+namespace vendaric {
+namespace {
+
+struct Measure {
+  const char* what;
+  std::size_t bytes = 0;
+  long writes = 0;
+};
+
+std::string ShopConfig() { return ExampleShopFolder() + "/vendaric.cfg"; }
+
+// One scripted call; returns the paints before each key and the largest
+// number of write calls any wait made.
+struct Scripted {
+  std::vector<std::string> paints;
+  long max_writes_per_wait = 0;
+};
+
+Scripted RunScript(const std::vector<std::string>& keys, const std::string& config) {
+  KitSession session({"-L", config});
+  session.Keys(keys);
+  session.Run();
+  Scripted out;
+  for (std::size_t k = 0; k <= keys.size(); ++k) {
+    out.paints.push_back(session.PaintBefore(k));
+    out.max_writes_per_wait = std::max(out.max_writes_per_wait, session.WritesBefore(k));
+  }
+  return out;
+}
+
+// The example shop's order form, answered and saved, in a copy of the shop.
+std::vector<std::string> OrderKeys() {
+  return {" ", "1", "y\r", "Pat Smith\r", "555-0142\r", "12 Alder Lane, Portland OR\r",
+          "Two boxes of paper\r", "4111 1111 1111 1111\r", "12/27\r", "y\r", " ", "q", " "};
+}
+
+long PrivateDirtyOfRunningDoor() {
+  TempFolder folder;
+  std::string config = CopyExampleShop(folder);
+  PtySession door({"-L", config}, folder.Path());
+  door.ReadUntilText("Sales Door");
+  door.Send(" ");
+  door.ReadUntilText("MINLEFT");
+  door.Send("A");
+  door.ReadUntilText("MINLEFT");
+  long kib = door.PrivateDirtyKib();
+  door.HangUp();
+  door.WaitExit();
+  return kib;
+}
+
+double SecondsAt2400(std::size_t bytes) { return static_cast<double>(bytes) * 10.0 / 2400.0; }
+
+int RunBench() {
+  const std::string config = ShopConfig();
+  std::vector<Measure> rows;
+  long worst_writes = 0;
+  auto add = [&](const char* what, const std::string& bytes, long writes) {
+    rows.push_back({what, bytes.size(), writes});
+  };
+  auto track = [&](const Scripted& s) { worst_writes = std::max(worst_writes, s.max_writes_per_wait); };
+
+  Scripted redraw = RunScript({" ", "Z", "Z"}, config);
+  track(redraw);
+  add("opening screen", redraw.paints[0], 1);
+  add("main menu, first paint", redraw.paints[1], 1);
+  add("main menu redrawn after an unknown key", redraw.paints[2], redraw.paints[2].empty() ? 0 : 1);
+
+  Scripted departments = RunScript({" ", "A", "Q", "A", "A", " "}, config);
+  track(departments);
+  add("main menu to a department menu", departments.paints[2], 1);
+  add("department menu back to the main menu", departments.paints[3], 1);
+  add("item file shown", departments.paints[5], 1);
+  add("department menu after the item", departments.paints[6], 1);
+
+  TempFolder shop;
+  std::string copied = CopyExampleShop(shop);
+  Scripted order = RunScript(OrderKeys(), copied);
+  track(order);
+  std::string whole;
+  for (std::size_t k = 2; k <= 10; ++k) whole += order.paints[k];
+  add("the whole order form of the example shop", whole, 0);
+
+  long kib = PrivateDirtyOfRunningDoor();
+
+  std::printf("%-44s %8s %8s %10s\n", "session", "bytes", "writes", "2400 bps");
+  for (const auto& r : rows) {
+    std::printf("%-44s %8zu %8ld %9.2fs\n", r.what, r.bytes, r.writes, SecondsAt2400(r.bytes));
+  }
+  std::printf("%-44s %8ld KiB\n", "memory a node cannot share (Private_Dirty)", kib);
+  std::printf("%-44s %8ld\n", "most write calls in one wait", worst_writes);
+  std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld\n",
+              rows[1].bytes, rows[2].bytes, rows[3].bytes, worst_writes, kib);
+  return 0;
+}
+
+}  // namespace
+}  // namespace vendaric
+
+int main() { return vendaric::RunBench(); }

@@ -1,0 +1,46 @@
+// The real kit driven through a scripted call.
+#include "support/kit_session.h"
+
+#include "doorkit/ansi_door_kit.h"
+#include "startup/run_door.h"
+
+namespace vendaric {
+
+std::size_t MeteredLine::Read(char* buffer, std::size_t size, Millis timeout) {
+  std::size_t n = MemoryLine::Read(buffer, size, timeout);
+  if (n > 0) marks_.push_back({Output().size(), WriteCalls()});
+  return n;
+}
+
+KitSession::KitSession(std::vector<std::string> args) {
+  auto line = std::make_unique<MeteredLine>(clock);
+  line_ = line.get();
+  line_->HangUpWhenDone();
+  KitEnvironment environment;
+  environment.clock = &clock;
+  environment.line = std::move(line);
+  kit_ = MakeAnsiDoorKit(vars, std::move(args), std::move(environment));
+  door_ = std::make_unique<Door>(*kit_, vars, config, answers);
+}
+
+void KitSession::Keys(const std::vector<std::string>& keys) {
+  for (const auto& key : keys) line_->AddInput(key);
+}
+
+int KitSession::Run() { return RunDoor(*door_); }
+
+std::string KitSession::PaintBefore(std::size_t k) const {
+  const auto& marks = line_->Marks();
+  std::size_t end = k < marks.size() ? marks[k].output_bytes : line_->Output().size();
+  std::size_t start = k == 0 ? 0 : marks[k - 1].output_bytes;
+  return line_->Output().substr(start, end - start);
+}
+
+long KitSession::WritesBefore(std::size_t k) const {
+  const auto& marks = line_->Marks();
+  long end = k < marks.size() ? marks[k].write_calls : line_->WriteCalls();
+  long start = k == 0 ? 0 : marks[k - 1].write_calls;
+  return end - start;
+}
+
+}  // namespace vendaric

@@ -1,0 +1,59 @@
+// A whole call of the door on the real kit over an in-memory line and a fake
+// clock: the configuration, screens and order form as a caller meets them,
+// with every byte and write call on the wire kept per wait. Used by the tests
+// and by the benchmark, so it needs no test framework.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doorkit/door_kit.h"
+#include "doorkit/memory_line.h"
+#include "startup/door.h"
+
+namespace vendaric {
+
+/// A memory line that marks, whenever a key reaches the door, how much had
+/// been written by then: the bytes between two marks are one wait's paint.
+class MeteredLine : public MemoryLine {
+ public:
+  using MemoryLine::MemoryLine;
+  struct Mark {
+    std::size_t output_bytes;
+    long write_calls;
+  };
+  std::size_t Read(char* buffer, std::size_t size, Millis timeout) override;
+  const std::vector<Mark>& Marks() const { return marks_; }
+
+ private:
+  std::vector<Mark> marks_;
+};
+
+class KitSession {
+ public:
+  /// `args` is the door's command line (for example {"-L", "shop/vendaric.cfg"}).
+  explicit KitSession(std::vector<std::string> args);
+  /// Queues keys; each string arrives as one chunk at its own wait.
+  void Keys(const std::vector<std::string>& keys);
+  /// Runs the call until the door ends (the script running out is a hang-up).
+  int Run();
+
+  MeteredLine& Line() { return *line_; }
+  /// The bytes sent while the door waited for key k (0 = before the first key).
+  std::string PaintBefore(std::size_t k) const;
+  /// Write calls made while the door waited for key k.
+  long WritesBefore(std::size_t k) const;
+
+  FakeClock clock;
+  DoorVars vars;
+  CatalogueConfig config;
+  AnswerSlots answers;
+
+ private:
+  MeteredLine* line_ = nullptr;
+  std::unique_ptr<DoorKit> kit_;
+  std::unique_ptr<Door> door_;
+};
+
+}  // namespace vendaric
