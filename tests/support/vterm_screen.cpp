@@ -1,0 +1,83 @@
+// The test terminal on libvterm: CP437 or UTF-8 in, cells and cursor out.
+#include "support/vterm_screen.h"
+
+#include <vterm.h>
+
+#include "doorkit/cp437.h"
+
+namespace vendaric {
+
+namespace {
+
+VTermScreenCell CellOf(VTermScreen* screen, int r, int c) {
+  VTermScreenCell cell{};
+  VTermPos pos{r - 1, c - 1};
+  vterm_screen_get_cell(screen, pos, &cell);
+  return cell;
+}
+
+int IndexOf(const VTermColor& colour, int otherwise) {
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return otherwise;
+}
+
+}  // namespace
+
+VtermScreen::VtermScreen(int rows, int cols, Wire wire)
+    : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols), wire_(wire) {
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+}
+
+VtermScreen::~VtermScreen() { vterm_free(vt_); }
+
+void VtermScreen::Feed(std::string_view bytes) {
+  std::string text;
+  if (wire_ == Wire::Cp437) {
+    for (char ch : bytes) {
+      const auto byte = static_cast<std::uint8_t>(ch);
+      if (byte >= 0x80) {
+        AppendUtf8(text, Cp437ToUnicode(byte));
+      } else {
+        text.push_back(ch);
+      }
+    }
+  } else {
+    text.assign(bytes);
+  }
+  vterm_input_write(vt_, text.data(), text.size());
+}
+
+int VtermScreen::GlyphAt(int r, int c) const {
+  const VTermScreenCell cell = CellOf(screen_, r, c);
+  if (cell.chars[0] == 0) return ' ';
+  const int byte = UnicodeToCp437(cell.chars[0]);
+  return byte < 0 ? '?' : byte;
+}
+
+std::string VtermScreen::Row(int r) const {
+  std::string row;
+  for (int c = 1; c <= cols_; ++c) row.push_back(static_cast<char>(GlyphAt(r, c)));
+  return row;
+}
+
+int VtermScreen::ForegroundAt(int r, int c) const { return IndexOf(CellOf(screen_, r, c).fg, 7); }
+int VtermScreen::BackgroundAt(int r, int c) const { return IndexOf(CellOf(screen_, r, c).bg, 0); }
+bool VtermScreen::BoldAt(int r, int c) const { return CellOf(screen_, r, c).attrs.bold != 0; }
+bool VtermScreen::BlinkAt(int r, int c) const { return CellOf(screen_, r, c).attrs.blink != 0; }
+bool VtermScreen::ReverseAt(int r, int c) const { return CellOf(screen_, r, c).attrs.reverse != 0; }
+
+int VtermScreen::CursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int VtermScreen::CursorCol() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+}  // namespace vendaric

@@ -1,0 +1,50 @@
+// An independent terminal for tests: libvterm fed with the bytes the kit
+// sent, read back as CP437 rows, colours and the cursor.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace vendaric {
+
+class VtermScreen {
+ public:
+  enum class Wire { Cp437, Utf8 };
+
+  /// A terminal of `rows` by `cols`. On a CP437 wire, bytes from 0x80 are
+  /// turned into their Unicode glyphs before libvterm sees them, as a board's
+  /// translation would.
+  explicit VtermScreen(int rows = 24, int cols = 80, Wire wire = Wire::Cp437);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+
+  int Rows() const { return rows_; }
+  /// Row r (1-based) as CP437 text, every column; '?' where a glyph has no
+  /// CP437 byte.
+  std::string Row(int r) const;
+  /// The glyph at a cell as a CP437 byte.
+  int GlyphAt(int r, int c) const;
+  /// ANSI colour index 0..7; the default foreground reads as 7, the default
+  /// background as 0.
+  int ForegroundAt(int r, int c) const;
+  int BackgroundAt(int r, int c) const;
+  bool BoldAt(int r, int c) const;
+  bool BlinkAt(int r, int c) const;
+  bool ReverseAt(int r, int c) const;
+  int CursorRow() const;
+  int CursorCol() const;
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+  int rows_, cols_;
+  Wire wire_;
+};
+
+}  // namespace vendaric
