@@ -1,0 +1,54 @@
+// Drop files: what the board tells the door about its caller. Reads DOOR.SYS,
+// DORINFOn.DEF, CALLINFO.BBS, SFDOORS.DAT, PCBOARD.SYS (+ USERS.SYS),
+// DOOR32.SYS and CHAIN.TXT into one CallerRecord. The door never writes one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vendaric {
+
+enum class DropFormat { DoorSys, DorInfo, CallInfo, SfDoors, PcBoardSys, Door32Sys, ChainTxt };
+
+/// The caller as the board describes it. Names and places are CP437 bytes as
+/// the board wrote them.
+struct CallerRecord {
+  DropFormat format = DropFormat::DoorSys;
+  std::string file;        ///< the path actually read ("" from ParseDropFile)
+  std::string real_name;   ///< for the order record; falls back to the alias
+  std::string alias;       ///< for greetings; falls back to the real name
+  std::string phone;       ///< "" when the format has none or holds a placeholder
+  /// Seconds left, clamped to [0, 32767]; nullopt when the file holds a known
+  /// placeholder or nothing readable, so that the sysop's own cap applies alone.
+  std::optional<long> seconds_left;
+  bool ansi = true;        ///< the caller's graphics mode; ANSI when unreadable
+  int node = 0;            ///< 0 = unknown
+  int comm_type = -1;      ///< DOOR32.SYS line 1 (0 local, 1 serial, 2 telnet); -1 not given
+  int socket_handle = -1;  ///< DOOR32.SYS line 2, or COM0:SOCKETnnn on DOOR.SYS line 1; -1 none
+  bool local = false;      ///< the file says local; informational, never decides the I/O path
+  long baud = 0;
+};
+
+/// Seconds-left values are held to this, the largest a 16-bit count can carry.
+inline constexpr long kMaxSecondsLeft = 32767;
+
+/// Reads the caller from a drop file, or from the first known drop file in a
+/// folder (door32.sys first; see docs/drop-files.md for the order). node_hint
+/// picks DORINFOn.DEF in a folder. The file is only ever opened read-only.
+/// Throws DoorFailure{53} when nothing is found, and DoorFailure{63} for a
+/// file whose contents are not its format (other read failures carry the
+/// errno's error number).
+CallerRecord ReadDropFile(const std::string& path, int node_hint);
+
+/// The parser behind ReadDropFile: contents are the file's bytes; companion
+/// is USERS.SYS's bytes for PCBOARD.SYS ("" when absent). Throws
+/// DoorFailure{63} for contents that are not the format.
+CallerRecord ParseDropFile(DropFormat format, std::string_view contents,
+                           std::string_view companion = {});
+
+/// The format a file name names (case-insensitive, DORINFOx.DEF for any one
+/// character x), or nullopt. Only the last path component counts.
+std::optional<DropFormat> FormatFromFileName(std::string_view name);
+
+}  // namespace vendaric
