@@ -26,6 +26,9 @@ class ScreenWriter {
   void MoveTo(int row, int col);
   /// A kit colour: 1 to 7 the PC's bright colours, anything else light grey.
   void SetColour(int kit_colour);
+  /// A PC attribute byte as it stands, for the sysop's inline colour codes.
+  void SetAttribute(Attribute attr) { model_.SetAttribute(attr); }
+  Attribute CurrentAttribute() const { return model_.CurrentAttribute(); }
   /// Glyphs at the cursor in the current colour; after column 80 the text
   /// goes on at the next row, and below the last row the screen scrolls.
   /// Every byte is a glyph, control bytes included: none reaches the wire

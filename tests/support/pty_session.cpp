@@ -90,6 +90,14 @@ bool PtySession::ReadUntil(const std::function<bool(const std::string&)>& done,
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       output_.append(buffer, static_cast<std::size_t>(n));
+      std::size_t probes = 0;
+      for (auto at = output_.find("\x1b[6n"); at != std::string::npos;
+           at = output_.find("\x1b[6n", at + 1)) {
+        ++probes;
+      }
+      for (; probes_answered_ < probes; ++probes_answered_) {
+        Send("\x1b[1;" + std::to_string(probe_col_) + "R");
+      }
     } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
       return done(output_);  // the door has closed its side
     }
@@ -104,6 +112,7 @@ bool PtySession::ReadUntilText(const std::string& text, std::chrono::millisecond
 std::string PtySession::TakeOutput() {
   std::string out;
   out.swap(output_);
+  probes_answered_ = 0;
   return out;
 }
 

@@ -21,6 +21,10 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   void Send(const std::string& bytes);
+  /// The door asks the terminal where its cursor is after a test glyph, to
+  /// tell a UTF-8 terminal from a CP437 one; the session answers as the
+  /// terminal it plays (CP437 unless told otherwise).
+  void AnswerProbesAsUtf8(bool utf8) { probe_col_ = utf8 ? 2 : 4; }
   /// Reads until `done` holds for everything read so far, or the time passes.
   /// Returns whether `done` held.
   bool ReadUntil(const std::function<bool(const std::string&)>& done,
@@ -48,6 +52,8 @@ class PtySession {
   bool exited_ = false;
   int status_ = 0;
   std::string output_;
+  int probe_col_ = 4;
+  std::size_t probes_answered_ = 0;
 };
 
 /// A fresh temporary folder, removed with its contents when the object goes.
