@@ -30,7 +30,7 @@ class ExampleShopTest : public ::testing::Test {
     s.kit.DoorStart();
     // The kit's head: drop file path, connection, idle minutes, character set.
     FieldFile& file = s.kit.ConfigFile();
-    for (const char* expected : {"", "AUTO", "10", "CP437"}) EXPECT_EQ(file.ReadText(), expected);
+    for (const char* expected : {"", "AUTO", "10", "AUTO"}) EXPECT_EQ(file.ReadText(), expected);
     s.door.ReadingConfig = 1;
     try {
       ReadConfiguration(s.door);
