@@ -345,7 +345,7 @@ TEST(MenuCost, RepaintingTheSameMenuCostsAlmostNothing) {
   term.Feed(first);
   ASSERT_TRUE(ShowsModel(term, writer.Model()));
   RecordProperty("first_paint_bytes", static_cast<int>(first.size()));
-  EXPECT_LE(first.size(), 1100u);
+  EXPECT_LE(first.size(), 1000u);
 
   // An unknown key: the menu clears and draws itself again.
   DrawMenu(writer, "The Vendaric Shop", kDepartments);
