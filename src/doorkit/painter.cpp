@@ -203,8 +203,7 @@ std::string Painter::PaintAnsi(const ScreenModel& model, bool sync_pen) {
   return best;
 }
 
-void Painter::Encode(Terminal& t, const ScreenModel& model, bool sync_pen,
-                     std::string& out) const {
+void Painter::Encode(Terminal& t, const ScreenModel& model, bool sync_pen, std::string& out) const {
   t.deferred.clear();
   for (int r = 1; r <= model.Rows(); ++r) {
     if (!RowLooksSame(t, model, r)) PaintRow(t, model, r, true, out);
@@ -284,15 +283,16 @@ int Painter::IslandLength(const Terminal& t, const ScreenModel& model, int row, 
   // Past blanks that suit the pen, a glyph in the pen's own colour must
   // follow soon: otherwise the pen would change anyway.
   int next = end + 1;
-  while (next <= kCols && next - end <= kIslandLength + 1 && model.At(row, next).glyph == kBlankGlyph &&
+  while (next <= kCols && next - end <= kIslandLength + 1 &&
+         model.At(row, next).glyph == kBlankGlyph &&
          BackgroundOf(model.At(row, next).attr) == BackgroundOf(t.pen.attr)) {
     ++next;
   }
   if (next > kCols || next - end > kIslandLength + 1) return 0;
   if (model.At(row, next).attr != t.pen.attr || model.At(row, next).glyph == kBlankGlyph) return 0;
   if (end - col + 1 > kIslandLength) return 0;
-  const std::size_t switches =
-      ChangeAttribute(t.pen.attr, first.attr).size() + ChangeAttribute(first.attr, t.pen.attr).size();
+  const std::size_t switches = ChangeAttribute(t.pen.attr, first.attr).size() +
+                               ChangeAttribute(first.attr, t.pen.attr).size();
   return switches >= kIslandSwitchCost ? end - col + 1 : 0;
 }
 
@@ -309,11 +309,12 @@ void Painter::Reach(Terminal& t, const ScreenModel& model, int row, int col,
     int best_from = col;
     Pen best_pen = t.pen;
     for (int from = std::max(1, col - kOverprintLimit); from < col; ++from) {
-      std::string way = t.row == row && t.col == from ? std::string()
-                                                      : CheapestMove(t.row, t.col, row, from);
+      std::string way =
+          t.row == row && t.col == from ? std::string() : CheapestMove(t.row, t.col, row, from);
       if (way.size() >= move.size()) continue;
       Pen pen = t.pen;
-      for (int c = from; c < col; ++c) AppendCellBytes(pen, model.At(row, c), options_.charset, way);
+      for (int c = from; c < col; ++c)
+        AppendCellBytes(pen, model.At(row, c), options_.charset, way);
       if (way.size() <= move.size()) {
         move = std::move(way);
         best_from = from;
@@ -344,7 +345,9 @@ void Painter::PutCell(Terminal& t, Cell cell, std::string& out) const {
 std::string Painter::PaintPlain(const ScreenModel& model) {
   const int rows = model.Rows();
   std::string out;
-  auto printed = [this](int r, int c) -> std::uint8_t& { return printed_[(r - 1) * kCols + (c - 1)]; };
+  auto printed = [this](int r, int c) -> std::uint8_t& {
+    return printed_[(r - 1) * kCols + (c - 1)];
+  };
   auto put = [&](int r, int c) {
     const std::uint8_t glyph = model.At(r, c).glyph;
     AppendWireGlyph(out, PlainGlyph(glyph), options_.charset);
