@@ -14,6 +14,11 @@ namespace {
 constexpr int kCols = ScreenModel::kCols;
 // Overprinting unchanged cells beats a cursor move only over a few cells.
 constexpr int kOverprintLimit = 6;
+// A run of at most this many glyphs in another colour, between cells of the
+// pen's colour, is an island: switching the pen to it and back usually costs
+// more than a placeholder now and a visit after the rows.
+constexpr int kIslandLength = 2;
+constexpr std::size_t kIslandSwitchCost = 8;
 // Backspacing the teletype's head further than this reprints the row instead.
 constexpr int kTeletypeBackLimit = 4;
 
@@ -198,10 +203,21 @@ std::string Painter::PaintAnsi(const ScreenModel& model, bool sync_pen) {
   return best;
 }
 
-void Painter::Encode(Terminal& t, const ScreenModel& model, bool sync_pen,
-                     std::string& out) const {
+void Painter::Encode(Terminal& t, const ScreenModel& model, bool sync_pen, std::string& out) const {
+  t.deferred.clear();
   for (int r = 1; r <= model.Rows(); ++r) {
     if (!RowLooksSame(t, model, r)) PaintRow(t, model, r, true, out);
+  }
+  // The islands, one colour after another, each colour in reading order.
+  std::vector<std::pair<int, int>> deferred = std::move(t.deferred);
+  t.deferred.clear();
+  std::stable_sort(deferred.begin(), deferred.end(), [&model](auto a, auto b) {
+    return model.At(a.first, a.second).attr < model.At(b.first, b.second).attr;
+  });
+  for (auto [r, c] : deferred) {
+    if (LooksSame(model.At(r, c), t.At(r, c))) continue;
+    Reach(t, model, r, c, out);
+    PutCell(t, model.At(r, c), out);
   }
   Reach(t, model, model.Row(), model.Col(), out);
   if (sync_pen) {
@@ -243,8 +259,41 @@ void Painter::PaintRow(Terminal& t, const ScreenModel& model, int row, bool allo
       return;
     }
     Reach(t, model, row, c, out);
+    const int island = IslandLength(t, model, row, c);
+    if (island > 0) {
+      for (int e = c; e < c + island; ++e) {
+        PutCell(t, Cell{model.At(row, e).glyph, t.pen.attr}, out);
+        t.deferred.emplace_back(row, e);
+      }
+      c += island - 1;
+      continue;
+    }
     PutCell(t, want, out);
   }
+}
+
+int Painter::IslandLength(const Terminal& t, const ScreenModel& model, int row, int col) const {
+  const Cell first = model.At(row, col);
+  if (!t.pen.known || first.glyph == kBlankGlyph || first.attr == t.pen.attr) return 0;
+  int end = col;
+  while (end < kCols && end - col < kIslandLength && model.At(row, end + 1).attr == first.attr &&
+         model.At(row, end + 1).glyph != kBlankGlyph) {
+    ++end;
+  }
+  // Past blanks that suit the pen, a glyph in the pen's own colour must
+  // follow soon: otherwise the pen would change anyway.
+  int next = end + 1;
+  while (next <= kCols && next - end <= kIslandLength + 1 &&
+         model.At(row, next).glyph == kBlankGlyph &&
+         BackgroundOf(model.At(row, next).attr) == BackgroundOf(t.pen.attr)) {
+    ++next;
+  }
+  if (next > kCols || next - end > kIslandLength + 1) return 0;
+  if (model.At(row, next).attr != t.pen.attr || model.At(row, next).glyph == kBlankGlyph) return 0;
+  if (end - col + 1 > kIslandLength) return 0;
+  const std::size_t switches = ChangeAttribute(t.pen.attr, first.attr).size() +
+                               ChangeAttribute(first.attr, t.pen.attr).size();
+  return switches >= kIslandSwitchCost ? end - col + 1 : 0;
 }
 
 void Painter::Reach(Terminal& t, const ScreenModel& model, int row, int col,
@@ -254,17 +303,26 @@ void Painter::Reach(Terminal& t, const ScreenModel& model, int row, int col,
     out += MoveTo(row, col);
   } else {
     std::string move = CheapestMove(t.row, t.col, row, col);
-    // Writing the unchanged cells again may be shorter than any move.
-    if (t.row == row && t.col < col && col - t.col <= kOverprintLimit) {
+    // Moving short of the cell and writing the cells between again (they
+    // already look right) may be shorter than any move: "\r\n " beats
+    // "\r\n\x1b[C".
+    int best_from = col;
+    Pen best_pen = t.pen;
+    for (int from = std::max(1, col - kOverprintLimit); from < col; ++from) {
+      std::string way =
+          t.row == row && t.col == from ? std::string() : CheapestMove(t.row, t.col, row, from);
+      if (way.size() >= move.size()) continue;
       Pen pen = t.pen;
-      std::string over;
-      for (int c = t.col; c < col; ++c) AppendCellBytes(pen, model.At(row, c), options_.charset, over);
-      if (over.size() <= move.size()) {
-        for (int c = t.col; c < col; ++c) t.At(row, c) = model.At(row, c);
-        t.pen = pen;
-        move = std::move(over);
+      for (int c = from; c < col; ++c)
+        AppendCellBytes(pen, model.At(row, c), options_.charset, way);
+      if (way.size() <= move.size()) {
+        move = std::move(way);
+        best_from = from;
+        best_pen = pen;
       }
     }
+    for (int c = best_from; c < col; ++c) t.At(row, c) = model.At(row, c);
+    t.pen = best_pen;
     out += move;
   }
   t.cursor_known = true;
@@ -287,7 +345,9 @@ void Painter::PutCell(Terminal& t, Cell cell, std::string& out) const {
 std::string Painter::PaintPlain(const ScreenModel& model) {
   const int rows = model.Rows();
   std::string out;
-  auto printed = [this](int r, int c) -> std::uint8_t& { return printed_[(r - 1) * kCols + (c - 1)]; };
+  auto printed = [this](int r, int c) -> std::uint8_t& {
+    return printed_[(r - 1) * kCols + (c - 1)];
+  };
   auto put = [&](int r, int c) {
     const std::uint8_t glyph = model.At(r, c).glyph;
     AppendWireGlyph(out, PlainGlyph(glyph), options_.charset);

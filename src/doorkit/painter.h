@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doorkit/screen_model.h"
@@ -79,6 +80,9 @@ class Painter {
     Pen pen;
     bool cursor_known = false;
     int row = 1, col = 1;
+    /// Cells drawn as placeholders in the wrong colour, painted right after
+    /// the rows (row, col).
+    std::vector<std::pair<int, int>> deferred;
     Cell& At(int r, int c) { return cells[(r - 1) * ScreenModel::kCols + (c - 1)]; }
   };
 
@@ -90,6 +94,9 @@ class Painter {
                 std::string& out) const;
   void Reach(Terminal& t, const ScreenModel& model, int row, int col, std::string& out) const;
   void PutCell(Terminal& t, Cell cell, std::string& out) const;
+  /// How many cells from (row, col) to draw as placeholders now and paint
+  /// in their own colour after the rows; 0 to paint them at once.
+  int IslandLength(const Terminal& t, const ScreenModel& model, int row, int col) const;
 
   TerminalOptions options_;
   Terminal sent_;

@@ -90,8 +90,7 @@ struct FilePen {
 // Reads one file's bytes into the writer's model.
 class ScreenWriter::FileReader {
  public:
-  explicit FileReader(ScreenWriter& writer)
-      : w_(writer), pen_(writer.model_.CurrentAttribute()) {}
+  explicit FileReader(ScreenWriter& writer) : w_(writer), pen_(writer.model_.CurrentAttribute()) {}
 
   void Read(std::string_view bytes) {
     std::size_t i = 0;
@@ -252,7 +251,9 @@ void ScreenWriter::MoveTo(int row, int col) {
   StreamCursor();
 }
 
-void ScreenWriter::SetColour(int kit_colour) { model_.SetAttribute(KitColourAttribute(kit_colour)); }
+void ScreenWriter::SetColour(int kit_colour) {
+  model_.SetAttribute(KitColourAttribute(kit_colour));
+}
 
 void ScreenWriter::Write(std::string_view cp437) {
   for (char ch : cp437) {

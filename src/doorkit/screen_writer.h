@@ -16,7 +16,8 @@ class ScreenWriter {
   explicit ScreenWriter(TerminalOptions options = {});
 
   /// New options (e.g. after the kit detects a UTF-8 terminal); the caller's
-  /// screen becomes unknown, so the next output repaints it in full.
+  /// screen becomes unknown, so the next output repaints it in full. A new
+  /// number of rows starts from a blank model.
   void SetOptions(TerminalOptions options);
   const TerminalOptions& Options() const { return options_; }
 

@@ -28,12 +28,14 @@ testing::AssertionResult ShowsModel(const VtermScreen& term, const ScreenModel& 
     for (int c = 1; c <= ScreenModel::kCols; ++c) {
       const Cell cell = model.At(r, c);
       const auto where = [&] {
-        return " at row " + std::to_string(r) + " col " + std::to_string(c) + "\nterminal: " +
-               term.Row(r) + "\nmodel:    ";
+        return " at row " + std::to_string(r) + " col " + std::to_string(c) +
+               "\nterminal: " + term.Row(r) + "\nmodel:    ";
       };
       std::string model_row;
-      for (int k = 1; k <= ScreenModel::kCols; ++k) model_row.push_back(static_cast<char>(model.At(r, k).glyph));
-      if (term.GlyphAt(r, c) != cell.glyph) return testing::AssertionFailure() << "glyph" << where() << model_row;
+      for (int k = 1; k <= ScreenModel::kCols; ++k)
+        model_row.push_back(static_cast<char>(model.At(r, k).glyph));
+      if (term.GlyphAt(r, c) != cell.glyph)
+        return testing::AssertionFailure() << "glyph" << where() << model_row;
       if (term.BackgroundAt(r, c) != AnsiColourIndex(BackgroundOf(cell.attr)))
         return testing::AssertionFailure() << "background" << where() << model_row;
       if (cell.glyph == kBlankGlyph) continue;
@@ -44,8 +46,9 @@ testing::AssertionResult ShowsModel(const VtermScreen& term, const ScreenModel& 
     }
   }
   if (term.CursorRow() != model.Row() || term.CursorCol() != model.Col()) {
-    return testing::AssertionFailure() << "cursor at " << term.CursorRow() << "," << term.CursorCol()
-                                       << ", model at " << model.Row() << "," << model.Col();
+    return testing::AssertionFailure()
+           << "cursor at " << term.CursorRow() << "," << term.CursorCol() << ", model at "
+           << model.Row() << "," << model.Col();
   }
   return testing::AssertionSuccess();
 }
@@ -80,7 +83,8 @@ TEST(EscapeCodes, BuildersGiveTheShortestForms) {
       // ... and a reset where it is shorter than switching attributes off.
       {ChangeAttribute(KitColourAttribute(7), kPlainAttribute), "\x1b[m"},
       {ChangeAttribute(KitColourAttribute(2), kPlainAttribute), "\x1b[m"},
-      {ChangeAttribute(MakeAttribute(2, 1, true, true), MakeAttribute(2, 1, false, true)), "\x1b[22m"},
+      {ChangeAttribute(MakeAttribute(2, 1, true, true), MakeAttribute(2, 1, false, true)),
+       "\x1b[22m"},
       {ChangeAttribute(kPlainAttribute, MakeAttribute(7, 4, false, true)), "\x1b[5;41m"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
@@ -92,18 +96,18 @@ TEST(CheapestMove, ChoosesTheShortestEncoding) {
     std::string want;
   };
   const Case cases[] = {
-      {5, 30, 5, 1, "\r"},            // carriage return
-      {5, 30, 6, 30, "\n"},           // line feed keeps the column
-      {5, 30, 7, 1, "\n\n\r"},        // both, shorter than a position
-      {5, 30, 5, 28, "\b\b"},         // a short step back
-      {5, 30, 5, 20, "\x1b[10D"},     // a long one
-      {5, 30, 5, 31, "\x1b[C"},       // forward by one
-      {5, 30, 5, 75, "\x1b[45C"},     // forward by many
-      {5, 30, 5, 2, "\r\x1b[C"},      // back to the row's start, then forward
-      {5, 30, 2, 30, "\x1b[3A"},      // up
-      {5, 30, 16, 30, "\x1b[11B"},    // far down: one code, not eleven line feeds
-      {20, 70, 1, 1, "\x1b[H"},       // home
-      {20, 70, 3, 8, "\x1b[3;8H"},    // far and across: a full position
+      {5, 30, 5, 1, "\r"},          // carriage return
+      {5, 30, 6, 30, "\n"},         // line feed keeps the column
+      {5, 30, 7, 1, "\n\n\r"},      // both, shorter than a position
+      {5, 30, 5, 28, "\b\b"},       // a short step back
+      {5, 30, 5, 20, "\x1b[10D"},   // a long one
+      {5, 30, 5, 31, "\x1b[C"},     // forward by one
+      {5, 30, 5, 75, "\x1b[45C"},   // forward by many
+      {5, 30, 5, 2, "\r\x1b[C"},    // back to the row's start, then forward
+      {5, 30, 2, 30, "\x1b[3A"},    // up
+      {5, 30, 16, 30, "\x1b[11B"},  // far down: one code, not eleven line feeds
+      {20, 70, 1, 1, "\x1b[H"},     // home
+      {20, 70, 3, 8, "\x1b[3;8H"},  // far and across: a full position
       {5, 80, 6, 1, "\n\r"},
   };
   for (const auto& c : cases) {
@@ -164,9 +168,10 @@ class RandomSession {
 
   // Only codes the reader follows, so the model stays known.
   std::string FileBytes() {
-    static constexpr std::array<const char*, 8> kControls = {"\r\n", "\n", "\r", "\t", "\b",
-                                                             "\x1b[s", "\x1b[u", "\x1b[2J"};
-    static constexpr std::array<int, 16> kSgr = {0, 1, 5, 7, 22, 25, 27, 30, 32, 34, 36, 39, 41, 43, 47, 49};
+    static constexpr std::array<const char*, 8> kControls = {"\r\n", "\n",     "\r",     "\t",
+                                                             "\b",   "\x1b[s", "\x1b[u", "\x1b[2J"};
+    static constexpr std::array<int, 16> kSgr = {0,  1,  5,  7,  22, 25, 27, 30,
+                                                 32, 34, 36, 39, 41, 43, 47, 49};
     std::string bytes;
     const int pieces = 1 + Pick(12);
     for (int i = 0; i < pieces; ++i) {
@@ -286,8 +291,10 @@ std::vector<Piece> FramePieces() {
     pieces.push_back({5, std::string(1, key), false});
     pieces.push_back({3, std::string(" ") + kV + std::string(72, ' ') + kV, true});
   }
-  pieces.push_back({3, std::string(" ") + kV + std::string(3, kH) + kV + std::string(63, kH) + "\xD1" +
-                           std::string(8, kH) + kV, true});
+  pieces.push_back({3,
+                    std::string(" ") + kV + std::string(3, kH) + kV + std::string(63, kH) + "\xD1" +
+                        std::string(8, kH) + kV,
+                    true});
   pieces.push_back({3, std::string(" ") + kV + " ", false});
   pieces.push_back({5, "1", false});
   pieces.push_back({3, std::string(" ") + kV + " ", false});
@@ -302,8 +309,10 @@ std::vector<Piece> FramePieces() {
   pieces.push_back({3, std::string(53, ' ') + kV, false});
   pieces.push_back({6, "MINLEFT", false});
   pieces.push_back({3, std::string(" ") + kV, true});
-  pieces.push_back({3, std::string(" \xC6") + std::string(3, kH) + "\xCF" + std::string(63, kH) + "\xCF" +
-                           std::string(8, kH) + "\xB5", true});
+  pieces.push_back({3,
+                    std::string(" \xC6") + std::string(3, kH) + "\xCF" + std::string(63, kH) +
+                        "\xCF" + std::string(8, kH) + "\xB5",
+                    true});
   pieces.push_back({3, std::string(" \xD4") + h76 + "\xBE", true});
   return pieces;
 }
@@ -329,12 +338,20 @@ void DrawMenu(ScreenWriter& w, const std::string& title, const std::array<std::s
   w.Write(" 45");
 }
 
-const std::array<std::string, 10> kDepartments = {
-    "Books and Magazines", "Computer Hardware", "Software", "Modems and Cables", "Music",
-    "Videos", "Games", "Office Supplies", "Gifts", "Clearance"};
+const std::array<std::string, 10> kDepartments = {"Books and Magazines",
+                                                  "Computer Hardware",
+                                                  "Software",
+                                                  "Modems and Cables",
+                                                  "Music",
+                                                  "Videos",
+                                                  "Games",
+                                                  "Office Supplies",
+                                                  "Gifts",
+                                                  "Clearance"};
 const std::array<std::string, 10> kItems = {
     "Paperback novels", "Hardcover novels", "Computer manuals", "Magazines by the year",
-    "Comics", "Maps and atlases", "Cookbooks", "Travel guides", "Dictionaries", "Used books"};
+    "Comics",           "Maps and atlases", "Cookbooks",        "Travel guides",
+    "Dictionaries",     "Used books"};
 
 TEST(MenuCost, RepaintingTheSameMenuCostsAlmostNothing) {
   ScreenWriter writer;
@@ -345,7 +362,7 @@ TEST(MenuCost, RepaintingTheSameMenuCostsAlmostNothing) {
   term.Feed(first);
   ASSERT_TRUE(ShowsModel(term, writer.Model()));
   RecordProperty("first_paint_bytes", static_cast<int>(first.size()));
-  EXPECT_LE(first.size(), 1100u);
+  EXPECT_LE(first.size(), 1000u);
 
   // An unknown key: the menu clears and draws itself again.
   DrawMenu(writer, "The Vendaric Shop", kDepartments);
@@ -479,7 +496,9 @@ TEST(RawAnsiCodes, AnUnfollowedCodeForcesAFullRepaintAtTheNextClear) {
 TEST(RawAnsiCodes, APlainCallerNeverGetsThem) {
   ScreenWriter writer({false, Charset::Cp437, true, 24});
   writer.Clear();
-  writer.ShowFileBytes("\x1b[1;33mTitle\x1b[?25l\x1b[4m\x1b" "7 text\r\n\x1b[2Cend");
+  writer.ShowFileBytes(
+      "\x1b[1;33mTitle\x1b[?25l\x1b[4m\x1b"
+      "7 text\r\n\x1b[2Cend");
   const std::string out = writer.TakeOutput();
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out, "Title text\r\n  end");
