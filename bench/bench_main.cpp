@@ -21,12 +21,22 @@ struct Measure {
   long writes = 0;
 };
 
-std::string ShopConfig() { return ExampleShopFolder() + "/vendaric.cfg"; }
+// A copy of the example shop whose head names the character set on the wire,
+// so the figures do not depend on a terminal's answer to the start-up probe.
+std::string ShopWithCharset(const TempFolder& folder, const std::string& charset) {
+  std::string config = CopyExampleShop(folder);
+  std::string text = folder.Read("vendaric.cfg");
+  auto at = text.find("AUTO\r\n", text.find("AUTO\r\n") + 1);
+  text.replace(at, 4, charset);
+  folder.Write("vendaric.cfg", text);
+  return config;
+}
 
 // One scripted call; returns the paints before each key and the largest
 // number of write calls any wait made.
 struct Scripted {
   std::vector<std::string> paints;
+  std::vector<long> writes;
   long max_writes_per_wait = 0;
 };
 
@@ -37,6 +47,7 @@ Scripted RunScript(const std::vector<std::string>& keys, const std::string& conf
   Scripted out;
   for (std::size_t k = 0; k <= keys.size(); ++k) {
     out.paints.push_back(session.PaintBefore(k));
+    out.writes.push_back(session.WritesBefore(k));
     out.max_writes_per_wait = std::max(out.max_writes_per_wait, session.WritesBefore(k));
   }
   return out;
@@ -66,7 +77,8 @@ long PrivateDirtyOfRunningDoor() {
 double SecondsAt2400(std::size_t bytes) { return static_cast<double>(bytes) * 10.0 / 2400.0; }
 
 int RunBench() {
-  const std::string config = ShopConfig();
+  TempFolder shop;
+  const std::string config = ShopWithCharset(shop, "CP437");
   std::vector<Measure> rows;
   long worst_writes = 0;
   auto add = [&](const char* what, const std::string& bytes, long writes) {
@@ -76,24 +88,27 @@ int RunBench() {
 
   Scripted redraw = RunScript({" ", "Z", "Z"}, config);
   track(redraw);
-  add("opening screen", redraw.paints[0], 1);
-  add("main menu, first paint", redraw.paints[1], 1);
-  add("main menu redrawn after an unknown key", redraw.paints[2], redraw.paints[2].empty() ? 0 : 1);
+  add("opening screen", redraw.paints[0], redraw.writes[0]);
+  add("main menu, first paint", redraw.paints[1], redraw.writes[1]);
+  add("main menu redrawn after an unknown key", redraw.paints[2], redraw.writes[2]);
 
   Scripted departments = RunScript({" ", "A", "Q", "A", "A", " "}, config);
   track(departments);
-  add("main menu to a department menu", departments.paints[2], 1);
-  add("department menu back to the main menu", departments.paints[3], 1);
-  add("item file shown", departments.paints[5], 1);
-  add("department menu after the item", departments.paints[6], 1);
+  add("main menu to a department menu", departments.paints[2], departments.writes[2]);
+  add("department menu back to the main menu", departments.paints[3], departments.writes[3]);
+  add("item file shown", departments.paints[5], departments.writes[5]);
+  add("department menu after the item", departments.paints[6], departments.writes[6]);
 
-  TempFolder shop;
-  std::string copied = CopyExampleShop(shop);
-  Scripted order = RunScript(OrderKeys(), copied);
+  Scripted order = RunScript(OrderKeys(), config);
   track(order);
+  // From the form's title to the closing file's pause: waits for keys 2 to 10.
   std::string whole;
-  for (std::size_t k = 2; k <= 10; ++k) whole += order.paints[k];
-  add("the whole order form of the example shop", whole, 0);
+  long whole_writes = 0;
+  for (std::size_t k = 2; k <= 10; ++k) {
+    whole += order.paints[k];
+    whole_writes += order.writes[k];
+  }
+  add("the whole order form of the example shop", whole, whole_writes);
 
   long kib = PrivateDirtyOfRunningDoor();
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <optional>
 
 #include "doorkit/colour_codes.h"
@@ -122,6 +123,7 @@ class AnsiDoorKit : public DoorKit {
   Millis idle_limit_{0};
   int warned_at_minutes_ = 0;
   std::string start_bytes_;
+  std::deque<InputEvent> held_;
 };
 
 // ---- Start-up -------------------------------------------------------------
@@ -256,6 +258,7 @@ void AnsiDoorKit::ProbeUtf8() {
       break;
     }
     if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
+    held_.push_back(ev);  // a key typed ahead belongs to the first real read
   }
   TerminalOptions options = screen_.Options();
   if (report && report->col == 2) options.charset = Charset::Utf8;
@@ -386,6 +389,11 @@ void AnsiDoorKit::WarnTime() {
 // with key 0; without it only the caller, the time limit or the idle limit end it.
 InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
   char buffer[512];
+  if (!until && !held_.empty()) {
+    InputEvent ev = held_.front();
+    held_.pop_front();
+    return ev;
+  }
   for (;;) {
     InputEvent ev;
     while (keys_.Next(ev)) {
