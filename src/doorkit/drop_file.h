@@ -15,10 +15,10 @@ enum class DropFormat { DoorSys, DorInfo, CallInfo, SfDoors, PcBoardSys, Door32S
 /// the board wrote them.
 struct CallerRecord {
   DropFormat format = DropFormat::DoorSys;
-  std::string file;        ///< the path actually read ("" from ParseDropFile)
-  std::string real_name;   ///< for the order record; falls back to the alias
-  std::string alias;       ///< for greetings; falls back to the real name
-  std::string phone;       ///< "" when the format has none or holds a placeholder
+  std::string file;       ///< the path actually read ("" from ParseDropFile)
+  std::string real_name;  ///< for the order record; falls back to the alias
+  std::string alias;      ///< for greetings; falls back to the real name
+  std::string phone;      ///< "" when the format has none or holds a placeholder
   /// Seconds left, clamped to [0, 32767]; nullopt when the file holds a known
   /// placeholder or nothing readable, so that the sysop's own cap applies alone.
   std::optional<long> seconds_left;

@@ -89,7 +89,8 @@ class DropLines {
     while (pos < contents.size() && lines_.size() < kMaxLines) {
       std::size_t end = contents.find('\n', pos);
       std::size_t next = end == std::string_view::npos ? contents.size() : end + 1;
-      std::string_view line = contents.substr(pos, (end == std::string_view::npos ? next : end) - pos);
+      std::string_view line =
+          contents.substr(pos, (end == std::string_view::npos ? next : end) - pos);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       if (line.find('\0') != std::string_view::npos) NotTheFormat();  // binary, not text
       lines_.emplace_back(line.substr(0, kMaxLineLength));
@@ -99,7 +100,9 @@ class DropLines {
 
   std::size_t Count() const { return lines_.size(); }
   /// Line n (1-based) with its outer blanks removed; "" past the end.
-  std::string Text(std::size_t n) const { return n >= 1 && n <= Count() ? Trimmed(lines_[n - 1]) : ""; }
+  std::string Text(std::size_t n) const {
+    return n >= 1 && n <= Count() ? Trimmed(lines_[n - 1]) : "";
+  }
   std::optional<long long> Number(std::size_t n) const { return LeadingNumber(Text(n)); }
   /// Fails unless the file reaches line n.
   void Require(std::size_t n) const {
@@ -206,7 +209,8 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
   if (*port == 0) {
     if (StartsWithIgnoringCase(after_colon, "SOCKET")) {
       auto handle = LeadingNumber(after_colon.substr(6));
-      if (handle && *handle >= 0 && *handle <= 65535) caller.socket_handle = static_cast<int>(*handle);
+      if (handle && *handle >= 0 && *handle <= 65535)
+        caller.socket_handle = static_cast<int>(*handle);
     } else {
       caller.local = after_colon.empty();
     }
@@ -294,9 +298,9 @@ CallerRecord ParseSfDoors(const DropLines& lines) {
 // ---- DOOR32.SYS ------------------------------------------------------------
 
 CallerRecord ParseDoor32Sys(const DropLines& lines) {
-  lines.Require(6);
   auto comm_type = lines.Number(1);
-  if (!comm_type || *comm_type < 0 || *comm_type > 2) NotTheFormat();
+  if (lines.Count() >= 1 && (!comm_type || *comm_type < 0 || *comm_type > 2)) NotTheFormat();
+  lines.Require(6);
   CallerRecord caller;
   caller.comm_type = static_cast<int>(*comm_type);
   caller.local = caller.comm_type == 0;
@@ -373,7 +377,8 @@ CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
   std::string connect = PaddedField(bytes, 18, 5);
   caller.local = EqualsIgnoringCase(connect, "Local");
   caller.baud = Baud(LeadingNumber(connect));
-  if (caller.baud == 0 && !caller.local) caller.baud = Baud(LeadingNumber(PaddedField(bytes, 13, 5)));
+  if (caller.baud == 0 && !caller.local)
+    caller.baud = Baud(LeadingNumber(PaddedField(bytes, 13, 5)));
   caller.real_name = PaddedField(bytes, 84, 25);
   if (caller.real_name.empty()) caller.real_name = PaddedField(bytes, 25, 15);
   caller.seconds_left = ClampSeconds(static_cast<long long>(Int16At(bytes, 109)) * 60);
@@ -385,8 +390,8 @@ CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
   // the same caller (PCBOARD.SYS may cut the name at 25 bytes).
   if (users.size() >= kUsersSysPhonesEnd) {
     std::string users_name = TerminatedField(users, 40, 26);
-    bool same_caller = caller.real_name.empty() ||
-                       StartsWithIgnoringCase(users_name, caller.real_name);
+    bool same_caller =
+        caller.real_name.empty() || StartsWithIgnoringCase(users_name, caller.real_name);
     if (same_caller && !users_name.empty()) {
       if (caller.real_name.empty()) caller.real_name = users_name;
       caller.phone = RealPhone(TerminatedField(users, 118, 14), caller);
