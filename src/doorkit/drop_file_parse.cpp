@@ -80,11 +80,19 @@ bool IsOneOf(long long value, const long long (&table)[N]) {
 }
 
 /// The lines of a text drop file: LF then CR stripped, each cut at
-/// kMaxLineLength, at most kMaxLines, up to a DOS end-of-file byte.
+/// kMaxLineLength, at most kMaxLines, up to a DOS end-of-file byte or NUL
+/// padding at the end.
 class DropLines {
  public:
   explicit DropLines(std::string_view contents) {
     contents = contents.substr(0, contents.find(kDosEof));
+    // Some writers pad the file out with NULs; a NUL inside the lines means binary.
+    std::size_t padding = contents.find('\0');
+    if (padding != std::string_view::npos &&
+        contents.find_first_not_of(std::string_view("\0\r\n ", 4), padding) ==
+            std::string_view::npos) {
+      contents = contents.substr(0, padding);
+    }
     std::size_t pos = 0;
     while (pos < contents.size() && lines_.size() < kMaxLines) {
       std::size_t end = contents.find('\n', pos);

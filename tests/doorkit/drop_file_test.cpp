@@ -197,6 +197,8 @@ std::vector<DropCase> DropCases() {
          s.alias = kAda;
          s.seconds = std::nullopt;
        })},
+      {"DOOR.SYS padded with NULs and an end-of-file byte", F::DoorSys,
+       Joined(kDoorSys) + std::string(100, '\0') + "\x1A", ada},
       {"DOOR.SYS extra lines are ignored", F::DoorSys, Joined(Padded(kDoorSys, 30)) + "junk\r\n",
        ada},
       {"DOOR.SYS padded lines", F::DoorSys,
