@@ -271,8 +271,9 @@ void AnsiDoorKit::ProbeUtf8() {
 
 void AnsiDoorKit::Tick() {
   Millis now = clock_.Now();
-  long seconds = std::max<long>(0, (call_deadline_ - now).count() / 1000);
-  Vars().MinutesLeft = static_cast<std::int16_t>(std::min<long>(seconds / 60, 32767));
+  // A minute begun counts as left: a caller given 45 minutes sees 45, not 44.
+  long seconds = std::max<long>(0, ((call_deadline_ - now).count() + 999) / 1000);
+  Vars().MinutesLeft = static_cast<std::int16_t>(std::min<long>((seconds + 59) / 60, 32767));
 }
 
 void AnsiDoorKit::ResetSettings() {
