@@ -1,0 +1,496 @@
+// The board's side of a door start: sockets and listeners, the door process
+// with its descriptors set up as a board leaves them, and the caller's end.
+#include "support/board_harness.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vendaric {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr unsigned char kIac = 255;
+constexpr unsigned char kSb = 250;
+constexpr unsigned char kSe = 240;
+constexpr unsigned char kWill = 251;
+constexpr int kFarFd = 100;  ///< where the child parks descriptors before placing them
+
+/// The example shop's six questions, in order.
+constexpr const char* kPrompts[] = {
+    "Your full name for shipping:", "Daytime telephone number:",
+    "Shipping address (street, city, state and ZIP):", "Catalogue items and quantities you want:",
+    "Card number (Visa, MasterCard or Discover):", "Card expiry date:"};
+
+int MillisLeft(SteadyClock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+// A board's pty: cooked, echoing, 7-bit input with XON/XOFF, output post-processing.
+termios BoardTermios(bool cooked) {
+  termios tio{};
+  cfmakeraw(&tio);
+  if (cooked) {
+    tio.c_iflag = ICRNL | IXON | IXANY | ISTRIP | BRKINT;
+    tio.c_oflag = OPOST | ONLCR;
+    tio.c_cflag = CS7 | PARENB | CREAD | HUPCL;
+    tio.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+  }
+  cfsetispeed(&tio, B38400);
+  cfsetospeed(&tio, B38400);
+  return tio;
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vendaric-board-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::Write(const std::string& name, const std::string& contents) const {
+  const std::filesystem::path path = std::filesystem::path(path_) / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+  return path.string();
+}
+
+std::string ScratchFolder::Read(const std::string& name) const {
+  std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string CopyShop(const ScratchFolder& folder) {
+  const std::filesystem::path shop = std::filesystem::path(VENDARIC_SOURCE_DIR) / "examples" / "shop";
+  std::filesystem::copy(shop, folder.Path(),
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(std::filesystem::path(folder.Path()) / "orders.log");
+  return folder.Path() + "/vendaric.cfg";
+}
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+void OwnedFd::Reset() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+LoopbackPair MakeLoopbackPair() {
+  Listener listener = Listener::Tcp();
+  OwnedFd caller(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Check(caller.Valid(), "socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(listener.Target())));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  Check(connect(caller.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "connect");
+  OwnedFd door = listener.Accept();
+  Check(door.Valid(), "accept");
+  return {std::move(caller), std::move(door)};
+}
+
+Listener Listener::Tcp() {
+  Listener l;
+  l.fd_ = OwnedFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Check(l.fd_.Valid(), "socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = 0;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  Check(bind(l.fd_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "bind");
+  Check(listen(l.fd_.Get(), 1) == 0, "listen");
+  socklen_t length = sizeof address;
+  Check(getsockname(l.fd_.Get(), reinterpret_cast<sockaddr*>(&address), &length) == 0, "getsockname");
+  l.target_ = std::to_string(ntohs(address.sin_port));
+  return l;
+}
+
+Listener Listener::Unix(const std::string& path) {
+  Listener l;
+  l.fd_ = OwnedFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Check(l.fd_.Valid(), "socket");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+  std::memcpy(address.sun_path, path.data(), path.size());
+  Check(bind(l.fd_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "bind");
+  Check(listen(l.fd_.Get(), 1) == 0, "listen");
+  l.target_ = path;
+  return l;
+}
+
+OwnedFd Listener::Accept(std::chrono::milliseconds limit) {
+  pollfd p{fd_.Get(), POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(limit.count())) != 1) return OwnedFd();
+  return OwnedFd(accept4(fd_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+}
+
+std::string DoorBinary() { return VENDARIC_BINARY; }
+
+BoardSession::BoardSession(const DoorLaunch& launch, VtermScreen::Wire wire)
+    : screen_(std::make_unique<VtermScreen>(24, 80, wire)) {
+  // Everything the test opens here is close-on-exec; the child places what it
+  // keeps on fixed numbers and closes the rest, as a board does.
+  int err_pipe[2];
+  Check(pipe2(err_pipe, O_CLOEXEC) == 0, "pipe");
+  OwnedFd err_read(err_pipe[0]), err_write(err_pipe[1]);
+  OwnedFd child_in, child_out;
+  switch (launch.stdio) {
+    case DoorLaunch::Stdio::DevNull:
+      break;
+    case DoorLaunch::Stdio::Pipes: {
+      int to_door[2], from_door[2];
+      Check(pipe2(to_door, O_CLOEXEC) == 0 && pipe2(from_door, O_CLOEXEC) == 0, "pipe");
+      child_in = OwnedFd(to_door[0]);
+      caller_out_ = OwnedFd(to_door[1]);
+      caller_in_ = OwnedFd(from_door[0]);
+      child_out = OwnedFd(from_door[1]);
+      break;
+    }
+    case DoorLaunch::Stdio::Pty: {
+      int master = -1, slave = -1;
+      winsize ws{};
+      ws.ws_row = 24;
+      ws.ws_col = 80;
+      termios tio = BoardTermios(launch.cooked);
+      Check(openpty(&master, &slave, nullptr, &tio, &ws) == 0, "openpty");
+      fcntl(master, F_SETFD, FD_CLOEXEC);
+      fcntl(slave, F_SETFD, FD_CLOEXEC);
+      caller_in_ = OwnedFd(master);
+      caller_out_ = OwnedFd(dup(master));
+      fcntl(caller_out_.Get(), F_SETFD, FD_CLOEXEC);
+      child_in = OwnedFd(slave);
+      break;
+    }
+  }
+  std::vector<std::string> args;
+  if (launch.program.empty()) {
+    args.push_back(DoorBinary());
+    args.insert(args.end(), launch.args.begin(), launch.args.end());
+  } else {
+    args.push_back(launch.program);
+    args.insert(args.end(), launch.args.begin(), launch.args.end());
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_ = fork();
+  Check(pid_ >= 0, "fork");
+  if (pid_ == 0) {
+    // Park what the child keeps far away first, so placing one cannot clobber another.
+    const bool pty = launch.stdio == DoorLaunch::Stdio::Pty;
+    int in = -1, out = -1;
+    if (launch.stdio == DoorLaunch::Stdio::DevNull) {
+      in = open("/dev/null", O_RDONLY);
+      out = open("/dev/null", O_WRONLY);
+    } else {
+      in = child_in.Get();
+      out = pty ? child_in.Get() : child_out.Get();
+    }
+    const int far_in = fcntl(in, F_DUPFD_CLOEXEC, kFarFd);
+    const int far_out = fcntl(out, F_DUPFD_CLOEXEC, kFarFd);
+    const int far_err = fcntl(err_write.Get(), F_DUPFD_CLOEXEC, kFarFd);
+    const int far_handed = launch.handed_fd >= 0 ? fcntl(launch.handed_fd, F_DUPFD_CLOEXEC, kFarFd) : -1;
+    if (far_in < 0 || far_out < 0 || far_err < 0) _exit(121);
+    if (pty) {
+      setsid();
+      if (ioctl(far_in, TIOCSCTTY, 0) != 0) _exit(122);
+    }
+    if (dup2(far_in, 0) < 0 || dup2(far_out, 1) < 0 || dup2(far_err, 2) < 0) _exit(123);
+    if (far_handed >= 0 && dup2(far_handed, launch.child_fd) < 0) _exit(124);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != launch.child_fd || far_handed < 0) close(fd);
+    }
+    if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(125);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  stderr_ = std::move(err_read);
+  fcntl(stderr_.Get(), F_SETFL, O_NONBLOCK);
+}
+
+BoardSession::~BoardSession() {
+  caller_in_.Reset();
+  caller_out_.Reset();
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void BoardSession::AttachCaller(OwnedFd caller) {
+  caller_out_ = OwnedFd(dup(caller.Get()));
+  fcntl(caller_out_.Get(), F_SETFD, FD_CLOEXEC);
+  caller_in_ = std::move(caller);
+}
+
+void BoardSession::Send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size() && caller_out_.Valid()) {
+    ssize_t n = send(caller_out_.Get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = write(caller_out_.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd p{caller_out_.Get(), POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void BoardSession::Take(const char* bytes, std::size_t n) {
+  wire_.append(bytes, n);
+  std::string data;
+  if (!telnet_) {
+    data.assign(bytes, n);
+  } else {
+    pending_.append(bytes, n);
+    std::size_t i = 0;
+    while (i < pending_.size()) {
+      const auto b = static_cast<unsigned char>(pending_[i]);
+      if (b != kIac) {
+        data.push_back(pending_[i++]);
+        continue;
+      }
+      if (i + 1 >= pending_.size()) break;
+      const auto verb = static_cast<unsigned char>(pending_[i + 1]);
+      if (verb == kIac) {
+        data.push_back(pending_[i]);
+        i += 2;
+      } else if (verb >= kWill) {
+        if (i + 2 >= pending_.size()) break;
+        commands_.push_back(pending_.substr(i, 3));
+        i += 3;
+      } else if (verb == kSb) {
+        std::size_t end = pending_.find(std::string{'\xFF', '\xF0'}, i + 2);
+        if (end == std::string::npos) break;
+        commands_.push_back(pending_.substr(i, end + 2 - i));
+        i = end + 2;
+      } else {
+        // A two-byte command: nothing the door has reason to send.
+        ++malformed_;
+        commands_.push_back(pending_.substr(i, 2));
+        i += 2;
+      }
+    }
+    pending_.erase(0, i);
+  }
+  data_ += data;
+  screen_->Feed(data);
+  // Answer every cursor question once, as the terminal the session plays.
+  for (auto at = data_.find("\x1b[6n", probe_scan_); at != std::string::npos;
+       at = data_.find("\x1b[6n", at + 1)) {
+    ++probes_answered_;
+    probe_scan_ = at + 1;
+    Send("\x1b[1;" + std::to_string(probe_col_) + "R");
+  }
+}
+
+bool BoardSession::ReadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = SteadyClock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (!caller_in_.Valid()) return false;
+    const int left = MillisLeft(deadline);
+    if (left == 0) return done();
+    pollfd p{caller_in_.Get(), POLLIN, 0};
+    if (poll(&p, 1, left) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(caller_in_.Get(), buffer, sizeof buffer);
+    if (n > 0) {
+      Take(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      return done();  // the door's side has closed
+    }
+  }
+}
+
+bool BoardSession::ReadUntilText(const std::string& text, std::chrono::milliseconds limit) {
+  const std::size_t from = data_.size();
+  return ReadUntil([&] { return data_.find(text, from) != std::string::npos; }, limit);
+}
+
+bool BoardSession::ReadUntilScreen(const std::string& text, std::chrono::milliseconds limit) {
+  return ReadUntil([&] { return ScreenHas(text); }, limit);
+}
+
+std::string BoardSession::ScreenRow(int r) const {
+  std::string row = screen_->Row(r);
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+bool BoardSession::ScreenHas(const std::string& text) const {
+  for (int r = 1; r <= screen_->Rows(); ++r) {
+    if (screen_->Row(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string BoardSession::ScreenDump() const {
+  std::string out;
+  for (int r = 1; r <= screen_->Rows(); ++r) out += ScreenRow(r) + "\n";
+  return out;
+}
+
+void BoardSession::HangUp() {
+  caller_in_.Reset();
+  caller_out_.Reset();
+}
+
+void BoardSession::DrainStderr() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(stderr_.Get(), buffer, sizeof buffer);
+    if (n <= 0) return;
+    stderr_text_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+int BoardSession::WaitExit(std::chrono::milliseconds limit) {
+  if (exited_) return status_;
+  const auto deadline = SteadyClock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      DrainStderr();
+      // What the door wrote last is on its way or there already.
+      for (pollfd p{caller_in_.Get(), POLLIN, 0}; caller_in_.Valid() && poll(&p, 1, 0) == 1;) {
+        char buffer[4096];
+        const ssize_t n = read(caller_in_.Get(), buffer, sizeof buffer);
+        if (n <= 0) break;
+        Take(buffer, static_cast<std::size_t>(n));
+      }
+      return status_;
+    }
+    if (MillisLeft(deadline) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      exited_ = true;
+      status_ = -1;
+      return -1;
+    }
+    // Keep reading the caller's end and standard error, so the door never
+    // blocks on a full buffer while it ends.
+    DrainStderr();
+    pollfd p{caller_in_.Get(), POLLIN, 0};
+    if (caller_in_.Valid() && poll(&p, 1, 5) == 1) {
+      char buffer[4096];
+      const ssize_t n = read(caller_in_.Get(), buffer, sizeof buffer);
+      if (n > 0) Take(buffer, static_cast<std::size_t>(n));
+      if (n == 0) caller_in_.Reset();
+    } else if (!caller_in_.Valid()) {
+      poll(nullptr, 0, 5);
+    }
+  }
+}
+
+std::string BoardSession::Stderr() {
+  DrainStderr();
+  return stderr_text_;
+}
+
+bool PlaceOrder(BoardSession& s, const OrderAnswers& order, std::string* why) {
+  auto fail = [&](const std::string& step) {
+    if (why != nullptr) *why = step + "\n" + s.ScreenDump();
+    return false;
+  };
+  if (!s.ReadUntilScreen("Press any key to continue...")) return fail("opening screen");
+  s.Send(" ");
+  if (!s.ReadUntilScreen("MINLEFT")) return fail("main menu");
+  s.Send("1");
+  if (!s.ReadUntilScreen("Do you want to continue [y/N]?")) return fail("continue question");
+  s.Send("y" + order.enter);
+  for (std::size_t q = 0; q < 6; ++q) {
+    if (!s.ReadUntilScreen(kPrompts[q])) return fail(kPrompts[q]);
+    s.Send(order.answers[q] + order.enter);
+  }
+  if (!s.ReadUntilScreen("Do you want to save your answers [y/N]??")) return fail("save question");
+  s.Send("y" + order.enter);
+  if (!s.ReadUntilScreen("Thank you for your order!")) return fail("closing file");
+  s.Send(" ");
+  if (!s.ReadUntil([&] { return s.ScreenHas("MINLEFT") && !s.ScreenHas("Thank you"); })) {
+    return fail("main menu after the order");
+  }
+  return true;
+}
+
+std::vector<std::string> LogLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) break;
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+std::string DoorSys52(const std::string& name, const std::string& phone, int minutes,
+                      const std::string& graphics) {
+  std::vector<std::string> lines(52, "");
+  const std::vector<std::string> head = {
+      "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", name, "Springfield, OR", phone, phone,
+      "SECRET", "30", "12", "12/20/26", std::to_string(minutes * 60), std::to_string(minutes),
+      graphics, "24", "N"};
+  std::copy(head.begin(), head.end(), lines.begin());
+  lines[35] = name;
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+std::string Door32Sys(const std::string& comm_type, const std::string& socket,
+                      const std::string& software, const std::string& name, int minutes,
+                      const std::string& emulation) {
+  return comm_type + "\n" + socket + "\n38400\n" + software + "\n1\n" + name + "\n" + name +
+         "\n100\n" + std::to_string(minutes) + "\n" + emulation + "\n1\n";
+}
+
+}  // namespace vendaric
