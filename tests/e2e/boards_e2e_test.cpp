@@ -91,6 +91,68 @@ void TourTheShop(BoardSession& s, const std::string& first_telnet, const std::st
 
 enum class Hand { InheritedSocket, ConnectTcp, ConnectUnix, Pty, Pipes };
 
+/// A door started by the test playing the board, and what the board keeps.
+struct StartedDoor {
+  std::optional<LoopbackPair> pair;  ///< an inherited socket: the caller's end and the board's copy
+  OwnedFd file_fd;
+  std::unique_ptr<BoardSession> session;
+  std::string failure;  ///< why the door could not be reached, when `session` is not usable
+};
+
+/// Starts the door on `hand` with `args`; with `file_on_five` named, that file
+/// is open on descriptor 5, where a board would put a socket.
+StartedDoor StartDoor(const ScratchFolder& folder, Hand hand, std::vector<std::string> args,
+                      const std::string& file_on_five = "") {
+  StartedDoor door;
+  DoorLaunch launch;
+  launch.cwd = folder.Path();
+  std::optional<Listener> listener;
+  switch (hand) {
+    case Hand::InheritedSocket:
+      door.pair = MakeLoopbackPair();
+      // The board's own flag on the socket; the door must leave it as it was.
+      fcntl(door.pair->door.Get(), F_SETFL, fcntl(door.pair->door.Get(), F_GETFL) | O_NONBLOCK);
+      launch.handed_fd = door.pair->door.Get();
+      break;
+    case Hand::ConnectTcp:
+      listener = Listener::Tcp();
+      break;
+    case Hand::ConnectUnix:
+      listener = Listener::Unix(folder.Path() + "/door.sock");
+      break;
+    case Hand::Pty:
+      launch.stdio = DoorLaunch::Stdio::Pty;
+      break;
+    case Hand::Pipes:
+      launch.stdio = DoorLaunch::Stdio::Pipes;
+      break;
+  }
+  if (!file_on_five.empty()) {
+    door.file_fd = OwnedFd(open(file_on_five.c_str(), O_RDONLY | O_CLOEXEC));
+    launch.handed_fd = door.file_fd.Get();
+  }
+  if (listener) args.insert(args.begin(), {"-C", listener->Target()});
+  launch.args = std::move(args);
+  door.session = std::make_unique<BoardSession>(launch);
+  if (door.pair) door.session->AttachCaller(OwnedFd(dup(door.pair->caller.Get())));
+  if (listener) {
+    OwnedFd accepted = listener->Accept();
+    if (!accepted.Valid()) {
+      door.failure = "the door did not connect: " + door.session->Stderr();
+    } else {
+      door.session->AttachCaller(std::move(accepted));
+    }
+  }
+  return door;
+}
+
+/// The caller hangs up: every copy of the caller's end is closed; a board's
+/// copy of the door's end stays open.
+void HangUpCaller(StartedDoor& door) {
+  door.session->HangUp();
+  if (door.pair) door.pair->caller.Reset();
+}
+
 struct HandOver {
   const char* name;
   Hand hand;
@@ -119,48 +181,13 @@ TEST_P(HandOverTest, ACallRunsFromOpeningScreenToExit) {
   } else {
     drop = folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30));
   }
-
-  DoorLaunch launch;
-  launch.cwd = folder.Path();
-  launch.args = {"-D", drop};
-  if (c.raw_telnet) launch.args.insert(launch.args.begin(), {"-T", "-S", "5"});
-  std::optional<LoopbackPair> pair;
-  std::optional<Listener> listener;
-  OwnedFd file_fd;
-  switch (c.hand) {
-    case Hand::InheritedSocket:
-      pair = MakeLoopbackPair();
-      // The board's own flag on the socket; the door must leave it as it was.
-      fcntl(pair->door.Get(), F_SETFL, fcntl(pair->door.Get(), F_GETFL) | O_NONBLOCK);
-      launch.handed_fd = pair->door.Get();
-      break;
-    case Hand::ConnectTcp:
-      listener = Listener::Tcp();
-      break;
-    case Hand::ConnectUnix:
-      listener = Listener::Unix(folder.Path() + "/door.sock");
-      break;
-    case Hand::Pty:
-      launch.stdio = DoorLaunch::Stdio::Pty;
-      break;
-    case Hand::Pipes:
-      launch.stdio = DoorLaunch::Stdio::Pipes;
-      break;
-  }
-  if (c.file_on_five) {
-    file_fd = OwnedFd(open(drop.c_str(), O_RDONLY | O_CLOEXEC));
-    launch.handed_fd = file_fd.Get();
-  }
-  if (listener) launch.args.insert(launch.args.begin(), {"-C", listener->Target()});
-  launch.args.push_back(config);
-
-  BoardSession s(launch);
-  if (pair) s.AttachCaller(OwnedFd(dup(pair->caller.Get())));
-  if (listener) {
-    OwnedFd accepted = listener->Accept();
-    ASSERT_TRUE(accepted.Valid()) << "the door did not connect: " << s.Stderr();
-    s.AttachCaller(std::move(accepted));
-  }
+  std::vector<std::string> args = {"-D", drop, config};
+  if (c.raw_telnet) args.insert(args.begin(), {"-T", "-S", "5"});
+  // The file open on descriptor 5 is the drop file itself.
+  StartedDoor door = StartDoor(folder, c.hand, args, c.file_on_five ? drop : "");
+  ASSERT_TRUE(door.failure.empty()) << door.failure;
+  BoardSession& s = *door.session;
+  auto& pair = door.pair;
   if (c.raw_telnet) s.DecodeTelnet();
 
   ASSERT_NO_FATAL_FAILURE(TourTheShop(s, c.raw_telnet ? kOpeningNegotiation : "",
@@ -218,6 +245,89 @@ INSTANTIATE_TEST_SUITE_P(
         // WWIV's listen UNIX socket.
         HandOver{"ConnectUnix", Hand::ConnectUnix, "", "", false, false}),
     [](const ::testing::TestParamInfo<HandOver>& info) { return std::string(info.param.name); });
+
+
+// On the caller's own telnet connection, negotiations and subnegotiations in
+// the middle of typed lines never reach an answer, a 255 sent as IAC IAC does
+// not swallow the key after it, and the door answers each request once.
+TEST(RawTelnetTest, TelnetInsideTypedLinesNeverReachesTheOrder) {
+  ScratchFolder folder;
+  const std::string config = CopyShop(folder);
+  const std::string drop = folder.Write("door32.sys", Door32Sys("0", "5", "WWIV 5.7", "Ada Lovelace", 1800));
+  StartedDoor door = StartDoor(folder, Hand::InheritedSocket, {"-T", "-S", "5", "-D", drop, config});
+  BoardSession& s = *door.session;
+  s.DecodeTelnet();
+
+  OrderAnswers order;
+  order.first_key = kOpeningNegotiation + " ";
+  // Had the window size's 80 leaked, the one-character answer would be "P", not "y".
+  order.continue_answer = kNaws80x24 + kNop + "y" + kNaws255;
+  order.answers[0] = "Ada" + kDoEcho + "By" + kNaws255 + "r" + kIac + kIac + "on";
+  order.answers[1] = "555" + kNop + "-0100";
+  order.save_answer = kNaws80x24 + "y";
+  std::string why;
+  ASSERT_TRUE(PlaceOrder(s, order, &why)) << why;
+  EXPECT_TRUE(s.ScreenHas("MINLEFT"));
+
+  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
+  EXPECT_EQ(log[5], "AdaByron");
+  EXPECT_EQ(log[7], "555-0100");
+  const std::vector<std::string> expected = {"\xFF\xFB\x01", "\xFF\xFB\x03", "\xFF\xFE\x1F",
+                                             "\xFF\xFD\x03", "\xFF\xFC\x18"};
+  EXPECT_EQ(s.TelnetCommands(), expected);
+  EXPECT_EQ(s.MalformedTelnet(), 0);
+  HangUpCaller(door);
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+struct HangUpCase {
+  const char* name;
+  Hand hand;
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
+
+class HangUpTest : public ::testing::TestWithParam<HangUpCase> {};
+
+// The caller drops in the middle of an answer: the door notices at once in
+// every mode, closes the open order record and ends with status 0.
+TEST_P(HangUpTest, TheDoorEndsWithinASecondAndClosesTheRecord) {
+  const HangUpCase& c = GetParam();
+  ScratchFolder folder;
+  const std::string config = CopyShop(folder);
+  const std::string drop = c.hand == Hand::InheritedSocket
+                               ? folder.Write("DOOR32.SYS", Door32Sys("2", "5", "Synchronet 3.20", "Ada Lovelace", 30))
+                               : folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30));
+  StartedDoor door = StartDoor(folder, c.hand, {"-D", drop, config});
+  ASSERT_TRUE(door.failure.empty()) << door.failure;
+  BoardSession& s = *door.session;
+  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
+  s.Send(" ");
+  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT")) << s.ScreenDump();
+  s.Send("1");
+  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?")) << s.ScreenDump();
+  s.Send("y\r");
+  ASSERT_TRUE(s.ReadUntilScreen("Your full name for shipping:")) << s.ScreenDump();
+  s.Send("Ada Lov");
+  ASSERT_TRUE(s.ReadUntilScreen("Ada Lov")) << s.ScreenDump();
+
+  HangUpCaller(door);
+  EXPECT_EQ(s.WaitExit(milliseconds(1000)), 0) << "the door did not end within a second";
+  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  ASSERT_EQ(log.size(), 6u) << folder.Read("orders.log");
+  EXPECT_EQ(log[4], "Call ended before the order was saved...");
+  EXPECT_EQ(log[5], std::string(74, '*'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, HangUpTest,
+    ::testing::Values(HangUpCase{"InheritedSocketClientCloses", Hand::InheritedSocket},
+                      HangUpCase{"ConnectTcpPeerCloses", Hand::ConnectTcp},
+                      HangUpCase{"ConnectUnixPeerCloses", Hand::ConnectUnix},
+                      HangUpCase{"PtyMasterCloses", Hand::Pty},
+                      HangUpCase{"PipesClose", Hand::Pipes}),
+    [](const ::testing::TestParamInfo<HangUpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vendaric

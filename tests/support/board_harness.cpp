@@ -440,17 +440,17 @@ bool PlaceOrder(BoardSession& s, const OrderAnswers& order, std::string* why) {
     return false;
   };
   if (!s.ReadUntilScreen("Press any key to continue...")) return fail("opening screen");
-  s.Send(" ");
+  s.Send(order.first_key);
   if (!s.ReadUntilScreen("MINLEFT")) return fail("main menu");
   s.Send("1");
   if (!s.ReadUntilScreen("Do you want to continue [y/N]?")) return fail("continue question");
-  s.Send("y" + order.enter);
+  s.Send(order.continue_answer + order.enter);
   for (std::size_t q = 0; q < 6; ++q) {
     if (!s.ReadUntilScreen(kPrompts[q])) return fail(kPrompts[q]);
     s.Send(order.answers[q] + order.enter);
   }
   if (!s.ReadUntilScreen("Do you want to save your answers [y/N]??")) return fail("save question");
-  s.Send("y" + order.enter);
+  s.Send(order.save_answer + order.enter);
   if (!s.ReadUntilScreen("Thank you for your order!")) return fail("closing file");
   s.Send(" ");
   if (!s.ReadUntil([&] { return s.ScreenHas("MINLEFT") && !s.ScreenHas("Thank you"); })) {

@@ -187,6 +187,9 @@ struct OrderAnswers {
   std::vector<std::string> answers = {"Ada Lovelace", "555-0100", "12 Main Street, Springfield OR 97477",
                                       "Two HeronTerm 2.1", "4111 1111 1111 1111", "12/27"};
   std::string enter = "\r";
+  std::string first_key = " ";        ///< dismisses the opening screen
+  std::string continue_answer = "y";  ///< to "Do you want to continue [y/N]? "
+  std::string save_answer = "y";      ///< to "Do you want to save your answers [y/N]??"
 };
 
 /// From the opening screen: a key, "1", "y", the answers and "y", up to the
