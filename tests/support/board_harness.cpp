@@ -348,8 +348,10 @@ bool BoardSession::ReadUntil(const std::function<bool()>& done, std::chrono::mil
 }
 
 bool BoardSession::ReadUntilText(const std::string& text, std::chrono::milliseconds limit) {
-  const std::size_t from = data_.size();
-  return ReadUntil([&] { return data_.find(text, from) != std::string::npos; }, limit);
+  std::size_t at = std::string::npos;
+  const bool found = ReadUntil([&] { return (at = data_.find(text, text_cursor_)) != std::string::npos; }, limit);
+  if (found) text_cursor_ = at + text.size();
+  return found;
 }
 
 bool BoardSession::ReadUntilScreen(const std::string& text, std::chrono::milliseconds limit) {

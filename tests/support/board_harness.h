@@ -131,6 +131,7 @@ class BoardSession {
   /// Reads until `done` holds, the line closes or the limit passes.
   bool ReadUntil(const std::function<bool()>& done,
                  std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  /// Reads until the text comes after the end of the last text found this way.
   bool ReadUntilText(const std::string& text,
                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
   /// Reads until some row of the screen contains the text.
@@ -179,6 +180,7 @@ class BoardSession {
   int probe_col_ = 4;
   std::size_t probes_answered_ = 0;
   std::size_t probe_scan_ = 0;
+  std::size_t text_cursor_ = 0;  ///< where the next ReadUntilText looks from
 };
 
 /// The answers of one order through the example shop's six questions, and how

@@ -1,0 +1,192 @@
+// The built door on a board's pty and the caller's terminal: a cooked, 7-bit,
+// echoing pty set up for a shell, a caller without ANSI, and UTF-8 callers
+// chosen by the configuration's head or by the door's own probe.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/board_harness.h"
+
+namespace vendaric {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::string FrameTopRow() { return " \xD5" + std::string(76, '\xCD') + "\xB8"; }
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+/// Whether `stty -a` output shows the flag set (the word itself, not "-word").
+bool HasFlag(const std::string& stty, const std::string& flag) {
+  std::size_t start = 0;
+  while (start < stty.size()) {
+    const std::size_t end = stty.find_first_of(" ;\n", start);
+    const std::size_t stop = end == std::string::npos ? stty.size() : end;
+    if (stty.compare(start, stop - start, flag) == 0) return true;
+    start = stop + 1;
+  }
+  return false;
+}
+
+/// The example shop with the head's character set replaced.
+std::string CopyShopWithCharset(const ScratchFolder& folder, const std::string& charset) {
+  const std::string config = CopyShop(folder);
+  std::string text = folder.Read("vendaric.cfg");
+  const std::string head = "\"\"\r\nAUTO\r\n10\r\nAUTO\r\n";
+  EXPECT_EQ(text.compare(0, head.size(), head), 0) << "the example shop's head has changed";
+  text.replace(0, head.size(), "\"\"\r\nAUTO\r\n10\r\n" + charset + "\r\n");
+  folder.Write("vendaric.cfg", text);
+  return config;
+}
+
+// A board's pty as a shell would have it (cooked, echoing, ISTRIP, IXON, ICRNL,
+// 7 bits): the door's 8-bit screens and the caller's 8-bit keys pass intact,
+// keys are shown once, every form of Enter ends a line, Ctrl-S freezes
+// nothing, and the pty is left as the board set it.
+TEST(CookedPtyTest, EightBitsBothWaysNoDoubleEchoAndSettingsRestored) {
+  ScratchFolder folder;
+  const std::string config = CopyShop(folder);
+  const std::string drop = folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30));
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cooked = true;
+  launch.cwd = folder.Path();
+  // The board's shell reads the pty's settings before the door starts and after it ends.
+  launch.program = "/bin/sh";
+  launch.args = {"-c", "stty -a > before.txt; \"$0\" \"$@\"; status=$?; stty -a > after.txt; exit $status",
+                 DoorBinary(), "-D", drop, config};
+  BoardSession s(launch);
+
+  OrderAnswers order;
+  order.enter = "";
+  order.continue_answer = "y\r";
+  order.answers = {"Ren\x82" "e Dupont\n",  // a CP437 caller's 8-bit key; Enter as LF (ICRNL)
+                   "555-0100\r\n",          // CR LF is one Enter, not two
+                   "1 Main St\x13 Apt 2\r",  // Ctrl-S would freeze the output under IXON
+                   "Kqw 2\r",
+                   "4111 1111 1111 1111\r\x00",  // CR NUL, as a telnet board may pass it
+                   "12/27\r"};
+  order.answers[4] = std::string("4111 1111 1111 1111\r\0", 21);
+  order.save_answer = "y\n";
+  std::string why;
+  ASSERT_TRUE(PlaceOrder(s, order, &why)) << why;
+  EXPECT_EQ(s.ScreenRow(1), FrameTopRow());
+  EXPECT_NE(s.Wire().find("\xD5\xCD\xCD\xCD"), std::string::npos) << "the frame lost its eighth bit";
+  // The pty's own echo would show the answer a second time.
+  EXPECT_EQ(Count(s.Output(), "Kqw 2"), 1u);
+
+  s.Send("q");
+  ASSERT_TRUE(s.ReadUntilScreen("OTHR = Other BBS Type")) << s.ScreenDump();
+  s.Send(" ");
+  ASSERT_EQ(s.WaitExit(milliseconds(10000)), 0) << s.Stderr();
+
+  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
+  EXPECT_EQ(log[5], "Ren\x82" "e Dupont");
+  EXPECT_EQ(log[7], "555-0100");
+  EXPECT_EQ(log[9], "1 Main St Apt 2");
+  EXPECT_EQ(log[11], "Kqw 2");
+  EXPECT_EQ(log[13], "4111 1111 1111 1111!!! - OK");
+  EXPECT_EQ(log[15], "12/27");
+
+  const std::string before = folder.Read("before.txt");
+  const std::string after = folder.Read("after.txt");
+  // (A Linux pty keeps 8 bits and no parity whatever it is told, so cs7 cannot be set here.)
+  for (const char* flag : {"icanon", "echo", "istrip", "ixon", "icrnl", "opost"}) {
+    EXPECT_TRUE(HasFlag(before, flag)) << "the board's pty was not cooked: " << flag << "\n" << before;
+  }
+  EXPECT_EQ(after, before);
+}
+
+// A caller without ANSI (DOOR.SYS says NG) gets plain lines: no escape byte at
+// all, the frame in + - = |, and the keys still lead through the menus.
+TEST(PlainCallerTest, MenusArriveAsPlainTextAndKeysStillWork) {
+  ScratchFolder folder;
+  const std::string config = CopyShop(folder);
+  const std::string drop = folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30, "NG"));
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cwd = folder.Path();
+  launch.args = {"-D", drop, config};
+  BoardSession s(launch);
+
+  ASSERT_TRUE(s.ReadUntilText("Press any key to continue...")) << s.Output();
+  s.Send(" ");
+  ASSERT_TRUE(s.ReadUntilText("MINLEFT")) << s.Output();
+  EXPECT_NE(s.Output().find(" +" + std::string(76, '=') + "+"), std::string::npos) << s.Output();
+  EXPECT_NE(s.Output().find(" | A | Modems & Communications"), std::string::npos) << s.Output();
+  s.Send("b");
+  ASSERT_TRUE(s.ReadUntilText("Blue Heron Computer Supply-Disks & Storage")) << s.Output();
+  ASSERT_TRUE(s.ReadUntilText("MINLEFT")) << s.Output();
+  EXPECT_NE(s.Output().find(" | A | 3\xAB-inch HD Diskettes, box of 10"), std::string::npos) << s.Output();
+  s.Send("Q");
+  ASSERT_TRUE(s.ReadUntilText(" | Blue Heron Computer Supply  ")) << s.Output();
+  ASSERT_TRUE(s.ReadUntilText("MINLEFT")) << s.Output();
+  s.Send("q");
+  ASSERT_TRUE(s.ReadUntilText("OTHR = Other BBS Type")) << s.Output();
+  s.Send(" ");
+  ASSERT_EQ(s.WaitExit(milliseconds(10000)), 0);
+
+  EXPECT_EQ(s.Wire().find('\x1b'), std::string::npos) << "an escape sequence reached a caller without ANSI";
+  for (unsigned char glyph = 0xB3; glyph <= 0xDA; ++glyph) {
+    EXPECT_EQ(s.Wire().find(static_cast<char>(glyph)), std::string::npos) << "box glyph " << int(glyph);
+  }
+}
+
+struct CallerTerminal {
+  const char* name;
+  const char* head_charset;  ///< the configuration head's character set
+  bool utf8;                 ///< the terminal speaks UTF-8 (and answers the probe so)
+};
+
+void PrintTo(const CallerTerminal& c, std::ostream* os) { *os << c.name; }
+
+class CallerTerminalTest : public ::testing::TestWithParam<CallerTerminal> {};
+
+// Screens reach the caller in the terminal's own character set, chosen by the
+// head or by the probe, and the caller's "é" reaches the order log as CP437 0x82.
+TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
+  const CallerTerminal& c = GetParam();
+  ScratchFolder folder;
+  const std::string config = CopyShopWithCharset(folder, c.head_charset);
+  const std::string drop = folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30));
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cwd = folder.Path();
+  launch.args = {"-D", drop, config};
+  BoardSession s(launch, c.utf8 ? VtermScreen::Wire::Utf8 : VtermScreen::Wire::Cp437);
+  s.AnswerProbesAsUtf8(c.utf8);
+
+  OrderAnswers order;
+  order.answers[0] = c.utf8 ? "Ren\xC3\xA9" "e Dupont" : "Ren\x82" "e Dupont";
+  std::string why;
+  ASSERT_TRUE(PlaceOrder(s, order, &why)) << why;
+  EXPECT_EQ(s.ScreenRow(1), FrameTopRow()) << s.ScreenDump();
+  s.Send("B");
+  ASSERT_TRUE(s.ReadUntilScreen("Blue Heron Computer Supply-Disks & Storage")) << s.ScreenDump();
+  EXPECT_NE(s.ScreenRow(4).find("A \xB3 3\xAB-inch HD Diskettes, box of 10"), std::string::npos) << s.ScreenDump();
+  EXPECT_NE(s.ScreenRow(5).find("B \xB3 5\xAC-inch DS/DD Diskettes"), std::string::npos) << s.ScreenDump();
+  // UTF-8 goes out only to a UTF-8 terminal: "═" is E2 95 90 there.
+  EXPECT_EQ(s.Wire().find("\xE2\x95\x90") != std::string::npos, c.utf8);
+  EXPECT_EQ(s.Wire().find("\xCD\xCD\xCD") != std::string::npos, !c.utf8);
+  s.HangUp();
+  EXPECT_EQ(s.WaitExit(), 0);
+
+  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
+  EXPECT_EQ(log[5], "Ren\x82" "e Dupont");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, CallerTerminalTest,
+    ::testing::Values(CallerTerminal{"HeadSaysUtf8", "UTF8", true},
+                      CallerTerminal{"ProbeFindsUtf8", "AUTO", true},
+                      CallerTerminal{"ProbeFindsCp437", "AUTO", false}),
+    [](const ::testing::TestParamInfo<CallerTerminal>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vendaric
