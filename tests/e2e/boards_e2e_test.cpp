@@ -1,7 +1,6 @@
 // The built door started the way each board hands a caller over: an inherited
-// socket found by DOOR32.SYS or -S (plain or raw telnet), a connection the door
-// makes with -C (TCP or Unix socket), a board's pty, pipes. Each drives a call
-// from the caller's end and checks what the board gets back afterwards.
+// socket (DOOR32.SYS line 2, or -S with raw telnet), -C over TCP or a Unix
+// socket, a pty, pipes; calls driven from the caller's end, and hang-ups.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>

@@ -170,6 +170,8 @@ TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   ASSERT_TRUE(s.ReadUntilScreen("Blue Heron Computer Supply-Disks & Storage")) << s.ScreenDump();
   EXPECT_NE(s.ScreenRow(4).find("A \xB3 3\xAB-inch HD Diskettes, box of 10"), std::string::npos) << s.ScreenDump();
   EXPECT_NE(s.ScreenRow(5).find("B \xB3 5\xAC-inch DS/DD Diskettes"), std::string::npos) << s.ScreenDump();
+  // Only AUTO asks the terminal; a head that names the set never waits for an answer.
+  EXPECT_EQ(s.Output().find("\x1b[6n") != std::string::npos, std::string(c.head_charset) == "AUTO");
   // UTF-8 goes out only to a UTF-8 terminal: "═" is E2 95 90 there.
   EXPECT_EQ(s.Wire().find("\xE2\x95\x90") != std::string::npos, c.utf8);
   EXPECT_EQ(s.Wire().find("\xCD\xCD\xCD") != std::string::npos, !c.utf8);

@@ -1,0 +1,205 @@
+// The built door started with each board's drop file as that board writes it:
+// the caller's name and phone reach the order record's stamp and phone lines.
+// A drop file that is not there ends the door with its report.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/board_harness.h"
+
+namespace vendaric {
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines, const std::string& end) {
+  std::string text;
+  for (const auto& l : lines) text += l + end;
+  return text;
+}
+
+/// `count` lines, the given ones placed at their 1-based numbers, the rest `fill`.
+std::vector<std::string> Numbered(std::size_t count, const std::vector<std::pair<int, std::string>>& placed,
+                                  const std::string& fill = "0") {
+  std::vector<std::string> lines(count, fill);
+  for (const auto& [number, text] : placed) lines[static_cast<std::size_t>(number - 1)] = text;
+  return lines;
+}
+
+/// Synchronet's 52-line DOOR.SYS for a native door: LF only, both phones the same.
+std::string SynchronetDoorSys() {
+  return Lines(Numbered(52, {{1, "COM1:"}, {2, "38400"}, {3, "8"}, {4, "1"}, {5, "38400"}, {6, "Y"},
+                             {7, "N"}, {8, "Y"}, {9, "Y"}, {10, "Ada Lovelace"}, {11, "Springfield, OR"},
+                             {12, "503-555-0142"}, {13, "503-555-0142"}, {14, "PASSWORD"}, {15, "50"},
+                             {16, "12"}, {17, "12/20/26"}, {18, "1800"}, {19, "30"}, {20, "GR"},
+                             {21, "24"}, {22, "N"}, {36, "ada"}}),
+               "\n");
+}
+
+/// WWIV's door.sys: COMn without a colon, the real name again on line 13.
+std::string WwivDoorSys() {
+  return Lines(Numbered(52, {{1, "COM1"}, {2, "38400"}, {3, "8"}, {4, "1"}, {5, "38400"}, {6, "Y"},
+                             {7, "N"}, {8, "Y"}, {9, "Y"}, {10, "Grace Hopper"}, {11, "Arlington, VA"},
+                             {12, "703-555-0199"}, {13, "Grace Hopper"}, {14, "X"}, {15, "50"},
+                             {16, "12"}, {17, "12/20/26"}, {18, "1800"}, {19, "30"}, {20, "GR"},
+                             {21, "25"}, {22, "N"}, {36, "AMAZING"}}),
+               "\r\n");
+}
+
+std::string DorinfoDef() {
+  return Lines({"Blue Heron BBS", "Ann", "Sysop", "COM1", "38400 BAUD,N,8,1", "0", "Alan", "Turing",
+                "Wilmslow", "1", "50", "30"},
+               "\r\n");
+}
+
+std::string CallinfoBbs() {
+  return Lines(Numbered(36, {{1, "Katherine Johnson"}, {2, "3"}, {3, "Hampton, VA"}, {4, "50"},
+                             {5, "30"}, {6, "COLOR"}, {7, "PASSWORD"}, {8, "12"}, {10, "09:30"},
+                             {11, "09:30 12/20/26"}, {12, "A"}, {17, "757-555-0123"},
+                             {19, "EXPERT"}, {20, "Zmodem"}, {27, "8"}, {28, "REMOTE"}, {29, "COM1"},
+                             {31, "9600"}, {32, "TRUE"}, {33, "Normal Connection"}, {35, "1"}}),
+               "\r\n");
+}
+
+std::string SfdoorsDat() {
+  return Lines(Numbered(32, {{1, "7"}, {2, "Hedy Lamarr"}, {3, "PASSWORD"}, {4, "Hedy"}, {5, "38400"},
+                             {6, "1"}, {7, "30"}, {8, "34200"}, {9, "C:\\SF"}, {10, "TRUE"},
+                             {11, "50"}, {17, "FALSE"}, {18, "FALSE"}, {19, "FALSE"}, {20, "38400"},
+                             {21, "TRUE"}, {24, "1"}, {31, "310-555-0177"}, {32, "Los Angeles, CA"}}),
+               "\r\n");
+}
+
+void Put(std::string& bytes, std::size_t offset, const std::string& text) { bytes.replace(offset, text.size(), text); }
+
+/// PCBoard 14.x: the 128-byte record, text fields padded with blanks.
+std::string PcboardSys() {
+  std::string b(128, ' ');
+  for (std::size_t at : {0u, 2u, 4u, 6u, 9u}) Put(b, at, " 0");
+  Put(b, 0, "-1");
+  Put(b, 11, "Y");
+  Put(b, 12, "A");
+  Put(b, 13, "38400");
+  Put(b, 18, "38400");
+  Put(b, 23, std::string("\x07\x00", 2));
+  Put(b, 25, "JOHN");
+  Put(b, 40, "PASSWORD");
+  Put(b, 84, "JOHN VON NEUMANN");
+  Put(b, 109, std::string("\x1E\x00", 2));  // 30 minutes
+  Put(b, 111, "\x01");                     // node 1, in binary as Synchronet and WWIV write it
+  Put(b, 125, "1");
+  return b;
+}
+
+/// PCBoard's USERS.SYS: a 40-byte header, then the user record with
+/// NUL-terminated texts.
+std::string UsersSys() {
+  std::string b(218 + 40, '\0');
+  Put(b, 0, std::string("\x91\x00", 2));  // version 145
+  Put(b, 40, "JOHN VON NEUMANN");
+  Put(b, 66, "PRINCETON, NJ");
+  Put(b, 104, "609-555-0100");
+  Put(b, 118, "609-555-0111");
+  return b;
+}
+
+std::string Door32Sys() {
+  // Mystic over stdio: the handle on line 2 is no descriptor of the door's.
+  return Lines({"2", "7", "38400", "Mystic 1.12 A48", "3", "Margaret Hamilton", "mham", "100", "30", "1", "1"},
+               "\r\n");
+}
+
+std::string ChainTxt() {
+  return Lines({"1", "LINUS", "Linus Torvalds", "", "30", "M", "      0.00", "12/20/26", "80", "25", "100",
+                "0", "0", "1", "1", "    1800.00", "gfiles", "data", "log", "38400", "1", "Test BBS",
+                "Ann Sysop", "34200", "0", "0", "0", "0", "0", "8N1", "38400", "0", "N", "N", "N", "", ""},
+               "\r\n");
+}
+
+struct DropCase {
+  const char* name;
+  /// The files the board writes, in the folder's `node1` subfolder.
+  std::vector<std::pair<std::string, std::string>> files;
+  /// What -D names: one of the files, or the folder itself when empty.
+  std::string given;
+  std::string caller;
+  std::string phone;
+};
+
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+
+class DropFileTest : public ::testing::TestWithParam<DropCase> {};
+
+// One order per board's drop file: the record carries the caller the board named.
+TEST_P(DropFileTest, TheCallerReachesTheOrderRecord) {
+  const DropCase& c = GetParam();
+  ScratchFolder folder;
+  const std::string config = CopyShop(folder);
+  for (const auto& [name, bytes] : c.files) folder.Write("node1/" + name, bytes);
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cwd = folder.Path();
+  launch.args = {"-D", folder.Path() + "/node1" + (c.given.empty() ? "" : "/" + c.given), "-N", "1", config};
+  BoardSession s(launch);
+
+  std::string why;
+  ASSERT_TRUE(PlaceOrder(s, OrderAnswers{}, &why)) << why << s.Stderr();
+  s.HangUp();
+  EXPECT_EQ(s.WaitExit(), 0);
+
+  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
+  std::smatch stamp;
+  ASSERT_TRUE(std::regex_match(log[1], stamp, std::regex(R"( \d\d-\d\d-\d{4} / \(\d\d:\d\d:\d\d\)  \| (.*))")))
+      << log[1];
+  EXPECT_EQ(stamp[1].str(), c.caller);
+  EXPECT_EQ(log[2], " Phone: " + c.phone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, DropFileTest,
+    ::testing::Values(
+        DropCase{"SynchronetDoorSysLfOnly", {{"DOOR.SYS", SynchronetDoorSys()}}, "DOOR.SYS", "Ada Lovelace",
+                 "503-555-0142"},
+        DropCase{"WwivDoorSysWithoutColon", {{"door.sys", WwivDoorSys()}}, "door.sys", "Grace Hopper",
+                 "703-555-0199"},
+        DropCase{"Dorinfo1Def", {{"DORINFO1.DEF", DorinfoDef()}}, "DORINFO1.DEF", "Alan Turing", ""},
+        DropCase{"CallinfoBbs", {{"CALLINFO.BBS", CallinfoBbs()}}, "CALLINFO.BBS", "Katherine Johnson",
+                 "757-555-0123"},
+        DropCase{"SfdoorsDat", {{"SFDOORS.DAT", SfdoorsDat()}}, "SFDOORS.DAT", "Hedy Lamarr", "310-555-0177"},
+        DropCase{"PcboardSysWithUsersSys",
+                 {{"PCBOARD.SYS", PcboardSys()}, {"USERS.SYS", UsersSys()}},
+                 "PCBOARD.SYS",
+                 "JOHN VON NEUMANN",
+                 "609-555-0111"},
+        DropCase{"Door32Sys", {{"DOOR32.SYS", Door32Sys()}}, "DOOR32.SYS", "Margaret Hamilton", ""},
+        DropCase{"ChainTxt", {{"CHAIN.TXT", ChainTxt()}}, "CHAIN.TXT", "Linus Torvalds", ""},
+        // WWIV's folder of lower-case files: door32.sys is taken first.
+        DropCase{"FolderWithLowerCaseDoor32Sys",
+                 {{"door32.sys", Door32Sys()}, {"door.sys", WwivDoorSys()}, {"chain.txt", ChainTxt()}},
+                 "",
+                 "Margaret Hamilton",
+                 ""}),
+    [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
+// A drop file that is not there: the report on standard error, status 53,
+// and nothing sent towards the caller.
+TEST(MissingDropFileTest, ReportsFileNotFoundAndEndsWith53) {
+  ScratchFolder folder;
+  const std::string config = CopyShop(folder);
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pipes;
+  launch.cwd = folder.Path();
+  launch.args = {"-D", folder.Path() + "/node1/DOOR.SYS", config};
+  BoardSession s(launch);
+  EXPECT_EQ(s.WaitExit(), 53);
+  EXPECT_EQ(s.Stderr(),
+            "File not found.\n"
+            "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
+            "Error # 53 in line 1.\n");
+  EXPECT_TRUE(s.Output().empty());
+  EXPECT_TRUE(folder.Read("orders.log").empty());
+}
+
+}  // namespace
+}  // namespace vendaric
