@@ -68,9 +68,8 @@ TEST(CookedPtyTest, EightBitsBothWaysNoDoubleEchoAndSettingsRestored) {
                    "555-0100\r\n",          // CR LF is one Enter, not two
                    "1 Main St\x13 Apt 2\r",  // Ctrl-S would freeze the output under IXON
                    "Kqw 2\r",
-                   "4111 1111 1111 1111\r\x00",  // CR NUL, as a telnet board may pass it
+                   std::string("4111 1111 1111 1111\r\0", 21),  // CR NUL, as a telnet board may pass it
                    "12/27\r"};
-  order.answers[4] = std::string("4111 1111 1111 1111\r\0", 21);
   order.save_answer = "y\n";
   std::string why;
   ASSERT_TRUE(PlaceOrder(s, order, &why)) << why;
@@ -148,7 +147,7 @@ void PrintTo(const CallerTerminal& c, std::ostream* os) { *os << c.name; }
 class CallerTerminalTest : public ::testing::TestWithParam<CallerTerminal> {};
 
 // Screens reach the caller in the terminal's own character set, chosen by the
-// head or by the probe, and the caller's "é" reaches the order log as CP437 0x82.
+// head or by the probe, and the caller's e acute reaches the order log as CP437 0x82.
 TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   const CallerTerminal& c = GetParam();
   ScratchFolder folder;
@@ -172,7 +171,7 @@ TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   EXPECT_NE(s.ScreenRow(5).find("B \xB3 5\xAC-inch DS/DD Diskettes"), std::string::npos) << s.ScreenDump();
   // Only AUTO asks the terminal; a head that names the set never waits for an answer.
   EXPECT_EQ(s.Output().find("\x1b[6n") != std::string::npos, std::string(c.head_charset) == "AUTO");
-  // UTF-8 goes out only to a UTF-8 terminal: "═" is E2 95 90 there.
+  // UTF-8 goes out only to a UTF-8 terminal: the double line is E2 95 90 there.
   EXPECT_EQ(s.Wire().find("\xE2\x95\x90") != std::string::npos, c.utf8);
   EXPECT_EQ(s.Wire().find("\xCD\xCD\xCD") != std::string::npos, !c.utf8);
   s.HangUp();
