@@ -239,6 +239,8 @@ void AnsiDoorKit::ChooseTerminal() {
   options.charset = head_.charset == CharsetChoice::Utf8 ? Charset::Utf8 : Charset::Cp437;
   options.paint_by_difference = v.KitSetting1 == 0;
   screen_.SetOptions(options);
+  // A head that names UTF-8 means the caller's keys arrive in UTF-8 as well.
+  keys_.SetUtf8Input(options.charset == Charset::Utf8);
   // The terminal's starting state goes out with the first paint, in the same write.
   start_bytes_ = screen_.StartBytes();
   if (head_.charset == CharsetChoice::Auto && options.ansi) ProbeUtf8();
