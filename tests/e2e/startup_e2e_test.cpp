@@ -2,12 +2,11 @@
 // opening screen and the main menu as the caller's terminal shows them, a
 // configuration that ends early, a missing one, and the caller hanging up.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -116,7 +115,8 @@ Finished RunWithPipes(const std::vector<std::string>& args, const std::string& c
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int open_pipes = 2;
   while (open_pipes > 0) {
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     if (poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
     for (int k = 0; k < 2; ++k) {
@@ -148,8 +148,7 @@ TEST(StartupEndToEnd, AMissingConfigurationIsReportedOnStandardErrorWithStatus53
   ShopCopy shop;
   shop.Remove("vendaric.cfg");
   const std::vector<std::vector<std::string>> cases = {
-      {"-L", "missing.cfg"},
-      {"-L"},  // the default, vendaric.cfg in the working folder
+      {"-L", "missing.cfg"}, {"-L"},  // the default, vendaric.cfg in the working folder
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

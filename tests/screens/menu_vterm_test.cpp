@@ -31,39 +31,33 @@ constexpr char kTitle[] = "Blue Heron Computer Supply";
 // The frame's 18 rows as they should stand on the screen, all 80 columns:
 // column 1 blank, borders in 2 and 79, nothing in 80.
 std::vector<std::string> FramePicture() {
-  auto runs = [](std::initializer_list<std::pair<char, int>> parts) {
-    std::string row;
-    for (const auto& [glyph, n] : parts) row.append(static_cast<std::size_t>(n), glyph);
-    return row;
-  };
+  auto rule = [](int n) { return std::string(static_cast<std::size_t>(n), '\xCD'); };
+  const std::string v = "\xB3";  // the single vertical
   auto keyed = [&](char key, const std::string& words) {
-    std::string row = runs({{' ', 1}, {'\xB3', 1}, {' ', 1}, {key, 1}, {' ', 1}, {'\xB3', 1}});
-    row += " " + words;
+    std::string row = " " + v + " " + key + " " + v + " " + words;
     row.resize(78, ' ');
-    return row + "\xB3 ";
+    return row + v + " ";
   };
   std::vector<std::string> rows;
-  rows.push_back(runs({{' ', 1}, {'\xD5', 1}, {'\xCD', 76}, {'\xB8', 1}, {' ', 1}}));
-  rows.push_back(runs({{' ', 1}, {'\xB3', 1}, {' ', 76}, {'\xB3', 1}, {' ', 1}}));
-  rows.push_back(runs({{' ', 1}, {'\xC6', 1}, {'\xCD', 3}, {'\xD1', 1}, {'\xCD', 72}, {'\xB5', 1},
-                       {' ', 1}}));
+  rows.push_back(" \xD5" + rule(76) + "\xB8 ");
+  rows.push_back(" " + v + std::string(76, ' ') + v + " ");
+  rows.push_back(" \xC6" + rule(3) + "\xD1" + rule(72) + "\xB5 ");
   for (char key = 'A'; key <= 'J'; ++key) rows.push_back(keyed(key, ""));
-  rows.push_back(runs({{' ', 1}, {'\xB3', 1}, {'\xCD', 3}, {'\xB3', 1}, {'\xCD', 63}, {'\xD1', 1},
-                       {'\xCD', 8}, {'\xB3', 1}, {' ', 1}}));
+  rows.push_back(" " + v + rule(3) + v + rule(63) + "\xD1" + rule(8) + v + " ");
   std::string ordering = keyed('1', "Ordering Section");
-  ordering.replace(69, 9, "\xB3[     ] ");
+  ordering.replace(69, 9, v + "[     ] ");
   rows.push_back(ordering);
   std::string quit = keyed('Q', "Quit");
-  quit.replace(69, 9, "\xB3MINLEFT ");
+  quit.replace(69, 9, v + "MINLEFT ");
   rows.push_back(quit);
-  rows.push_back(runs({{' ', 1}, {'\xC6', 1}, {'\xCD', 3}, {'\xCF', 1}, {'\xCD', 63}, {'\xCF', 1},
-                       {'\xCD', 8}, {'\xB5', 1}, {' ', 1}}));
-  rows.push_back(runs({{' ', 1}, {'\xD4', 1}, {'\xCD', 76}, {'\xBE', 1}, {' ', 1}}));
+  rows.push_back(" \xC6" + rule(3) + "\xCF" + rule(63) + "\xCF" + rule(8) + "\xB5 ");
+  rows.push_back(" \xD4" + rule(76) + "\xBE ");
   return rows;
 }
 
 // A menu: the frame with its title, ten names and the minutes written in.
-std::vector<std::string> MenuPicture(const std::string& title, const std::vector<std::string>& names,
+std::vector<std::string> MenuPicture(const std::string& title,
+                                     const std::vector<std::string>& names,
                                      const std::string& minutes) {
   std::vector<std::string> rows = FramePicture();
   rows[1].replace(3, title.size(), title);
@@ -79,15 +73,23 @@ testing::AssertionResult ShowsRows(const VtermScreen& term, const std::vector<st
       VtermScreen expected(24, 80, Wire::Cp437);
       for (int k = 1; k <= 24; ++k) expected.Feed(rows[k - 1] + (k < 24 ? "\r\n" : ""));
       return testing::AssertionFailure() << "row " << r << " differs\nscreen:\n"
-                                         << Dump(term) << "expected:\n" << Dump(expected);
+                                         << Dump(term) << "expected:\n"
+                                         << Dump(expected);
     }
   }
   return testing::AssertionSuccess();
 }
 
-const std::vector<std::string> kDepartmentNames = {
-    "Modems & Communications", "Disks & Storage", "Software", "Cables & Adapters",
-    "Books & Manuals", "Clearance Corner", "Gifts & Shirts", "", "", ""};
+const std::vector<std::string> kDepartmentNames = {"Modems & Communications",
+                                                   "Disks & Storage",
+                                                   "Software",
+                                                   "Cables & Adapters",
+                                                   "Books & Manuals",
+                                                   "Clearance Corner",
+                                                   "Gifts & Shirts",
+                                                   "",
+                                                   "",
+                                                   ""};
 
 // The terminal after a whole scripted call: every byte the kit sent, in order.
 void FeedAll(VtermScreen& term, KitSession& session) { term.Feed(session.Line().Output()); }
@@ -178,16 +180,21 @@ TEST_F(MenuScreenTest, ADepartmentShowsItsJoinedTitleAndItsItems) {
        "Blue Heron Computer Supply-Modems & Communications",
        {"Heron 2400 External Modem", "Heron 9600 V.32 External Modem",
         "Heron 14.4 V.32bis Internal Modem", "Null-Modem Cable Kit"},
-       15, 75},
+       15,
+       75},
       // The configured code page 437 fractions reach the screen as they are.
       {"B",
        "Blue Heron Computer Supply-Disks & Storage",
        {"3\xAB-inch HD Diskettes, box of 10", "5\xAC-inch DS/DD Diskettes, box of 10",
         "Heron 40 MB IDE Hard Drive", "Lockable Disk File for 100 Diskettes"},
-       22, 1},
+       22,
+       1},
       // The main menu takes lower-case letters too.
-      {"g", "Blue Heron Computer Supply-Gifts & Shirts",
-       {"Blue Heron T-Shirt (ANSI picture)", "Heron Coffee Mug"}, 22, 1},
+      {"g",
+       "Blue Heron Computer Supply-Gifts & Shirts",
+       {"Blue Heron T-Shirt (ANSI picture)", "Heron Coffee Mug"},
+       22,
+       1},
   };
   for (const DepartmentCase& c : cases) {
     SCOPED_TRACE(c.key);
@@ -203,8 +210,8 @@ TEST_F(MenuScreenTest, ADepartmentShowsItsJoinedTitleAndItsItems) {
 // Every wait brings the screen up to date in one write, or in none when
 // nothing changed (an unknown key redraws the same menu).
 TEST_F(MenuScreenTest, EachWaitSendsItsScreenInOneWrite) {
-  const std::vector<std::string> keys = {" ", "A", "A", " ", "Z", "Q", "F", " ", "C",
-                                         "B", " ", "Q", "b", "x", "D", "Q"};
+  const std::vector<std::string> keys = {" ", "A", "A", " ", "Z", "Q", "F", " ",
+                                         "C", "B", " ", "Q", "b", "x", "D", "Q"};
   KitSession& session = Call(keys);
   for (std::size_t k = 0; k <= keys.size(); ++k) {
     EXPECT_EQ(session.WritesBefore(k), session.PaintBefore(k).empty() ? 0 : 1) << "wait " << k;
@@ -219,8 +226,11 @@ TEST_F(MenuScreenTest, EachWaitSendsItsScreenInOneWrite) {
 bool IsUtf8(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    const int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                                   : (b & 0xF8) == 0xF0 ? 3 : -1;
+    const int more = b < 0x80             ? 0
+                     : (b & 0xE0) == 0xC0 ? 1
+                     : (b & 0xF0) == 0xE0 ? 2
+                     : (b & 0xF8) == 0xF0 ? 3
+                                          : -1;
     if (more < 0 || b == 0xC0 || b == 0xC1) return false;
     for (int k = 1; k <= more; ++k) {
       if (i + k >= bytes.size() || (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {

@@ -67,8 +67,9 @@ Picture Paint(const std::vector<Piece>& pieces) {
 testing::AssertionResult Shows(const VtermScreen& term, const Picture& picture) {
   for (int r = 1; r <= 24; ++r) {
     if (term.Row(r) != picture.rows[r - 1]) {
-      return testing::AssertionFailure() << "row " << r << "\nexpected |" << picture.rows[r - 1]
-                                         << "|\nscreen:\n" << Dump(term);
+      return testing::AssertionFailure()
+             << "row " << r << "\nexpected |" << picture.rows[r - 1] << "|\nscreen:\n"
+             << Dump(term);
     }
     for (int c = 1; c <= 80; ++c) {
       if (picture.rows[r - 1][c - 1] == ' ') continue;
@@ -76,9 +77,8 @@ testing::AssertionResult Shows(const VtermScreen& term, const Picture& picture) 
       const int fg = term.ForegroundAt(r, c);
       const bool bold = term.BoldAt(r, c);
       if (want == kPlain ? (fg != 7 || bold) : (fg != want || !bold)) {
-        return testing::AssertionFailure()
-               << "row " << r << " col " << c << ": colour " << fg << (bold ? " bright" : "")
-               << ", expected " << want;
+        return testing::AssertionFailure() << "row " << r << " col " << c << ": colour " << fg
+                                           << (bold ? " bright" : "") << ", expected " << want;
       }
     }
   }
@@ -121,8 +121,8 @@ TEST(OpeningScreenTest, AUtf8WireShowsTheSameScreenInUtf8) {
 // cursor key is swallowed whole, so its final letter never reaches the menu.
 TEST(OpeningScreenTest, AnyKeyLeadsToTheMainMenuAndIsNotPassedOn) {
   const ShopCopy shop("CP437");
-  const std::vector<std::vector<std::string>> cases = {
-      {" "}, {"\r"}, {"\r\n"}, {"q"}, {"Q"}, {"1"}, {"A"}, {"\x1b[A", " "}};
+  const std::vector<std::vector<std::string>> cases = {{" "}, {"\r"}, {"\r\n"}, {"q"},
+                                                       {"Q"}, {"1"},  {"A"},    {"\x1b[A", " "}};
   for (const auto& keys : cases) {
     SCOPED_TRACE(testing::PrintToString(keys));
     KitSession session({"-L", shop.Config()});

@@ -2,14 +2,14 @@
 // a pty session read through libvterm.
 #include "support/caller_view.h"
 
-#include "doorkit/cp437.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "doorkit/cp437.h"
 
 namespace vendaric {
 
