@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace vendaric {
 
 class PtySession {
@@ -54,20 +56,6 @@ class PtySession {
   std::string output_;
   int probe_col_ = 4;
   std::size_t probes_answered_ = 0;
-};
-
-/// A fresh temporary folder, removed with its contents when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& Path() const { return path_; }
-  /// Writes a file into the folder and returns its path.
-  std::string Write(const std::string& name, const std::string& contents) const;
-  std::string Read(const std::string& name) const;
-
- private:
-  std::string path_;
 };
 
 /// The folder of the bundled example shop in the source tree.
