@@ -31,15 +31,6 @@ const Script kScripts[] = {
       "y\r", "1\r", "1\r", "n\r", "q", " "}},
 };
 
-std::string ShopWithCharset(const TempFolder& folder, const std::string& charset) {
-  std::string config = CopyExampleShop(folder);
-  std::string text = folder.Read("vendaric.cfg");
-  auto at = text.find("AUTO\r\n", text.find("AUTO\r\n") + 1);
-  text.replace(at, 4, charset);
-  folder.Write("vendaric.cfg", text);
-  return config;
-}
-
 // Every cell's glyph, colours and attributes, and the cursor, as one text.
 std::string Picture(const VtermScreen& screen) {
   std::string picture;
@@ -62,8 +53,8 @@ void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
   for (const Script& script : kScripts) {
     SCOPED_TRACE(std::string(script.what) + " on " + charset);
     TempFolder by_difference_shop, full_shop;
-    KitSession by_difference({"-L", ShopWithCharset(by_difference_shop, charset)});
-    KitSession full({"-L", ShopWithCharset(full_shop, charset)}, true);
+    KitSession by_difference({"-L", CopyExampleShopWithCharset(by_difference_shop, charset)});
+    KitSession full({"-L", CopyExampleShopWithCharset(full_shop, charset)}, true);
     for (KitSession* s : {&by_difference, &full}) {
       s->Keys(script.keys);
       EXPECT_EQ(s->Run(), 0);

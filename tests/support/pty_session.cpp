@@ -163,6 +163,18 @@ std::string CopyExampleShop(const TempFolder& folder) {
   return folder.Path() + "/vendaric.cfg";
 }
 
+std::string CopyExampleShopWithCharset(const TempFolder& folder, const std::string& charset) {
+  std::string config = CopyExampleShop(folder);
+  std::string text = folder.Read("vendaric.cfg");
+  // The head is the file's first four lines; the fourth is the character set.
+  std::size_t at = 0;
+  for (int line = 1; line < 4; ++line) at = text.find('\n', at) + 1;
+  std::size_t end = text.find_first_of("\r\n", at);
+  text.replace(at, end - at, charset);
+  folder.Write("vendaric.cfg", text);
+  return config;
+}
+
 std::string SampleDoorSys(const std::string& name, const std::string& phone, int minutes) {
   std::vector<std::string> lines(52, "");
   lines[0] = "COM1:";

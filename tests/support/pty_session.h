@@ -63,6 +63,10 @@ std::string ExampleShopFolder();
 /// Copies the example shop into the folder (so a test's orders never land in
 /// the source tree) and returns the copied configuration file's path.
 std::string CopyExampleShop(const TempFolder& folder);
+/// The same with the head's character set (its fourth field) set to
+/// `charset` (CP437, UTF8 or AUTO), so a test or the benchmark does not hang
+/// on a terminal's answer to the start-up probe.
+std::string CopyExampleShopWithCharset(const TempFolder& folder, const std::string& charset);
 /// A DOOR.SYS of the 52-line form for a caller with ANSI.
 std::string SampleDoorSys(const std::string& name, const std::string& phone, int minutes);
 
