@@ -2,21 +2,18 @@
 // copy of the example shop, driven key by key, its screen read through
 // libvterm and its order log read back byte for byte.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/temp_folder.h"
 #include "support/vterm_screen.h"
 
 namespace vendaric {
@@ -34,37 +31,6 @@ const std::string kCardOk = "!!! - OK";
 const std::string kCardError = "!!! - ERROR IN CARD NUMBER";
 // Where a record's stamp stands once its date and time have been matched.
 const std::string kStampMark = " MM-DD-YYYY / (HH:MM:SS)  | ";
-
-// A copy of the example shop in a fresh temporary folder, removed with what
-// the door wrote there. (The support library's two temporary-folder helpers
-// share one name, so a program cannot link both; this one is the test's own.)
-class ShopCopy {
- public:
-  ShopCopy() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vendaric-order-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::copy(ExampleShopFolder(), path_, std::filesystem::copy_options::recursive);
-    std::filesystem::remove(path_ + "/orders.log");
-  }
-  ~ShopCopy() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ShopCopy(const ShopCopy&) = delete;
-  ShopCopy& operator=(const ShopCopy&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
- private:
-  std::string path_;
-};
 
 struct Question {
   std::string prompt;
@@ -85,7 +51,7 @@ std::string Unquoted(const std::string& field) {
 
 // The order form's questions as the copied shop's configuration holds them:
 // prompt and answer type in turn, after the comment line that heads them.
-std::vector<Question> ShopQuestions(const ShopCopy& shop) {
+std::vector<Question> ShopQuestions(const TempFolder& shop) {
   const std::string text = shop.Read("vendaric.cfg");
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -111,12 +77,21 @@ std::string RightTrimmed(std::string text) {
 // door sent, so the tests read the screen the caller sees.
 class Caller {
  public:
-  explicit Caller(const ShopCopy& shop, VtermScreen::Wire wire = VtermScreen::Wire::Cp437)
-      : pty_({"-L", shop.Path() + "/vendaric.cfg"}, shop.Path()), term_(24, 80, wire) {
+  /// The door on the shop's configuration, started in local mode unless the
+  /// options name a drop file.
+  explicit Caller(const TempFolder& shop, VtermScreen::Wire wire = VtermScreen::Wire::Cp437,
+                  const std::vector<std::string>& options = {"-L"})
+      : pty_(WithConfig(options, shop), shop.Path()), term_(24, 80, wire) {
     pty_.AnswerProbesAsUtf8(wire == VtermScreen::Wire::Utf8);
   }
 
   void Type(const std::string& bytes) { pty_.Send(bytes); }
+
+  static std::vector<std::string> WithConfig(std::vector<std::string> options,
+                                             const TempFolder& shop) {
+    options.push_back(shop.File("vendaric.cfg"));
+    return options;
+  }
 
   bool WaitForScreen(const std::function<bool(const VtermScreen&)>& done,
                      milliseconds limit = milliseconds(5000)) {
@@ -177,6 +152,8 @@ class Caller {
   }
 
   void HangUp() { pty_.HangUp(); }
+  /// The board ends the door the way it ends a call whose time is up.
+  void Terminate() { kill(pty_.Pid(), SIGTERM); }
   int WaitExit(milliseconds limit) { return pty_.WaitExit(limit); }
 
   std::string Dump() const {
@@ -191,10 +168,17 @@ class Caller {
   std::size_t fed_ = 0;
 };
 
+/// Who a record names; local mode's caller is "Sysop", with no phone.
+struct CallerId {
+  std::string name = "Sysop";
+  std::string phone;
+};
+
 // The shop copy a test's orders go to, and the questions it asks.
 class OrderE2eTest : public testing::Test {
  protected:
   void SetUp() override {
+    CopyExampleShop(shop_);
     questions_ = ShopQuestions(shop_);
     // The keys the tests type depend on these types.
     std::vector<std::string> types;
@@ -234,19 +218,21 @@ class OrderE2eTest : public testing::Test {
     for (const std::string& line : lines) out += line + "\r\n";
     return out;
   }
-  static std::string Header() { return Lines({kRule, kStampMark + "Sysop", " Phone: ", " "}); }
-  std::string SavedRecord(const std::vector<std::string>& answers) const {
+  static std::string Header(const CallerId& id) {
+    return Lines({kRule, kStampMark + id.name, " Phone: " + id.phone, " "});
+  }
+  std::string SavedRecord(const std::vector<std::string>& answers, const CallerId& id = {}) const {
     std::vector<std::string> lines;
     for (std::size_t q = 0; q < questions_.size(); ++q) {
       lines.push_back(questions_[q].prompt);
       lines.push_back(answers.at(q));
     }
     lines.push_back(kRule);
-    return Header() + Lines(lines);
+    return Header(id) + Lines(lines);
   }
-  static std::string AbortedRecord() { return Header() + Lines({"Aborted by user...", kRule}); }
+  static std::string AbortedRecord() { return Header({}) + Lines({"Aborted by user...", kRule}); }
   static std::string CallEndedRecord() {
-    return Header() + Lines({"Call ended before the order was saved...", kRule});
+    return Header({}) + Lines({"Call ended before the order was saved...", kRule});
   }
 
   /// From the main menu into the form and past the continue question.
@@ -285,7 +271,7 @@ class OrderE2eTest : public testing::Test {
     return testing::AssertionSuccess();
   }
 
-  ShopCopy shop_;
+  TempFolder shop_;
   std::vector<Question> questions_;
 };
 
@@ -341,6 +327,46 @@ TEST_F(OrderE2eTest, OrdersSavedAbortedAndRefusedLeaveTheirRecordsAndTheMainMenu
   ASSERT_EQ(stat(LogPath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
+
+// A board's caller: the drop file names who is ordering.
+struct DropCase {
+  const char* name;
+  const char* file;
+  std::string contents;
+  std::string logged_name;
+  std::string logged_phone;
+};
+
+const DropCase kDropCases[] = {
+    {"DoorSys", "DOOR.SYS", SampleDoorSys("Ada Lovelace", "503-555-0100", 45), "Ada Lovelace",
+     "503-555-0100"},
+    {"DoorSysCp437NameAndPlaceholderPhone", "DOOR.SYS",
+     SampleDoorSys("Jos\x82 Mart\xA1nez", "000-000-0000", 45), "Jos\x82 Mart\xA1nez", ""},
+    {"Door32SysHasNoPhone", "DOOR32.SYS",
+     "2\r\n5\r\n38400\r\nMystic 1.12\r\n1\r\nGrace Hopper\r\ngrace\r\n100\r\n45\r\n1\r\n1\r\n",
+     "Grace Hopper", ""},
+};
+
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+
+class OrderDropFileE2eTest : public OrderE2eTest, public testing::WithParamInterface<DropCase> {};
+
+TEST_P(OrderDropFileE2eTest, TheRecordNamesTheBoardsCaller) {
+  const DropCase& c = GetParam();
+  Caller caller(shop_, VtermScreen::Wire::Cp437, {"-D", shop_.Write(c.file, c.contents)});
+  ASSERT_TRUE(caller.EnterMainMenu());
+  ASSERT_TRUE(OpenForm(caller));
+  ASSERT_TRUE(Answer(caller, 1, 6, kPlainKeys));
+  ASSERT_TRUE(Save(caller));
+  std::vector<std::string> logged = kPlainKeys;
+  logged[4] += kCardOk;
+  EXPECT_EQ(LogWithStampsMarked(), SavedRecord(logged, {c.logged_name, c.logged_phone}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, OrderDropFileE2eTest, testing::ValuesIn(kDropCases),
+                         [](const testing::TestParamInfo<DropCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // What a caller types into one question, what the screen echoes under the
 // prompt and what the log records.
@@ -490,19 +516,21 @@ TEST_F(OrderE2eTest, ANodeThatHangsUpWhileWaitingForTheLogWritesNothing) {
   EXPECT_EQ(LogWithStampsMarked(), SavedRecord(logged));
 }
 
-// Where in the form the caller hangs up, and the log it leaves.
+// Where in the form the call ends, how, and the log it leaves.
 struct HangUpCase {
   const char* name;
+  enum class How { HangUp, Terminate } how;
   int answered;      ///< questions answered before hanging up
   const char* wait;  ///< hang up once this shows; empty: at the prompt after the answers
   enum class Log { None, CallEnded, Saved } log;
 };
 
 const HangUpCase kHangUpCases[] = {
-    {"AtTheContinueQuestion", -1, "Do you want to continue [y/N]? ", HangUpCase::Log::None},
-    {"AtQuestion3", 2, "", HangUpCase::Log::CallEnded},
-    {"AtTheSaveQuestion", 6, "", HangUpCase::Log::CallEnded},
-    {"AtTheClosingPause", 6, "Thank you for your order!", HangUpCase::Log::Saved},
+    {"AtTheContinueQuestion", HangUpCase::How::HangUp, -1, "Do you want to continue [y/N]? ", HangUpCase::Log::None},
+    {"AtQuestion3", HangUpCase::How::HangUp, 2, "", HangUpCase::Log::CallEnded},
+    {"TerminatedAtQuestion3", HangUpCase::How::Terminate, 2, "", HangUpCase::Log::CallEnded},
+    {"AtTheSaveQuestion", HangUpCase::How::HangUp, 6, "", HangUpCase::Log::CallEnded},
+    {"AtTheClosingPause", HangUpCase::How::HangUp, 6, "Thank you for your order!", HangUpCase::Log::Saved},
 };
 
 void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
@@ -528,7 +556,11 @@ TEST_P(OrderHangUpE2eTest, TheDoorEndsAtOnceAndTheLogStaysWellFormed) {
                                             : kSaveQuestion;
   ASSERT_TRUE(caller.WaitForText(wait));
 
-  caller.HangUp();
+  if (c.how == HangUpCase::How::HangUp) {
+    caller.HangUp();
+  } else {
+    caller.Terminate();
+  }
   EXPECT_EQ(caller.WaitExit(milliseconds(1000)), 0);
 
   std::vector<std::string> logged = kPlainKeys;
