@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ordering/order_log.h"
 #include "support/pty_session.h"
 #include "support/temp_folder.h"
 #include "support/vterm_screen.h"
@@ -472,6 +473,9 @@ TEST_F(OrderE2eTest, ASecondNodeWaitsForTheOpenRecordAndWritesItsOwnAfterIt) {
   })) << second.Dump();
   EXPECT_EQ(second.RowWith(questions_[0].prompt), 0) << second.Dump();
   EXPECT_EQ(second.RowWith("Permission denied"), 0) << second.Dump();
+  EXPECT_TRUE(second.WaitForScreen([&](const VtermScreen&) {
+    return second.RowWith(std::string(kOrderWaitLine)) != 0;
+  })) << second.Dump();
 
   ASSERT_TRUE(Answer(first, 2, 6, first_keys));
   ASSERT_TRUE(Save(first));
