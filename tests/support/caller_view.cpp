@@ -3,51 +3,15 @@
 #include "support/caller_view.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 #include "doorkit/cp437.h"
 
 namespace vendaric {
 
-ShopCopy::ShopCopy(const std::string& charset) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vendaric-shop-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  folder_ = pattern;
-  std::filesystem::copy(ExampleShopFolder(), folder_, std::filesystem::copy_options::recursive);
-  Remove("orders.log");
-  if (charset.empty()) return;
-  std::string text = Read("vendaric.cfg");
-  // The head's four fields stand one to a line; the fourth is the character set.
-  std::size_t start = 0;
-  for (int line = 1; line < 4; ++line) {
-    start = text.find('\n', start);
-    if (start == std::string::npos) throw std::runtime_error("short head");
-    ++start;
-  }
-  const std::size_t end = text.find_first_of("\r\n", start);
-  if (end == std::string::npos) throw std::runtime_error("short head");
-  text.replace(start, end - start, charset);
-  Write("vendaric.cfg", text);
-}
-
-ShopCopy::~ShopCopy() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-std::string ShopCopy::Read(const std::string& name) const {
-  std::ifstream in(Path(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void ShopCopy::Write(const std::string& name, const std::string& contents) const {
-  std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
-  out << contents;
-}
+ShopCopy::ShopCopy(const std::string& charset)
+    : config_(charset.empty() ? CopyExampleShop(folder_)
+                              : CopyExampleShopWithCharset(folder_, charset)) {}
 
 void ShopCopy::Remove(const std::string& name) const {
   std::error_code ignored;

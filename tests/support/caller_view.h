@@ -9,33 +9,32 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/temp_folder.h"
 #include "support/vterm_screen.h"
 
 namespace vendaric {
 
 /// A copy of the example shop in a fresh temporary folder, removed with its
 /// contents when the object goes, so orders never land in the source tree.
-/// (The screen tests keep their own folder class: the two TempFolder classes
-/// of the support library cannot both be linked into one test program.)
 class ShopCopy {
  public:
   /// With a charset, the head's fourth field (the character set on the wire)
   /// is set to it, so no screen depends on a terminal's answer to the probe.
   explicit ShopCopy(const std::string& charset = "");
-  ~ShopCopy();
-  ShopCopy(const ShopCopy&) = delete;
-  ShopCopy& operator=(const ShopCopy&) = delete;
 
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return folder_.Path(); }
   /// The copied configuration file's path.
-  std::string Config() const { return folder_ + "/vendaric.cfg"; }
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-  std::string Read(const std::string& name) const;
-  void Write(const std::string& name, const std::string& contents) const;
+  const std::string& Config() const { return config_; }
+  std::string Path(const std::string& name) const { return folder_.File(name); }
+  std::string Read(const std::string& name) const { return folder_.Read(name); }
+  void Write(const std::string& name, const std::string& contents) const {
+    folder_.Write(name, contents);
+  }
   void Remove(const std::string& name) const;
 
  private:
-  std::string folder_;
+  TempFolder folder_;
+  std::string config_;
 };
 
 /// Columns first to last (1-based, inclusive) of row r, as CP437 text.
