@@ -169,26 +169,24 @@ bool ShowsMarker(const VtermScreen& term, bool odd) {
 TEST(ScreensEndToEnd, AHundredThousandKeysLeaveTheDoorsMemoryAsItWas) {
   constexpr std::size_t kBatch = 1000;
   constexpr int kBatches = 100;
-  // The allocator's per-size caches are off for this door: glibc keeps up to
-  // seven freed chunks of every small size it has met, so with them on the
-  // door's memory rises in steps whenever a paint first meets a new length
-  // (about 24 KiB over the first 40,000 keys here, then flat), which would
-  // hide the door's own memory. What may still grow without a leak is a
-  // page or two that a deeper call path or the allocator touches for the
-  // first time late in the call; a leak of even a few bytes a key would be
-  // hundreds of KiB over the rest of the call.
-  constexpr long kSlackKib = 8;
+  // The door runs with the allocator as it runs on a board. glibc keeps up to
+  // seven freed chunks of every small size it has met, so the door's memory
+  // rises in steps while its paints first meet new lengths (about 24 KiB over
+  // the first tens of thousands of keys here) and then stays flat. So the end
+  // may stand a little above the first thousand keys, and over the second
+  // half of the call it must not move: a leak of even a few bytes a key would
+  // be hundreds of KiB over those fifty thousand keys.
+  constexpr long kCacheSlackKib = 40;
+  constexpr long kSecondHalfSlackKib = 4;
 
   ShopCopy shop;
-  setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
-  PtyCaller caller({"-L", shop.Config()}, shop.Folder());  // the door starts here
-  unsetenv("GLIBC_TUNABLES");
+  PtyCaller caller({"-L", shop.Config()}, shop.Folder());
   ASSERT_TRUE(caller.WaitForText("Press any key to continue...")) << Dump(caller.Screen());
   caller.Send(" ");
   ASSERT_TRUE(caller.WaitFor(ShowsMainMenu)) << Dump(caller.Screen());
 
   WalkScript script(20260101);
-  long first_kib = 0;
+  long first_kib = 0, half_kib = 0;
   std::size_t keys_sent = 0;
   for (int b = 1; b <= kBatches; ++b) {
     const bool odd = b % 2 == 1;
@@ -201,12 +199,16 @@ TEST(ScreensEndToEnd, AHundredThousandKeysLeaveTheDoorsMemoryAsItWas) {
         << "batch " << b << "\n"
         << Dump(caller.Screen());
     if (b == 1) first_kib = caller.Pty().PrivateDirtyKib();
+    if (b == kBatches / 2) half_kib = caller.Pty().PrivateDirtyKib();
   }
   const long last_kib = caller.Pty().PrivateDirtyKib();
   EXPECT_EQ(keys_sent, 100000u);
   ASSERT_GT(first_kib, 0);
-  EXPECT_LE(last_kib - first_kib, kSlackKib) << "after 1000 keys " << first_kib << " KiB, after "
-                                             << keys_sent << " keys " << last_kib << " KiB";
+  EXPECT_LE(last_kib - first_kib, kCacheSlackKib)
+      << "after 1000 keys " << first_kib << " KiB, after " << keys_sent << " keys " << last_kib
+      << " KiB";
+  EXPECT_LE(last_kib - half_kib, kSecondHalfSlackKib)
+      << "half-way " << half_kib << " KiB, at the end " << last_kib << " KiB";
   RecordProperty("private_dirty_kib_after_1000_keys", static_cast<int>(first_kib));
   RecordProperty("private_dirty_kib_at_the_end", static_cast<int>(last_kib));
   caller.Pty().HangUp();
