@@ -194,13 +194,14 @@ void AnsiDoorKit::ReadCaller() {
 }
 
 void AnsiDoorKit::OpenCallerLine() {
-  signals_ = std::make_unique<HangupSignals>();
   if (command_line_.telnet) telnet_ = TelnetFilter(TelnetMode::Raw);
   if (env_.line) {
     line_ = std::move(env_.line);
     line_open_ = true;
     return;
   }
+  // A real line ends at a hang-up signal; an in-memory one has none.
+  signals_ = std::make_unique<HangupSignals>();
   Step([&] {
     switch (head_.connection) {
       case Connection::Socket: {
@@ -237,9 +238,9 @@ void AnsiDoorKit::ChooseTerminal() {
   TerminalOptions options;
   options.ansi = !have_caller_ || caller_.ansi;
   options.charset = head_.charset == CharsetChoice::Utf8 ? Charset::Utf8 : Charset::Cp437;
-  options.paint_by_difference = v.KitSetting1 == 0;
+  options.paint_by_difference = v.KitSetting1 == 0 && !env_.full_repaint;
   screen_.SetOptions(options);
-  // A terminal told to speak UTF-8 also types it: its keys are mapped back to CP437.
+  // A head that names UTF-8 means the caller's keys arrive in UTF-8 as well.
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
   // The terminal's starting state goes out with the first paint, in the same write.
   start_bytes_ = screen_.StartBytes();

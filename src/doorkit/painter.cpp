@@ -3,6 +3,7 @@
 #include "doorkit/painter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "doorkit/ansi_codes.h"
 #include "doorkit/cp437.h"
@@ -226,6 +227,40 @@ void Painter::Encode(Terminal& t, const ScreenModel& model, bool sync_pen, std::
   }
 }
 
+namespace {
+
+// What painting one row can change: that row's cells, the pen, the cursor and
+// how many islands wait to be painted.
+struct RowState {
+  std::array<Cell, ScreenModel::kCols> cells;
+  Painter::Pen pen;
+  bool cursor_known;
+  int row, col;
+  std::size_t islands;
+};
+
+RowState SaveRow(Painter::Terminal& t, int row) {
+  RowState s{};
+  for (int c = 1; c <= ScreenModel::kCols; ++c) s.cells[c - 1] = t.At(row, c);
+  s.pen = t.pen;
+  s.cursor_known = t.cursor_known;
+  s.row = t.row;
+  s.col = t.col;
+  s.islands = t.deferred.size();
+  return s;
+}
+
+void RestoreRow(Painter::Terminal& t, int row, const RowState& s) {
+  for (int c = 1; c <= ScreenModel::kCols; ++c) t.At(row, c) = s.cells[c - 1];
+  t.pen = s.pen;
+  t.cursor_known = s.cursor_known;
+  t.row = s.row;
+  t.col = s.col;
+  if (t.deferred.size() > s.islands) t.deferred.resize(s.islands);
+}
+
+}  // namespace
+
 void Painter::PaintRow(Terminal& t, const ScreenModel& model, int row, bool allow_erase,
                        std::string& out) const {
   // The row's tail of blanks on one background, which an erase to the end of
@@ -240,9 +275,18 @@ void Painter::PaintRow(Terminal& t, const ScreenModel& model, int row, bool allo
     const Cell want = model.At(row, c);
     if (LooksSame(want, t.At(row, c))) continue;
     if (allow_erase && c >= tail) {
-      Terminal by_cells = t;
+      // Try the tail cell by cell, remember how that left the row, then go
+      // back and try the erase; keep the shorter. Painting a row touches only
+      // that row, the pen, the cursor and the islands, so only they are kept
+      // aside (no copy of the whole terminal for every row).
+      const RowState before = SaveRow(t, row);
       std::string cells_bytes;
-      PaintRow(by_cells, model, row, false, cells_bytes);
+      PaintRow(t, model, row, false, cells_bytes);
+      RowState by_cells = SaveRow(t, row);
+      by_cells.islands = before.islands;  // its own islands are put back after it
+      std::vector<std::pair<int, int>> cells_islands(
+          t.deferred.begin() + static_cast<std::ptrdiff_t>(before.islands), t.deferred.end());
+      RestoreRow(t, row, before);
       std::string erase_bytes;
       Reach(t, model, row, c, erase_bytes);
       Attribute pen_after = t.pen.attr;
@@ -251,7 +295,8 @@ void Painter::PaintRow(Terminal& t, const ScreenModel& model, int row, bool allo
       erase_bytes += EraseToLineEnd();
       for (int e = c; e <= kCols; ++e) t.At(row, e) = Cell{kBlankGlyph, pen_after};
       if (cells_bytes.size() < erase_bytes.size()) {
-        t = std::move(by_cells);
+        RestoreRow(t, row, by_cells);
+        t.deferred.insert(t.deferred.end(), cells_islands.begin(), cells_islands.end());
         out += cells_bytes;
       } else {
         out += erase_bytes;
