@@ -13,6 +13,8 @@
 #include <string>
 
 #include "support/board_harness.h"
+#include "support/pty_session.h"
+#include "support/temp_folder.h"
 
 namespace vendaric {
 namespace {
@@ -41,8 +43,8 @@ const std::string kLaterTelnet = kNaws80x24 + kNop;
 constexpr char kMugPrice[] = "Price:\xFF$7.50";
 
 /// The example shop in a temporary folder, with a byte 255 in the mug's file.
-std::string CopyShopWithByte255(const ScratchFolder& folder) {
-  std::string config = CopyShop(folder);
+std::string CopyShopWithByte255(const TempFolder& folder) {
+  std::string config = CopyExampleShop(folder);
   std::string mug = folder.Read("items/mug.txt");
   const std::string price = "Price: $7.50";
   mug.replace(mug.find(price), price.size(), kMugPrice);
@@ -100,7 +102,7 @@ struct StartedDoor {
 
 /// Starts the door on `hand` with `args`; with `file_on_five` named, that file
 /// is open on descriptor 5, where a board would put a socket.
-StartedDoor StartDoor(const ScratchFolder& folder, Hand hand, std::vector<std::string> args,
+StartedDoor StartDoor(const TempFolder& folder, Hand hand, std::vector<std::string> args,
                       const std::string& file_on_five = "") {
   StartedDoor door;
   DoorLaunch launch;
@@ -170,7 +172,7 @@ class HandOverTest : public ::testing::TestWithParam<HandOver> {};
 // board gets its descriptors back as it gave them.
 TEST_P(HandOverTest, ACallRunsFromOpeningScreenToExit) {
   const HandOver& c = GetParam();
-  ScratchFolder folder;
+  TempFolder folder;
   const std::string config = CopyShopWithByte255(folder);
   std::string drop;
   if (c.comm_type[0] != '\0') {
@@ -178,7 +180,7 @@ TEST_P(HandOverTest, ACallRunsFromOpeningScreenToExit) {
                         Door32Sys(c.comm_type, c.socket_line, c.raw_telnet ? "WWIV 5.7" : "Synchronet 3.20",
                                   "Ada Lovelace", 30));
   } else {
-    drop = folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30));
+    drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
   }
   std::vector<std::string> args = {"-D", drop, config};
   if (c.raw_telnet) args.insert(args.begin(), {"-T", "-S", "5"});
@@ -250,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the middle of typed lines never reach an answer, a 255 sent as IAC IAC does
 // not swallow the key after it, and the door answers each request once.
 TEST(RawTelnetTest, TelnetInsideTypedLinesNeverReachesTheOrder) {
-  ScratchFolder folder;
-  const std::string config = CopyShop(folder);
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
   const std::string drop = folder.Write("door32.sys", Door32Sys("0", "5", "WWIV 5.7", "Ada Lovelace", 1800));
   StartedDoor door = StartDoor(folder, Hand::InheritedSocket, {"-T", "-S", "5", "-D", drop, config});
   BoardSession& s = *door.session;
@@ -293,11 +295,11 @@ class HangUpTest : public ::testing::TestWithParam<HangUpCase> {};
 // every mode, closes the open order record and ends with status 0.
 TEST_P(HangUpTest, TheDoorEndsWithinASecondAndClosesTheRecord) {
   const HangUpCase& c = GetParam();
-  ScratchFolder folder;
-  const std::string config = CopyShop(folder);
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
   const std::string drop = c.hand == Hand::InheritedSocket
                                ? folder.Write("DOOR32.SYS", Door32Sys("2", "5", "Synchronet 3.20", "Ada Lovelace", 30))
-                               : folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30));
+                               : folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
   StartedDoor door = StartDoor(folder, c.hand, {"-D", drop, config});
   ASSERT_TRUE(door.failure.empty()) << door.failure;
   BoardSession& s = *door.session;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/board_harness.h"
+#include "support/pty_session.h"
+#include "support/temp_folder.h"
 
 namespace vendaric {
 namespace {
@@ -133,8 +136,9 @@ class DropFileTest : public ::testing::TestWithParam<DropCase> {};
 // One order per board's drop file: the record carries the caller the board named.
 TEST_P(DropFileTest, TheCallerReachesTheOrderRecord) {
   const DropCase& c = GetParam();
-  ScratchFolder folder;
-  const std::string config = CopyShop(folder);
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  std::filesystem::create_directory(folder.File("node1"));
   for (const auto& [name, bytes] : c.files) folder.Write("node1/" + name, bytes);
   DoorLaunch launch;
   launch.stdio = DoorLaunch::Stdio::Pty;
@@ -185,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A drop file that is not there: the report on standard error, status 53,
 // and nothing sent towards the caller.
 TEST(MissingDropFileTest, ReportsFileNotFoundAndEndsWith53) {
-  ScratchFolder folder;
-  const std::string config = CopyShop(folder);
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
   DoorLaunch launch;
   launch.stdio = DoorLaunch::Stdio::Pipes;
   launch.cwd = folder.Path();

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "support/board_harness.h"
+#include "support/pty_session.h"
+#include "support/temp_folder.h"
 
 namespace vendaric {
 namespace {
@@ -32,15 +34,12 @@ bool HasFlag(const std::string& stty, const std::string& flag) {
   return false;
 }
 
-/// The example shop with the head's character set replaced.
-std::string CopyShopWithCharset(const ScratchFolder& folder, const std::string& charset) {
-  const std::string config = CopyShop(folder);
-  std::string text = folder.Read("vendaric.cfg");
-  const std::string head = "\"\"\r\nAUTO\r\n10\r\nAUTO\r\n";
-  EXPECT_EQ(text.compare(0, head.size(), head), 0) << "the example shop's head has changed";
-  text.replace(0, head.size(), "\"\"\r\nAUTO\r\n10\r\n" + charset + "\r\n");
-  folder.Write("vendaric.cfg", text);
-  return config;
+/// A DOOR.SYS for a caller without ANSI: line 20 says NG.
+std::string NoGraphicsDoorSys() {
+  std::string text = SampleDoorSys("Ada Lovelace", "555-0100", 30);
+  const std::string graphics = "\r\nGR\r\n";
+  text.replace(text.find(graphics), graphics.size(), "\r\nNG\r\n");
+  return text;
 }
 
 // A board's pty as a shell would have it (cooked, echoing, ISTRIP, IXON, ICRNL,
@@ -48,9 +47,9 @@ std::string CopyShopWithCharset(const ScratchFolder& folder, const std::string& 
 // keys are shown once, every form of Enter ends a line, Ctrl-S freezes
 // nothing, and the pty is left as the board set it.
 TEST(CookedPtyTest, EightBitsBothWaysNoDoubleEchoAndSettingsRestored) {
-  ScratchFolder folder;
-  const std::string config = CopyShop(folder);
-  const std::string drop = folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30));
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
   DoorLaunch launch;
   launch.stdio = DoorLaunch::Stdio::Pty;
   launch.cooked = true;
@@ -104,9 +103,9 @@ TEST(CookedPtyTest, EightBitsBothWaysNoDoubleEchoAndSettingsRestored) {
 // A caller without ANSI (DOOR.SYS says NG) gets plain lines: no escape byte at
 // all, the frame in + - = |, and the keys still lead through the menus.
 TEST(PlainCallerTest, MenusArriveAsPlainTextAndKeysStillWork) {
-  ScratchFolder folder;
-  const std::string config = CopyShop(folder);
-  const std::string drop = folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30, "NG"));
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  const std::string drop = folder.Write("DOOR.SYS", NoGraphicsDoorSys());
   DoorLaunch launch;
   launch.stdio = DoorLaunch::Stdio::Pty;
   launch.cwd = folder.Path();
@@ -150,9 +149,9 @@ class CallerTerminalTest : public ::testing::TestWithParam<CallerTerminal> {};
 // head or by the probe, and the caller's e acute reaches the order log as CP437 0x82.
 TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   const CallerTerminal& c = GetParam();
-  ScratchFolder folder;
-  const std::string config = CopyShopWithCharset(folder, c.head_charset);
-  const std::string drop = folder.Write("DOOR.SYS", DoorSys52("Ada Lovelace", "555-0100", 30));
+  TempFolder folder;
+  const std::string config = CopyExampleShopWithCharset(folder, c.head_charset);
+  const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
   DoorLaunch launch;
   launch.stdio = DoorLaunch::Stdio::Pty;
   launch.cwd = folder.Path();

@@ -18,9 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace vendaric {
@@ -66,41 +63,6 @@ termios BoardTermios(bool cooked) {
 }
 
 }  // namespace
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vendaric-board-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchFolder::Write(const std::string& name, const std::string& contents) const {
-  const std::filesystem::path path = std::filesystem::path(path_) / name;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << contents;
-  return path.string();
-}
-
-std::string ScratchFolder::Read(const std::string& name) const {
-  std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::string CopyShop(const ScratchFolder& folder) {
-  const std::filesystem::path shop = std::filesystem::path(VENDARIC_SOURCE_DIR) / "examples" / "shop";
-  std::filesystem::copy(shop, folder.Path(),
-                        std::filesystem::copy_options::recursive |
-                            std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove(std::filesystem::path(folder.Path()) / "orders.log");
-  return folder.Path() + "/vendaric.cfg";
-}
 
 OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
   if (this != &other) {
@@ -472,20 +434,6 @@ std::vector<std::string> LogLines(const std::string& bytes) {
   }
   if (start < bytes.size()) lines.push_back(bytes.substr(start));
   return lines;
-}
-
-std::string DoorSys52(const std::string& name, const std::string& phone, int minutes,
-                      const std::string& graphics) {
-  std::vector<std::string> lines(52, "");
-  const std::vector<std::string> head = {
-      "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", name, "Springfield, OR", phone, phone,
-      "SECRET", "30", "12", "12/20/26", std::to_string(minutes * 60), std::to_string(minutes),
-      graphics, "24", "N"};
-  std::copy(head.begin(), head.end(), lines.begin());
-  lines[35] = name;
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
 }
 
 std::string Door32Sys(const std::string& comm_type, const std::string& socket,

@@ -15,29 +15,6 @@
 
 namespace vendaric {
 
-/// A fresh folder under the system's temporary folder, removed with its files.
-/// (Its own name: the two other helpers' TempFolder classes clash at link time
-/// when one program uses both.)
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  /// Writes the file (folders included) and returns its path.
-  std::string Write(const std::string& name, const std::string& contents) const;
-  /// The file's bytes, or an empty text when there is none.
-  std::string Read(const std::string& name) const;
-
- private:
-  std::string path_;
-};
-
-/// Copies the bundled example shop into the folder and returns the copy's
-/// configuration file, so a test's orders never land in the source tree.
-std::string CopyShop(const ScratchFolder& folder);
-
 /// A descriptor that closes itself.
 class OwnedFd {
  public:
@@ -202,10 +179,6 @@ bool PlaceOrder(BoardSession& session, const OrderAnswers& order, std::string* w
 /// The order log's lines (CR LF ends), the last one without its end dropped
 /// when empty.
 std::vector<std::string> LogLines(const std::string& bytes);
-
-/// A 52-line DOOR.SYS with CR LF ends; `graphics` is line 20.
-std::string DoorSys52(const std::string& name, const std::string& phone, int minutes,
-                      const std::string& graphics = "GR");
 
 /// A DOOR32.SYS: comm type, socket, baud, software, user number, names,
 /// security, minutes, emulation, node; LF line ends.
