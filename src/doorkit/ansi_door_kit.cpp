@@ -101,6 +101,7 @@ class AnsiDoorKit : public DoorKit {
   void ReadLine(std::size_t max_length, bool (*accepts)(char));
   [[noreturn]] void EndCall(const char* message);
   void WarnTime();
+  Millis UntilNextWarning(Millis now);
 
   std::vector<std::string> args_;
   KitEnvironment env_;
@@ -366,12 +367,13 @@ void AnsiDoorKit::Flush() {
   throw DoorExited{0, ExitReason::CallEnded};
 }
 
-// Shown on the last row, so the screen under it stays as it was drawn.
+// Shown on the last row, so the screen under it stays as it was drawn. Each
+// warning is due when no more than its minutes are left.
 void AnsiDoorKit::WarnTime() {
   if (Vars().KitSetting4 != 0) return;
-  long left = (call_deadline_ - clock_.Now()).count() / 60'000;
+  Millis left = call_deadline_ - clock_.Now();
   for (int mark : {1, 5}) {
-    if (left < mark && (warned_at_minutes_ == 0 || warned_at_minutes_ > mark)) {
+    if (left <= Millis(mark * 60'000L) && (warned_at_minutes_ == 0 || warned_at_minutes_ > mark)) {
       warned_at_minutes_ = mark;
       int row = screen_.Row(), col = screen_.Col();
       Attribute attr = screen_.CurrentAttribute();
@@ -383,6 +385,19 @@ void AnsiDoorKit::WarnTime() {
       return;
     }
   }
+}
+
+// How long a wait may last before the next warning is due, so that it shows
+// at its mark and not at the next key.
+Millis AnsiDoorKit::UntilNextWarning(Millis now) {
+  constexpr Millis kNoWarning{60'000};  // wake now and then all the same
+  if (Vars().KitSetting4 != 0) return kNoWarning;
+  for (int mark : {5, 1}) {
+    if (warned_at_minutes_ != 0 && warned_at_minutes_ <= mark) continue;
+    Millis due = call_deadline_ - Millis(mark * 60'000L);
+    if (due > now) return std::min(due - now, kNoWarning);
+  }
+  return kNoWarning;
 }
 
 // The next key event. With `until`, a wait that runs out returns a Key event
@@ -415,7 +430,7 @@ InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
       wait = std::min(wait, *until - now);
     }
     if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
-    wait = std::min(wait, Millis(60'000));  // wake now and then for the time warnings
+    wait = std::min(wait, UntilNextWarning(now));
     std::size_t n = 0;
     try {
       n = line_->Read(buffer, sizeof buffer, std::max(wait, Millis(1)));
