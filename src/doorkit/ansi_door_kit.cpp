@@ -33,6 +33,8 @@ constexpr Millis kProbeWait{1500};
 constexpr std::size_t kMaxLineInput = 255;
 constexpr char kMorePrompt[] = "-- More -- (any key, Q to stop)";
 constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
+constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
+constexpr char kIdleMessage[] = "No key pressed for too long. Back to the board...";
 
 bool IsPrintable(char c) {
   auto b = static_cast<unsigned char>(c);
@@ -417,10 +419,8 @@ InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
       return ev;
     }
     Millis now = clock_.Now();
-    if (now >= call_deadline_) EndCall("Your time for this call is used up. Back to the board...");
-    if (idle_limit_.count() > 0 && now - last_key_ >= idle_limit_) {
-      EndCall("No key pressed for too long. Back to the board...");
-    }
+    if (now >= call_deadline_) EndCall(kTimeUpMessage);
+    if (idle_limit_.count() > 0 && now - last_key_ >= idle_limit_) EndCall(kIdleMessage);
     WarnTime();
     Flush();
     Millis wait = call_deadline_ - now;
@@ -526,15 +526,19 @@ void AnsiDoorKit::InputLine(std::int16_t max_length) {
 void AnsiDoorKit::Delay(double seconds) {
   Tick();
   Millis until = clock_.Now() + Millis(static_cast<long>(std::max(0.0, seconds) * 1000));
-  // Keys typed meanwhile stay queued for the next read; a hang-up ends the wait at once.
+  // Keys typed meanwhile stay queued for the next read; a hang-up ends the
+  // wait at once, and so does the end of the call's time.
   for (;;) {
-    Flush();
     Millis now = clock_.Now();
+    if (now >= call_deadline_) EndCall(kTimeUpMessage);
+    WarnTime();
+    Flush();
     if (now >= until) break;
+    Millis wait = std::min({until - now, call_deadline_ - now, UntilNextWarning(now)});
     char buffer[512];
     std::size_t n = 0;
     try {
-      n = line_ ? line_->Read(buffer, sizeof buffer, until - now) : 0;
+      n = line_ ? line_->Read(buffer, sizeof buffer, wait) : 0;
     } catch (const CarrierLost&) {
       throw DoorExited{0, ExitReason::CallEnded};
     }
