@@ -97,7 +97,7 @@ class AnsiDoorKit : public DoorKit {
   void Tick();
 
   // Waiting.
-  void Flush();
+  void Flush(bool finish = false);
   InputEvent WaitForEvent(std::optional<Millis> until = std::nullopt);
   void ReadKey(bool fold_upper);
   void ReadLine(std::size_t max_length, bool (*accepts)(char));
@@ -345,9 +345,12 @@ void AnsiDoorKit::ShowLine() { Show(true); }
 
 // ---- Waiting ---------------------------------------------------------------
 
-void AnsiDoorKit::Flush() {
+// Brings the caller's terminal up to date in one write; with `finish` the
+// same write also puts back plain attributes and the whole-screen scroll region.
+void AnsiDoorKit::Flush(bool finish) {
   if (!line_open_) return;
-  std::string bytes = telnet_.TakeReplies() + telnet_.EncodeOutput(start_bytes_ + screen_.TakeOutput());
+  std::string screen_bytes = finish ? screen_.FinishBytes() : screen_.TakeOutput();
+  std::string bytes = telnet_.TakeReplies() + telnet_.EncodeOutput(start_bytes_ + screen_bytes);
   start_bytes_.clear();
   if (bytes.empty()) return;
   try {
@@ -357,14 +360,17 @@ void AnsiDoorKit::Flush() {
   }
 }
 
+// The call ends while it is still connected (the time or idle limit): the
+// caller is told, and the terminal is handed back as it was found.
 [[noreturn]] void AnsiDoorKit::EndCall(const char* message) {
   screen_.NewLine();
   screen_.SetColour(7);
   screen_.Write(message);
   screen_.NewLine();
   try {
-    Flush();
+    Flush(true);
   } catch (const DoorExited&) {
+  } catch (const DoorFailure&) {
   }
   throw DoorExited{0, ExitReason::CallEnded};
 }
@@ -601,10 +607,8 @@ void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
 // ---- The end ---------------------------------------------------------------
 
 void AnsiDoorKit::FinishDoor() {
-  if (!line_open_) return;
   try {
-    Flush();
-    line_->WriteAll(screen_.FinishBytes());
+    Flush(true);
   } catch (...) {
     // The caller has gone; nothing more can reach them.
   }
