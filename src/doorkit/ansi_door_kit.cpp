@@ -98,6 +98,8 @@ class AnsiDoorKit : public DoorKit {
 
   // Waiting.
   void Flush(bool finish = false);
+  void Send(const std::string& bytes);
+  std::size_t Receive(char* buffer, std::size_t size, Millis wait);
   InputEvent WaitForEvent(std::optional<Millis> until = std::nullopt);
   void ReadKey(bool fold_upper);
   void ReadLine(std::size_t max_length, bool (*accepts)(char));
@@ -251,7 +253,7 @@ void AnsiDoorKit::ChooseTerminal() {
 // where the cursor is, and believes the answer; no answer keeps CP437.
 void AnsiDoorKit::ProbeUtf8() {
   std::string probe = "\r\xE2\x94\x80\x1b[6n";
-  line_->WriteAll(telnet_.TakeReplies() + telnet_.EncodeOutput(probe));
+  Send(telnet_.TakeReplies() + telnet_.EncodeOutput(probe));
   std::optional<InputEvent> report;
   Millis until = clock_.Now() + kProbeWait;
   for (;;) {
@@ -266,7 +268,7 @@ void AnsiDoorKit::ProbeUtf8() {
   TerminalOptions options = screen_.Options();
   if (report && report->col == 2) options.charset = Charset::Utf8;
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
-  line_->WriteAll(telnet_.EncodeOutput("\r\x1b[K"));
+  Send(telnet_.EncodeOutput("\r\x1b[K"));
   screen_.SetOptions(options);
 }
 
@@ -352,12 +354,27 @@ void AnsiDoorKit::Flush(bool finish) {
   std::string screen_bytes = finish ? screen_.FinishBytes() : screen_.TakeOutput();
   std::string bytes = telnet_.TakeReplies() + telnet_.EncodeOutput(start_bytes_ + screen_bytes);
   start_bytes_.clear();
-  if (bytes.empty()) return;
+  if (!bytes.empty()) Send(bytes);
+}
+
+// The caller's line: a caller who has gone ends the call; any other failure
+// of the line goes to the trap like the failure of any other step.
+void AnsiDoorKit::Send(const std::string& bytes) {
   try {
-    line_->WriteAll(bytes);
+    Step([&] { line_->WriteAll(bytes); });
   } catch (const CarrierLost&) {
     throw DoorExited{0, ExitReason::CallEnded};
   }
+}
+
+std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
+  std::size_t n = 0;
+  try {
+    Step([&] { n = line_->Read(buffer, size, wait); });
+  } catch (const CarrierLost&) {
+    throw DoorExited{0, ExitReason::CallEnded};
+  }
+  return n;
 }
 
 // The call ends while it is still connected (the time or idle limit): the
@@ -437,12 +454,7 @@ InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
     }
     if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
     wait = std::min(wait, UntilNextWarning(now));
-    std::size_t n = 0;
-    try {
-      n = line_->Read(buffer, sizeof buffer, std::max(wait, Millis(1)));
-    } catch (const CarrierLost&) {
-      throw DoorExited{0, ExitReason::CallEnded};
-    }
+    std::size_t n = Receive(buffer, sizeof buffer, std::max(wait, Millis(1)));
     if (n == 0) {
       if (keys_.PendingEscape()) keys_.ExpireEscape();
       continue;
@@ -542,12 +554,7 @@ void AnsiDoorKit::Delay(double seconds) {
     if (now >= until) break;
     Millis wait = std::min({until - now, call_deadline_ - now, UntilNextWarning(now)});
     char buffer[512];
-    std::size_t n = 0;
-    try {
-      n = line_ ? line_->Read(buffer, sizeof buffer, wait) : 0;
-    } catch (const CarrierLost&) {
-      throw DoorExited{0, ExitReason::CallEnded};
-    }
+    std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : 0;
     if (n > 0) keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
   }
   Tick();
