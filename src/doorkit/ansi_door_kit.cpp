@@ -250,10 +250,14 @@ void AnsiDoorKit::ChooseTerminal() {
 }
 
 // Writes a glyph that is one cell in UTF-8 and three in code page 437, asks
-// where the cursor is, and believes the answer; no answer keeps CP437.
+// where the cursor is, and believes the answer; no answer keeps CP437. The
+// probe goes out with the terminal's starting state and its first paint, and
+// the glyph is taken away with the next write, so the wait for the answer is
+// one write like every other.
 void AnsiDoorKit::ProbeUtf8() {
   std::string probe = "\r\xE2\x94\x80\x1b[6n";
-  Send(telnet_.TakeReplies() + telnet_.EncodeOutput(probe));
+  Send(telnet_.TakeReplies() + telnet_.EncodeOutput(start_bytes_ + screen_.TakeOutput() + probe));
+  start_bytes_.clear();
   std::optional<InputEvent> report;
   Millis until = clock_.Now() + kProbeWait;
   for (;;) {
@@ -268,8 +272,8 @@ void AnsiDoorKit::ProbeUtf8() {
   TerminalOptions options = screen_.Options();
   if (report && report->col == 2) options.charset = Charset::Utf8;
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
-  Send(telnet_.EncodeOutput("\r\x1b[K"));
   screen_.SetOptions(options);
+  start_bytes_ = "\r\x1b[K";
 }
 
 // ---- Display ---------------------------------------------------------------
