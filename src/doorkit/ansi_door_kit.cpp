@@ -540,8 +540,11 @@ void AnsiDoorKit::ReadLine(std::size_t max_length, bool (*accepts)(char)) {
   Tick();
 }
 
+// A limit from 1 to 255 stands; any other gives the ordinary line length.
 void AnsiDoorKit::InputLine(std::int16_t max_length) {
-  std::size_t n = max_length > 0 ? static_cast<std::size_t>(max_length) : kOrdinaryLineLength;
+  std::size_t n = max_length >= 1 && static_cast<std::size_t>(max_length) <= kMaxLineInput
+                      ? static_cast<std::size_t>(max_length)
+                      : kOrdinaryLineLength;
   ReadLine(n, IsPrintable);
 }
 
