@@ -607,12 +607,17 @@ void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
     start = i + 1;
     lines = 0;
     if (start >= content.size()) break;
+    // The prompt is taken away again and the file goes on where it stood,
+    // in its own colour.
+    int row = screen_.Row(), col = screen_.Col();
+    Attribute attr = screen_.CurrentAttribute();
     screen_.SetColour(0);
     screen_.Write(kMorePrompt);
     InputEvent ev = WaitForEvent();
-    screen_.Write("\r");
+    screen_.MoveTo(row, col);
     screen_.Write(std::string(sizeof kMorePrompt - 1, ' '));
-    screen_.Write("\r");
+    screen_.MoveTo(row, col);
+    screen_.SetAttribute(attr);
     if (ev.kind == InputEvent::Kind::Key && (ev.key == 'q' || ev.key == 'Q')) return;
   }
   if (start < content.size()) screen_.ShowFileBytes(std::string_view(content).substr(start));
