@@ -21,17 +21,6 @@ struct Measure {
   long writes = 0;
 };
 
-// A copy of the example shop whose head names the character set on the wire,
-// so the figures do not depend on a terminal's answer to the start-up probe.
-std::string ShopWithCharset(const TempFolder& folder, const std::string& charset) {
-  std::string config = CopyExampleShop(folder);
-  std::string text = folder.Read("vendaric.cfg");
-  auto at = text.find("AUTO\r\n", text.find("AUTO\r\n") + 1);
-  text.replace(at, 4, charset);
-  folder.Write("vendaric.cfg", text);
-  return config;
-}
-
 // One scripted call; returns the paints before each key and the largest
 // number of write calls any wait made.
 struct Scripted {
@@ -78,7 +67,7 @@ double SecondsAt2400(std::size_t bytes) { return static_cast<double>(bytes) * 10
 
 int RunBench() {
   TempFolder shop;
-  const std::string config = ShopWithCharset(shop, "CP437");
+  const std::string config = CopyExampleShopWithCharset(shop, "CP437");
   std::vector<Measure> rows;
   long worst_writes = 0;
   auto add = [&](const char* what, const std::string& bytes, long writes) {

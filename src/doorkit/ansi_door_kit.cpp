@@ -199,13 +199,14 @@ void AnsiDoorKit::ReadCaller() {
 }
 
 void AnsiDoorKit::OpenCallerLine() {
-  signals_ = std::make_unique<HangupSignals>();
   if (command_line_.telnet) telnet_ = TelnetFilter(TelnetMode::Raw);
   if (env_.line) {
     line_ = std::move(env_.line);
     line_open_ = true;
     return;
   }
+  // A real line ends at a hang-up signal; an in-memory one has none.
+  signals_ = std::make_unique<HangupSignals>();
   Step([&] {
     switch (head_.connection) {
       case Connection::Socket: {
@@ -242,7 +243,7 @@ void AnsiDoorKit::ChooseTerminal() {
   TerminalOptions options;
   options.ansi = !have_caller_ || caller_.ansi;
   options.charset = head_.charset == CharsetChoice::Utf8 ? Charset::Utf8 : Charset::Cp437;
-  options.paint_by_difference = v.KitSetting1 == 0;
+  options.paint_by_difference = v.KitSetting1 == 0 && !env_.full_repaint;
   screen_.SetOptions(options);
   // The terminal's starting state goes out with the first paint, in the same write.
   start_bytes_ = screen_.StartBytes();
@@ -280,8 +281,9 @@ void AnsiDoorKit::ProbeUtf8() {
 
 void AnsiDoorKit::Tick() {
   Millis now = clock_.Now();
-  long seconds = std::max<long>(0, (call_deadline_ - now).count() / 1000);
-  Vars().MinutesLeft = static_cast<std::int16_t>(std::min<long>(seconds / 60, 32767));
+  // A minute begun counts as left: a caller given 45 minutes sees 45, not 44.
+  long seconds = std::max<long>(0, ((call_deadline_ - now).count() + 999) / 1000);
+  Vars().MinutesLeft = static_cast<std::int16_t>(std::min<long>((seconds + 59) / 60, 32767));
 }
 
 void AnsiDoorKit::ResetSettings() {

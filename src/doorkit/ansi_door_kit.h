@@ -18,6 +18,7 @@ struct KitEnvironment {
   Clock* clock = nullptr;       ///< nullptr: the system clock
   std::unique_ptr<Line> line;   ///< set: talk on this line instead of the one the command line names
   int local_fd = 2;             ///< the sysop's local screen for the trap's report
+  bool full_repaint = false;    ///< paint every clear in full, whatever KitSetting1 says
 };
 
 /// Builds the real kit from the door's command line.

@@ -15,10 +15,10 @@ enum class DropFormat { DoorSys, DorInfo, CallInfo, SfDoors, PcBoardSys, Door32S
 /// the board wrote them.
 struct CallerRecord {
   DropFormat format = DropFormat::DoorSys;
-  std::string file;        ///< the path actually read ("" from ParseDropFile)
-  std::string real_name;   ///< for the order record; falls back to the alias
-  std::string alias;       ///< for greetings; falls back to the real name
-  std::string phone;       ///< "" when the format has none or holds a placeholder
+  std::string file;       ///< the path actually read ("" from ParseDropFile)
+  std::string real_name;  ///< for the order record; falls back to the alias
+  std::string alias;      ///< for greetings; falls back to the real name
+  std::string phone;      ///< "" when the format has none or holds a placeholder
   /// Seconds left, clamped to [0, 32767]; nullopt when the file holds a known
   /// placeholder or nothing readable, so that the sysop's own cap applies alone.
   std::optional<long> seconds_left;
@@ -35,20 +35,22 @@ inline constexpr long kMaxSecondsLeft = 32767;
 
 /// Reads the caller from a drop file, or from the first known drop file in a
 /// folder (door32.sys first; see docs/drop-files.md for the order). node_hint
-/// picks DORINFOn.DEF in a folder. The file is only ever opened read-only.
-/// Throws DoorFailure{53} when nothing is found, and DoorFailure{63} for a
-/// file whose contents are not its format (other read failures carry the
-/// errno's error number).
+/// (0 = none) picks DORINFOn.DEF in a folder. The file is only opened read-only.
+/// Throws DoorFailure: 53 when nothing is found, 62 for a file that ends before
+/// its core lines, 63 for one that is not its format, 64 for a file name that
+/// is no drop file's, 75 for a path that is not a plain file, and the errno's
+/// number when the read itself fails.
 CallerRecord ReadDropFile(const std::string& path, int node_hint);
 
 /// The parser behind ReadDropFile: contents are the file's bytes; companion
 /// is USERS.SYS's bytes for PCBOARD.SYS ("" when absent). Throws
-/// DoorFailure{63} for contents that are not the format.
+/// DoorFailure{62} for contents that end too early, {63} for contents that are
+/// not the format.
 CallerRecord ParseDropFile(DropFormat format, std::string_view contents,
                            std::string_view companion = {});
 
-/// The format a file name names (case-insensitive, DORINFOx.DEF for any one
-/// character x), or nullopt. Only the last path component counts.
+/// The format a file name names (case-insensitive; DORINFOx.DEF for any letter
+/// or digit x), or nullopt. Only the last path component counts.
 std::optional<DropFormat> FormatFromFileName(std::string_view name);
 
 }  // namespace vendaric

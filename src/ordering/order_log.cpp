@@ -105,6 +105,7 @@ void OrderLog::Lock(Door& door) {
   // full count of retries; the count of other steps is kept aside meanwhile.
   const std::int16_t earlier_retries = v.ErrorRetries;
   v.ErrorRetries = 0;
+  bool told = false;
   const bool locked = RunStep(door.kit.Failures(), [&] {
     v.ExpectedError = kErrPermission;
     int result;
@@ -112,7 +113,17 @@ void OrderLog::Lock(Door& door) {
       result = flock(fd_, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result == 0) return;
-    if (errno == EWOULDBLOCK) throw DoorFailure{kErrPermission};
+    if (errno == EWOULDBLOCK) {
+      // The wait can be long, so the caller is told once why nothing happens.
+      if (!told) {
+        told = true;
+        v.DoorCentre = 1;
+        v.DoorColour = 6;
+        v.DoorText = std::string(kOrderWaitLine);
+        door.kit.ShowLine();
+      }
+      throw DoorFailure{kErrPermission};
+    }
     throw DoorFailure{ErrorNumberFromErrno(errno)};
   });
   v.ExpectedError = kNothingAnnounced;

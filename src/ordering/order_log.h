@@ -15,6 +15,9 @@ inline constexpr std::string_view kOrderRuleLine =
 inline constexpr std::string_view kOrderAbortedLine = "Aborted by user...";
 /// Ends a record whose call ended while the caller was still answering.
 inline constexpr std::string_view kOrderCallEndedLine = "Call ended before the order was saved...";
+/// Shown once to a caller whose node waits for another node's order to be saved.
+inline constexpr std::string_view kOrderWaitLine =
+    "Another caller is saving an order. Please wait a moment...";
 
 /// The order log file while one visit uses it. From BeginOrderRecord to the end
 /// of the record it holds the file open with an exclusive lock; destroying it

@@ -55,23 +55,6 @@ void ShowEmptyLine(Door& door) {
   door.kit.ShowLine();
 }
 
-[[noreturn]] void RunScreens(Door& door) {
-  door.next = Screen::MainMenu;
-  for (;;) {
-    switch (door.next) {
-      case Screen::MainMenu:
-        MainMenu(door);
-        break;
-      case Screen::Department:
-        DepartmentMenu(door, door.next_department);
-        break;
-      case Screen::Support:
-        SupportScreen(door);
-        break;
-    }
-  }
-}
-
 }  // namespace
 
 void ShowOpeningScreen(Door& door) {
@@ -104,6 +87,24 @@ void ShowOpeningScreen(Door& door) {
   door.kit.PressAnyKey();
 }
 
+void RunScreen(Door& door) {
+  switch (door.next) {
+    case Screen::MainMenu:
+      MainMenu(door);
+      break;
+    case Screen::Department:
+      DepartmentMenu(door, door.next_department);
+      break;
+    case Screen::Support:
+      SupportScreen(door);
+      break;
+  }
+}
+
+void RunScreens(Door& door) {
+  for (;;) RunScreen(door);
+}
+
 int RunDoor(Door& door) {
   SetKitValues(door);
   // 3. From here on every failure goes to the trap.
@@ -112,6 +113,7 @@ int RunDoor(Door& door) {
   try {
     StartAndReadConfiguration(door);
     ShowOpeningScreen(door);
+    door.next = Screen::MainMenu;
     RunScreens(door);
   } catch (const DoorExited& exited) {
     door.kit.SetFailureHandler(nullptr);

@@ -12,4 +12,9 @@ int RunDoor(Door& door);
 
 void ShowOpeningScreen(Door& door);
 
+/// One pass of the screen that door.next names; the screen names the next one.
+void RunScreen(Door& door);
+/// Runs one screen after another, from door.next, until the door ends.
+[[noreturn]] void RunScreens(Door& door);
+
 }  // namespace vendaric

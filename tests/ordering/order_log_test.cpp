@@ -262,6 +262,10 @@ TEST(OrderLogLock, ALogThatStaysLockedEndsTheDoorAfterFiftyRetries) {
   ASSERT_TRUE(exited);
   EXPECT_EQ(exited->exit_code, 70);
   EXPECT_EQ(s.kit.CallsOf("Delay").size(), 50u);
+  // Told once, not fifty times, why the screen waits.
+  int told = 0;
+  for (const auto& call : s.kit.CallsOf("ShowLine")) told += call.text == kOrderWaitLine;
+  EXPECT_EQ(told, 1);
   EXPECT_EQ(s.ShownFrom("Permission denied. (File Error)"),
             (std::vector<std::string>{"Permission denied. (File Error)",
                                       "Please notify SysOp: Program failure in Main Module of Vendaric.",

@@ -2,6 +2,8 @@
 // frame's own, the main menu's, each department's and the support screen's.
 #include <gtest/gtest.h>
 
+#include "startup/run_door.h"
+
 #include <string>
 #include <utility>
 
@@ -91,16 +93,7 @@ TEST(ScreenLocationsTest, FailureReportNamesTheLocationOfTheFailingStep) {
     door.next = c.screen;
     door.next_department = c.department;
     try {
-      switch (c.screen) {
-        case Screen::MainMenu:
-          MainMenu(door);
-          break;
-        case Screen::Department:
-          DepartmentMenu(door, c.department);
-          break;
-        case Screen::Support:
-          SupportScreen(door);
-      }
+      RunScreen(door);
       ADD_FAILURE() << c.report << ": the failure did not end the door";
     } catch (const DoorExited& exited) {
       EXPECT_EQ(exited.reason, ExitReason::FailureReport) << c.report;

@@ -12,13 +12,14 @@ std::size_t MeteredLine::Read(char* buffer, std::size_t size, Millis timeout) {
   return n;
 }
 
-KitSession::KitSession(std::vector<std::string> args) {
+KitSession::KitSession(std::vector<std::string> args, bool full_repaint) {
   auto line = std::make_unique<MeteredLine>(clock);
   line_ = line.get();
   line_->HangUpWhenDone();
   KitEnvironment environment;
   environment.clock = &clock;
   environment.line = std::move(line);
+  environment.full_repaint = full_repaint;
   kit_ = MakeAnsiDoorKit(vars, std::move(args), std::move(environment));
   door_ = std::make_unique<Door>(*kit_, vars, config, answers);
 }
@@ -31,15 +32,17 @@ int KitSession::Run() { return RunDoor(*door_); }
 
 std::string KitSession::PaintBefore(std::size_t k) const {
   const auto& marks = line_->Marks();
-  std::size_t end = k < marks.size() ? marks[k].output_bytes : line_->Output().size();
-  std::size_t start = k == 0 ? 0 : marks[k - 1].output_bytes;
+  const std::size_t all = line_->Output().size();
+  std::size_t end = k < marks.size() ? marks[k].output_bytes : all;
+  std::size_t start = k == 0 ? 0 : (k - 1 < marks.size() ? marks[k - 1].output_bytes : all);
   return line_->Output().substr(start, end - start);
 }
 
 long KitSession::WritesBefore(std::size_t k) const {
   const auto& marks = line_->Marks();
-  long end = k < marks.size() ? marks[k].write_calls : line_->WriteCalls();
-  long start = k == 0 ? 0 : marks[k - 1].write_calls;
+  const long all = line_->WriteCalls();
+  long end = k < marks.size() ? marks[k].write_calls : all;
+  long start = k == 0 ? 0 : (k - 1 < marks.size() ? marks[k - 1].write_calls : all);
   return end - start;
 }
 

@@ -33,14 +33,16 @@ class MeteredLine : public MemoryLine {
 class KitSession {
  public:
   /// `args` is the door's command line (for example {"-L", "shop/vendaric.cfg"}).
-  explicit KitSession(std::vector<std::string> args);
-  /// Queues keys; each string arrives as one chunk at its own wait.
+  explicit KitSession(std::vector<std::string> args, bool full_repaint = false);
+  /// Queues keys; each string arrives as one chunk at its own wait, so each
+  /// should be one key (or one typed line ending in CR).
   void Keys(const std::vector<std::string>& keys);
   /// Runs the call until the door ends (the script running out is a hang-up).
   int Run();
 
   MeteredLine& Line() { return *line_; }
-  /// The bytes sent while the door waited for key k (0 = before the first key).
+  /// The bytes sent while the door waited for key k (0 = before the first key);
+  /// after the last key read, what was sent until the door ended.
   std::string PaintBefore(std::size_t k) const;
   /// Write calls made while the door waited for key k.
   long WritesBefore(std::size_t k) const;

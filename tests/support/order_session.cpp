@@ -1,4 +1,4 @@
-// Temporary folders and whole-file reads and writes for the ordering tests.
+// Whole-file reads and writes for the ordering tests.
 #include "support/order_session.h"
 
 #include <cstdlib>
@@ -8,19 +8,6 @@
 #include <stdexcept>
 
 namespace vendaric {
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vendaric-order-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -12,23 +12,11 @@
 #include "ordering/order_form.h"
 #include "startup/door.h"
 #include "support/fake_door_kit.h"
+#include "support/temp_folder.h"
 
 namespace vendaric {
 
 /// A fresh folder under the system's temporary folder, removed with its files.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 /// The whole file, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -153,31 +153,6 @@ long PtySession::PrivateDirtyKib() const {
   return -1;
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vendaric-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::Write(const std::string& name, const std::string& contents) const {
-  std::string path = path_ + "/" + name;
-  std::ofstream out(path, std::ios::binary);
-  out << contents;
-  return path;
-}
-
-std::string TempFolder::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 std::string ExampleShopFolder() { return std::string(VENDARIC_SOURCE_DIR) + "/examples/shop"; }
 
 std::string CopyExampleShop(const TempFolder& folder) {
@@ -186,6 +161,18 @@ std::string CopyExampleShop(const TempFolder& folder) {
                             std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(folder.Path() + "/orders.log");
   return folder.Path() + "/vendaric.cfg";
+}
+
+std::string CopyExampleShopWithCharset(const TempFolder& folder, const std::string& charset) {
+  std::string config = CopyExampleShop(folder);
+  std::string text = folder.Read("vendaric.cfg");
+  // The head is the file's first four lines; the fourth is the character set.
+  std::size_t at = 0;
+  for (int line = 1; line < 4; ++line) at = text.find('\n', at) + 1;
+  std::size_t end = text.find_first_of("\r\n", at);
+  text.replace(at, end - at, charset);
+  folder.Write("vendaric.cfg", text);
+  return config;
 }
 
 std::string SampleDoorSys(const std::string& name, const std::string& phone, int minutes) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace vendaric {
 
 class PtySession {
@@ -56,25 +58,15 @@ class PtySession {
   std::size_t probes_answered_ = 0;
 };
 
-/// A fresh temporary folder, removed with its contents when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& Path() const { return path_; }
-  /// Writes a file into the folder and returns its path.
-  std::string Write(const std::string& name, const std::string& contents) const;
-  std::string Read(const std::string& name) const;
-
- private:
-  std::string path_;
-};
-
 /// The folder of the bundled example shop in the source tree.
 std::string ExampleShopFolder();
 /// Copies the example shop into the folder (so a test's orders never land in
 /// the source tree) and returns the copied configuration file's path.
 std::string CopyExampleShop(const TempFolder& folder);
+/// The same with the head's character set (its fourth field) set to
+/// `charset` (CP437, UTF8 or AUTO), so a test or the benchmark does not hang
+/// on a terminal's answer to the start-up probe.
+std::string CopyExampleShopWithCharset(const TempFolder& folder, const std::string& charset);
 /// A DOOR.SYS of the 52-line form for a caller with ANSI.
 std::string SampleDoorSys(const std::string& name, const std::string& phone, int minutes);
 

@@ -10,6 +10,7 @@
 #include "screens/main_menu.h"
 #include "screens/support_screen.h"
 #include "startup/door.h"
+#include "startup/run_door.h"
 #include "support/fake_door_kit.h"
 
 namespace vendaric {
@@ -47,18 +48,7 @@ struct ScreenSession {
     door.next = first;
     door.next_department = department;
     try {
-      for (;;) {
-        switch (door.next) {
-          case Screen::MainMenu:
-            MainMenu(door);
-            break;
-          case Screen::Department:
-            DepartmentMenu(door, door.next_department);
-            break;
-          case Screen::Support:
-            SupportScreen(door);
-        }
-      }
+      vendaric::RunScreens(door);
     } catch (const DoorExited& exited) {
       return exited;
     }

@@ -1,0 +1,92 @@
+// Painting by difference never changes what the caller sees: every scripted
+// call is run twice, once sending differences and once repainting every clear
+// in full, and libvterm must show the same screen at every wait.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/kit_session.h"
+#include "support/pty_session.h"
+#include "support/vterm_screen.h"
+
+namespace vendaric {
+namespace {
+
+struct Script {
+  const char* what;
+  std::vector<std::string> keys;
+};
+
+// The benchmark's calls: menus, departments, an item, refusals, the order form.
+const Script kScripts[] = {
+    {"opening screen and redraws", {" ", "Z", "Z", "\r", "7", "q", " "}},
+    {"main menu and departments", {" ", "A", "Q", "B", "Q", "C", "a", "Q", "q", " "}},
+    {"an item file and the menu after it", {" ", "A", "A", " ", "B", " ", "Q", "q", " "}},
+    {"the ANSI shirt and a disabled department", {" ", "G", "A", " ", "Q", "F", " ", "q", " "}},
+    {"the whole order form",
+     {" ", "1", "y\r", "Pat Smith\r", "555-0142\r", "12 Alder Lane\r", "Paper\r",
+      "4111 1111 1111 1111\r", "12/27\r", "y\r", " ", "q", " "}},
+    {"an aborted order from a department", {" ", "B", "1", "y\r", "Ann\r", "5\r", "x\r",
+      "y\r", "1\r", "1\r", "n\r", "q", " "}},
+};
+
+// Every cell's glyph, colours and attributes, and the cursor, as one text.
+std::string Picture(const VtermScreen& screen) {
+  std::string picture;
+  for (int r = 1; r <= screen.Rows(); ++r) {
+    picture += screen.Row(r) + "\n";
+    for (int c = 1; c <= 80; ++c) {
+      if (screen.GlyphAt(r, c) == ' ' && screen.BackgroundAt(r, c) == 0) continue;
+      picture += std::to_string(screen.ForegroundAt(r, c)) + "/" +
+                 std::to_string(screen.BackgroundAt(r, c)) + (screen.BoldAt(r, c) ? "b" : "") +
+                 (screen.BlinkAt(r, c) ? "k" : "") + " ";
+    }
+    picture += "\n";
+  }
+  return picture + "cursor " + std::to_string(screen.CursorRow()) + "," +
+         std::to_string(screen.CursorCol());
+}
+
+void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
+  std::size_t all_by_difference = 0, all_full = 0;
+  for (const Script& script : kScripts) {
+    SCOPED_TRACE(std::string(script.what) + " on " + charset);
+    TempFolder by_difference_shop, full_shop;
+    KitSession by_difference({"-L", CopyExampleShopWithCharset(by_difference_shop, charset)});
+    KitSession full({"-L", CopyExampleShopWithCharset(full_shop, charset)}, true);
+    for (KitSession* s : {&by_difference, &full}) {
+      s->Keys(script.keys);
+      EXPECT_EQ(s->Run(), 0);
+      EXPECT_TRUE(s->Line().InputDone()) << "the call ended before its last key";
+    }
+    VtermScreen seen_by_difference(24, 80, wire), seen_full(24, 80, wire);
+    std::size_t sent_by_difference = 0, sent_full = 0;
+    for (std::size_t k = 0; k <= script.keys.size(); ++k) {
+      const std::string a = by_difference.PaintBefore(k), b = full.PaintBefore(k);
+      sent_by_difference += a.size();
+      sent_full += b.size();
+      seen_by_difference.Feed(a);
+      seen_full.Feed(b);
+      ASSERT_EQ(Picture(seen_by_difference), Picture(seen_full)) << "at the wait for key " << k;
+      EXPECT_LE(by_difference.WritesBefore(k), 1) << "at the wait for key " << k;
+    }
+    // A screen unlike the one before costs a full paint either way.
+    EXPECT_LE(sent_by_difference, sent_full);
+    all_by_difference += sent_by_difference;
+    all_full += sent_full;
+  }
+  // Over these calls the difference saves at least a quarter of the bytes.
+  EXPECT_LT(all_by_difference * 4, all_full * 3) << all_by_difference << " against " << all_full;
+}
+
+TEST(PaintEquivalence, ScriptedCallsOnACp437Wire) {
+  ExpectSameAtEveryWait("CP437", VtermScreen::Wire::Cp437);
+}
+
+TEST(PaintEquivalence, ScriptedCallsOnAUtf8Wire) {
+  ExpectSameAtEveryWait("UTF8", VtermScreen::Wire::Utf8);
+}
+
+}  // namespace
+}  // namespace vendaric
