@@ -5,10 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "doorkit/ansi_door_kit.h"
@@ -27,23 +23,11 @@ long WaitCountingLine::MostWritesBetweenReads() const {
   return std::max(most_, WriteCalls() - writes_at_last_read_);
 }
 
-namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-}  // namespace
-
 KitFixture::KitFixture(KitSetup setup) : setup_(std::move(setup)) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vendaric-kit-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  folder_ = pattern;
-  WriteBytes(folder_ + "/vendaric.cfg", "\"\"\r\n" + setup_.connection + "\r\n" +
+  folder_.Write("vendaric.cfg", "\"\"\r\n" + setup_.connection + "\r\n" +
                                     std::to_string(setup_.idle_minutes) + "\r\n" + setup_.charset +
                                     "\r\n");
-  const std::string local = folder_ + "/local-screen.txt";
+  const std::string local = folder_.File("local-screen.txt");
   local_fd_ = ::open(local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (local_fd_ < 0) throw std::runtime_error("cannot open the local screen's file");
 
@@ -53,8 +37,12 @@ KitFixture::KitFixture(KitSetup setup) : setup_(std::move(setup)) {
   environment.clock = &clock;
   environment.line = std::move(line);
   environment.local_fd = local_fd_;
-  std::vector<std::string> args = setup_.args;
-  args.push_back(folder_ + "/vendaric.cfg");
+  std::vector<std::string> args;
+  if (!setup_.drop_file.empty()) {
+    args = {"-D", folder_.Write(setup_.drop_file_name, setup_.drop_file)};
+  }
+  args.insert(args.end(), setup_.args.begin(), setup_.args.end());
+  args.push_back(folder_.File("vendaric.cfg"));
   kit_ = MakeAnsiDoorKit(vars, std::move(args), std::move(environment));
   door_ = std::make_unique<Door>(*kit_, vars, config, answers);
   if (setup_.trap) {
@@ -66,8 +54,6 @@ KitFixture::KitFixture(KitSetup setup) : setup_(std::move(setup)) {
 KitFixture::~KitFixture() {
   kit_->SetFailureHandler(nullptr);
   if (local_fd_ >= 0) ::close(local_fd_);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 void KitFixture::Start() {
@@ -102,13 +88,10 @@ std::string KitFixture::SentBefore(std::size_t k) const {
   return line_->Output().substr(start, end - start);
 }
 
-std::string KitFixture::LocalOutput() const {
-  std::ifstream in(folder_ + "/local-screen.txt", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string KitFixture::LocalOutput() const { return folder_.Read("local-screen.txt"); }
 
 std::string KitFixture::WriteFile(const std::string& name, const std::string& contents) const {
-  WriteBytes(folder_ + "/" + name, contents);
+  folder_.Write(name, contents);
   return name;
 }
 

@@ -12,6 +12,7 @@
 #include "doorkit/memory_line.h"
 #include "errors/error_trap.h"
 #include "startup/door.h"
+#include "support/temp_folder.h"
 #include "support/vterm_screen.h"
 
 namespace vendaric {
@@ -43,6 +44,10 @@ struct KitSetup {
   std::string charset = "CP437";
   /// Install the error trap before DoorStart, as the door does.
   bool trap = true;
+  /// When set, written next to the configuration under drop_file_name and
+  /// named with -D ahead of the other options.
+  std::string drop_file;
+  std::string drop_file_name = "DOOR.SYS";
 };
 
 class KitFixture {
@@ -88,8 +93,7 @@ class KitFixture {
   AnswerSlots answers;
 
  private:
-  // The configuration's own temporary folder, removed with the fixture.
-  std::string folder_;
+  TempFolder folder_;
   KitSetup setup_;
   int local_fd_ = -1;
   WaitCountingLine* line_ = nullptr;
