@@ -30,7 +30,7 @@ TEST_F(KitTime, MinutesLeftAtTheStartComeFromTheCommandLineOrTheLocalHour) {
       {{"-L"}, "LOCAL", 60},                   // local mode without a drop file: an hour
       {{}, "LOCAL", 60},                       // the head's LOCAL is local mode too
       {{"-L", "-M", "10"}, "LOCAL", 10},       // -M caps the time
-      {{"-L", "-M", "1000"}, "LOCAL", 546},    // held to 32767 seconds
+      {{"-L", "-M", "1000"}, "LOCAL", 547},    // held to 32767 seconds, a begun minute counts
       {{"-M", "25", "-L"}, "AUTO", 25},        // options in any order
   };
   for (const auto& c : cases) {
@@ -44,13 +44,14 @@ TEST_F(KitTime, MinutesLeftAtTheStartComeFromTheCommandLineOrTheLocalHour) {
   }
 }
 
+// A minute begun counts as left.
 TEST_F(KitTime, MinutesLeftCountDownInWholeMinutesWhileTheCallerTakesTime) {
   KitFixture& kit = Start();
   kit.Type("a", 90s);
   kit.Type("b", 30s);
   kit.Type("c", 1s);
   kit.Type("d", 10min);
-  const int want[] = {58, 58, 57, 47};  // 58:30, 58:00, 57:59, 47:59 left
+  const int want[] = {59, 58, 58, 48};  // 58:30, 58:00, 57:59, 47:59 left
   for (int minutes : want) {
     kit.Kit().GetMenuKey();
     EXPECT_EQ(kit.vars.MinutesLeft, minutes) << "after key " << kit.vars.DoorKey;
@@ -58,7 +59,7 @@ TEST_F(KitTime, MinutesLeftCountDownInWholeMinutesWhileTheCallerTakesTime) {
   // A display operation reads the clock too.
   kit.clock.Advance(2min);
   kit.Kit().ClearScreen();
-  EXPECT_EQ(kit.vars.MinutesLeft, 45);
+  EXPECT_EQ(kit.vars.MinutesLeft, 46);
 }
 
 // Ten minutes for the call; the caller sits at a prompt on row 5.
@@ -171,7 +172,7 @@ TEST_F(KitTime, AKeyJustBeforeTheEndIsStillTaken) {
   kit.Type("z", 59s);
   EXPECT_FALSE(kit.EndOf([&] { kit.Kit().GetMenuKey(); }).has_value());
   EXPECT_EQ(kit.vars.DoorKey, "z");
-  EXPECT_EQ(kit.vars.MinutesLeft, 0);
+  EXPECT_EQ(kit.vars.MinutesLeft, 1);  // the last second is a begun minute
 }
 
 class KitIdle : public KitTest {
