@@ -1,9 +1,10 @@
 // The real kit's connection to the caller and its ways out: one write per
 // wait, the raw telnet stream, DoorExit's exit status and finishing bytes,
-// the caller hanging up in every kind of wait, failures of the line, and
-// mistakes on the command line.
+// hang-ups, failures of the line, the command line, and the caller and time
+// a DOOR.SYS gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -288,6 +289,132 @@ TEST_F(KitLine, HelpPrintsTheUsageAndEndsWithZero) {
     EXPECT_EQ(kit.LocalOutput().rfind("usage: vendaric", 0), 0u) << kit.LocalOutput();
     EXPECT_EQ(kit.Line().Output(), "");
   }
+}
+
+// A DOOR.SYS of the 52-line form with the lines the kit reads given here.
+std::string DoorSys(const std::string& name, const std::string& phone, const std::string& seconds,
+                    const std::string& minutes, const std::string& graphics = "GR") {
+  std::vector<std::string> lines(52, "");
+  const char* fixed[] = {"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y"};
+  for (std::size_t i = 0; i < std::size(fixed); ++i) lines[i] = fixed[i];
+  lines[9] = name;
+  lines[10] = "Springfield, OR";
+  lines[11] = phone;
+  lines[12] = phone;
+  lines[13] = "SECRET";
+  lines[14] = "30";
+  lines[15] = "12";
+  lines[16] = "12/20/26";
+  lines[17] = seconds;
+  lines[18] = minutes;
+  lines[19] = graphics;
+  lines[20] = "24";
+  lines[21] = "N";
+  lines[35] = "Janie";
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+using KitCaller = KitTest;
+
+TEST_F(KitCaller, TheDropFileNamesTheCallerAndGivesTheTime) {
+  KitSetup setup;
+  setup.args = {};
+  setup.connection = "AUTO";
+  setup.drop_file = DoorSys("JANE DOE", "503-555-0199", "2700", "45");
+  KitFixture& kit = Start(setup);
+  EXPECT_EQ(kit.vars.CallerName, "JANE DOE");
+  EXPECT_EQ(kit.vars.CallerPhone, "503-555-0199");
+  EXPECT_EQ(kit.vars.MinutesLeft, 45);
+  EXPECT_EQ(kit.vars.RemoteActive, 1);
+}
+
+TEST_F(KitCaller, TheTimeComesFromSecondsOrMinutesAndTheSysopsCap) {
+  struct Case {
+    const char* what;
+    std::string seconds, minutes;
+    std::vector<std::string> args;
+    int minutes_left;
+  } const cases[] = {
+      {"seconds", "2700", "45", {}, 45},
+      {"a begun minute counts", "90", "1", {}, 2},
+      {"minutes when seconds are unreadable", "", "30", {}, 30},
+      {"-M caps the time", "2700", "45", {"-M", "30"}, 30},
+      {"-M above the time", "2700", "45", {"-M", "100"}, 45},
+      {"held to 32767 seconds", "100000", "1666", {}, 547},
+      {"a placeholder gives the local hour", "15360", "256", {}, 60},
+      {"a placeholder gives -M", "15360", "546", {"-M", "20"}, 20},
+  };
+  for (const auto& c : cases) {
+    KitSetup setup;
+    setup.args = c.args;
+    setup.connection = "AUTO";
+    setup.drop_file = DoorSys("JANE DOE", "503-555-0199", c.seconds, c.minutes);
+    KitFixture& kit = Start(setup);
+    EXPECT_EQ(kit.vars.MinutesLeft, c.minutes_left) << c.what;
+  }
+}
+
+TEST_F(KitCaller, ACallerWithNoTimeLeftIsToldAtTheFirstWait) {
+  KitSetup setup;
+  setup.args = {};
+  setup.connection = "AUTO";
+  setup.drop_file = DoorSys("JANE DOE", "503-555-0199", "-5", "0");
+  KitFixture& kit = Start(setup);
+  EXPECT_EQ(kit.vars.MinutesLeft, 0);
+  kit.Type("a");
+  auto ended = kit.EndOf([&] { kit.Kit().GetMenuKey(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->reason, ExitReason::CallEnded);
+  EXPECT_NE(RowWith(kit.Screen(), "Your time for this call is used up."), 0);
+}
+
+TEST_F(KitCaller, ACallerWithoutAnsiGetsPlainLines) {
+  KitSetup setup;
+  setup.args = {};
+  setup.connection = "AUTO";
+  setup.drop_file = DoorSys("JANE DOE", "503-555-0199", "2700", "45", "NG");
+  KitFixture& kit = Start(setup);
+  kit.Kit().ClearScreen();
+  kit.vars.DoorColour = 4;
+  kit.vars.DoorText = "\xC9\xCD\xCD\xBB Box";
+  kit.Kit().ShowLine();
+  kit.vars.DoorText = "\xB3 \xC4 \xB3";
+  kit.Kit().ShowLine();
+  kit.Type("x");
+  kit.Kit().GetMenuKey();
+  ASSERT_TRUE(kit.EndOf([&] { kit.Kit().DoorExit(); }).has_value());
+  const std::string& out = kit.Line().Output();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escape sequence reaches a plain caller";
+  EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char b) { return (b & 0x80) != 0; }))
+      << "a CP437 glyph went out raw";
+  EXPECT_NE(out.find("Box"), std::string::npos);
+}
+
+TEST_F(KitCaller, AMissingDropFileEndsTheDoorWithTheReportOnTheLocalScreen) {
+  KitSetup setup;
+  setup.args = {"-D", "no-such-folder/DOOR.SYS"};
+  setup.connection = "AUTO";
+  KitFixture& kit = Build(setup);
+  auto ended = kit.EndOf([&] { kit.Start(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, 53);
+  EXPECT_EQ(ended->reason, ExitReason::FailureReport);
+  EXPECT_NE(kit.LocalOutput().find("Error # 53"), std::string::npos) << kit.LocalOutput();
+  EXPECT_EQ(kit.Line().Output(), "");
+}
+
+TEST_F(KitCaller, WithoutADropFileOutsideLocalModeTheSysopIsTold) {
+  KitSetup setup;
+  setup.args = {};
+  setup.connection = "AUTO";
+  KitFixture& kit = Build(setup);
+  auto ended = kit.EndOf([&] { kit.Start(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, 53);
+  EXPECT_NE(kit.LocalOutput().find("no drop file"), std::string::npos) << kit.LocalOutput();
+  EXPECT_EQ(kit.Line().Output(), "");
 }
 
 }  // namespace
