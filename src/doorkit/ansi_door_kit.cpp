@@ -526,7 +526,15 @@ void AnsiDoorKit::ReadLine(std::size_t max_length, bool (*accepts)(char)) {
     if (ev.kind == InputEvent::Kind::Backspace) {
       if (!line.empty()) {
         line.pop_back();
-        screen_.Backspace();
+        if (screen_.Col() == 1 && screen_.Row() > 1) {
+          // The answer ran past column 80: its last character ends the row above.
+          const int row = screen_.Row() - 1, last_col = ScreenModel::kCols;
+          screen_.MoveTo(row, last_col);
+          screen_.Write(" ");
+          screen_.MoveTo(row, last_col);
+        } else {
+          screen_.Backspace();
+        }
       }
       continue;
     }
