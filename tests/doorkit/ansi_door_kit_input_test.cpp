@@ -200,6 +200,30 @@ TEST_F(KitLineInput, EchoShowsEachKeyAsItIsTyped) {
   EXPECT_EQ(kit.ScreenBefore(2)->CursorCol(), 4);
 }
 
+// An answer that runs past column 80 goes on at the next row; Backspace
+// takes it back across the row's end.
+TEST_F(KitLineInput, BackspaceEditsAcrossTheEndOfARow) {
+  KitFixture& kit = Start();
+  kit.vars.DoorRow = 5;
+  kit.vars.DoorText = std::string(77, '.') + ": ";  // the answer starts in column 80
+  kit.Kit().ShowText();
+  kit.Type("abcd");
+  kit.Type("\x08\x08\x08\x08");
+  kit.Type("xy\r");
+  kit.Kit().InputLine(std::int16_t{20});
+  EXPECT_EQ(kit.vars.DoorKey, "xy");
+  EXPECT_EQ(kit.ScreenBefore(1)->Row(6).substr(0, 3), "bcd");
+  auto erased = kit.ScreenBefore(2);
+  EXPECT_EQ(erased->Row(5).substr(79), " ") << "the answer is empty again";
+  EXPECT_EQ(Trimmed(*erased, 6), "");
+  EXPECT_EQ(erased->CursorRow(), 5);
+  EXPECT_EQ(erased->CursorCol(), 80);
+  ASSERT_TRUE(kit.EndOf([&] { kit.Kit().DoorExit(); }).has_value());
+  const VtermScreen& screen = kit.Screen();
+  EXPECT_EQ(screen.Row(5).substr(77), ": x");
+  EXPECT_EQ(Trimmed(screen, 6), "y");
+}
+
 TEST_F(KitLineInput, SettingTwoEchoesStarsButKeepsTheAnswer) {
   KitFixture& kit = Start();
   kit.vars.KitSetting2 = 1;
