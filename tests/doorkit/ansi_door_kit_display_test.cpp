@@ -208,9 +208,9 @@ TEST_F(KitShowFile, ALongFilePausesAfterAScreenAndQStopsIt) {
   for (const char* stop : {"q", "Q"}) {
     KitFixture& kit = Start();
     kit.Type(stop);
-    ASSERT_FALSE(kit.EndOf([&] {
-      kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt");
-    }).has_value());
+    ASSERT_FALSE(
+        kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt"); })
+            .has_value());
     auto paused = kit.ScreenBefore(0);
     EXPECT_EQ(Trimmed(*paused, 1), "line 1");
     EXPECT_EQ(Trimmed(*paused, 23), "line 23");
@@ -250,9 +250,9 @@ TEST_F(KitShowFile, TheFilesColourGoesOnAfterThePause) {
 
 TEST_F(KitShowFile, ExactlyAScreenfulShowsWithoutAPause) {
   KitFixture& kit = Start();
-  ASSERT_FALSE(kit.EndOf([&] {
-    kit.Kit().ShowFile(kit.WriteFile("page.txt", Lines(1, 23)), "page.txt");
-  }).has_value());
+  ASSERT_FALSE(
+      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("page.txt", Lines(1, 23)), "page.txt"); })
+          .has_value());
   EXPECT_EQ(kit.Line().Marks().size(), 0u);
   const VtermScreen& screen = Finished(kit);
   EXPECT_EQ(Trimmed(screen, 23), "line 23");
@@ -262,9 +262,9 @@ TEST_F(KitShowFile, ExactlyAScreenfulShowsWithoutAPause) {
 TEST_F(KitShowFile, SettingFiveOneShowsTheWholeFileWithoutPausing) {
   KitFixture& kit = Start();
   kit.vars.KitSetting5 = 1;
-  ASSERT_FALSE(kit.EndOf([&] {
-    kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt");
-  }).has_value());
+  ASSERT_FALSE(
+      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt"); })
+          .has_value());
   EXPECT_EQ(kit.Line().Marks().size(), 0u);
   const VtermScreen& screen = Finished(kit);
   EXPECT_EQ(kit.Line().Output().find(kMore), std::string::npos);

@@ -23,7 +23,7 @@ TEST_F(KitKeys, KeyReadsHandOverPrintableKeysAndTheEmptyTextForTheRest) {
     std::vector<std::string> chunks;
     std::vector<std::string> menu_keys;  // GetMenuKey, one per entry
     std::vector<std::string> item_keys;  // GetItemKey on the same input
-    Millis gap = 1s;                      // between two chunks
+    Millis gap = 1s;                     // between two chunks
   } const cases[] = {
       {"letters and digits", {"a", "Q", "1", "z"}, {"a", "Q", "1", "z"}, {"A", "Q", "1", "Z"}},
       {"CP437 letters are not folded", {"\x82", "\x84"}, {"\x82", "\x84"}, {"\x82", "\x84"}},
@@ -48,10 +48,11 @@ TEST_F(KitKeys, KeyReadsHandOverPrintableKeysAndTheEmptyTextForTheRest) {
       const auto& want = item ? c.item_keys : c.menu_keys;
       for (std::size_t k = 0; k < want.size(); ++k) {
         kit.vars.DoorKey = "stale";
-        ASSERT_FALSE(kit.EndOf([&] {
-          item ? kit.Kit().GetItemKey() : kit.Kit().GetMenuKey();
-        }).has_value()) << c.what;
-        EXPECT_EQ(kit.vars.DoorKey, want[k]) << c.what << (item ? ", item key " : ", menu key ") << k;
+        ASSERT_FALSE(
+            kit.EndOf([&] { item ? kit.Kit().GetItemKey() : kit.Kit().GetMenuKey(); }).has_value())
+            << c.what;
+        EXPECT_EQ(kit.vars.DoorKey, want[k])
+            << c.what << (item ? ", item key " : ", menu key ") << k;
       }
       EXPECT_TRUE(kit.Line().InputDone()) << c.what;
     }
@@ -138,11 +139,32 @@ TEST_F(KitLineInput, TakesPrintableCharactersUpToTheLimitWithEditing) {
       {"a plain answer", 20, {"Jane Doe\r"}, "Jane Doe"},
       {"cut at the limit", 3, {"abcdef\r"}, "abc"},
       {"one character for y/N", 1, {"yes\r"}, "y"},
-      {"Backspace edits", 20, {"ab\x08" "c\r"}, "ac"},
-      {"Delete edits too", 20, {"ab\x7f\x7f" "cd\r"}, "cd"},
-      {"Backspace frees room under the limit", 3, {"abc\x08" "de\r"}, "abd"},
-      {"Backspace on an empty line", 20, {"\x08\x08" "a\r"}, "a"},
-      {"control keys are not taken", 20, {"a\x01" "b\tc\x1a" "d\r"}, "abcd"},
+      {"Backspace edits",
+       20,
+       {"ab\x08"
+        "c\r"},
+       "ac"},
+      {"Delete edits too",
+       20,
+       {"ab\x7f\x7f"
+        "cd\r"},
+       "cd"},
+      {"Backspace frees room under the limit",
+       3,
+       {"abc\x08"
+        "de\r"},
+       "abd"},
+      {"Backspace on an empty line",
+       20,
+       {"\x08\x08"
+        "a\r"},
+       "a"},
+      {"control keys are not taken",
+       20,
+       {"a\x01"
+        "b\tc\x1a"
+        "d\r"},
+       "abcd"},
       {"key sequences are swallowed", 20, {"a\x1b[D\x1b[3~\x1bOPb\r"}, "ab"},
       {"CP437 letters are printable", 20, {"Jos\x82\r"}, "Jos\x82"},
       {"Enter as LF", 20, {"ab\n"}, "ab"},
@@ -229,7 +251,9 @@ TEST_F(KitLineInput, SettingTwoEchoesStarsButKeepsTheAnswer) {
   kit.vars.KitSetting2 = 1;
   kit.vars.DoorText = "Card: ";
   kit.Kit().ShowText();
-  kit.Type("4111\x08" "2\r");
+  kit.Type(
+      "4111\x08"
+      "2\r");
   kit.Kit().InputLine(std::int16_t{20});
   EXPECT_EQ(kit.vars.DoorKey, "4112");
   ASSERT_TRUE(kit.EndOf([&] { kit.Kit().DoorExit(); }).has_value());
@@ -314,7 +338,10 @@ TEST_F(KitLineInput, TheAnswerKindsTakeTheirOwnCharactersAndLengths) {
   } const cases[] = {
       {"101 free text", &DoorKit::InputKind101, "12 Elm St., Apt #4\r", "12 Elm St., Apt #4"},
       {"101 up to 60", &DoorKit::InputKind101, std::string(70, 'w') + "\r", std::string(60, 'w')},
-      {"101 printable only", &DoorKit::InputKind101, "a\x01" "b\r", "ab"},
+      {"101 printable only", &DoorKit::InputKind101,
+       "a\x01"
+       "b\r",
+       "ab"},
       {"104 a telephone number", &DoorKit::InputKind104, "+1 (503) 555-0199 x12\r",
        "+1 (503) 555-0199 x1"},
       {"104 every allowed character", &DoorKit::InputKind104, "0123456789 -()+./xX\r",

@@ -86,7 +86,9 @@ TEST_F(KitLine, RawTelnetOffersItsOptionsDoublesByte255AndAnswersRequests) {
   KitSetup setup;
   setup.args = {"-L", "-T"};
   KitFixture& kit = Start(setup);
-  kit.vars.DoorText = "a\xFF" "b";  // CP437 255 is a glyph that happens to be IAC
+  kit.vars.DoorText =
+      "a\xFF"
+      "b";  // CP437 255 is a glyph that happens to be IAC
   kit.Kit().ShowText();
   // The caller asks for the terminal type, offers to echo, then types "x".
   kit.Type("\xFF\xFD\x18\xFF\xFB\x01x");
@@ -101,7 +103,9 @@ TEST_F(KitLine, RawTelnetOffersItsOptionsDoublesByte255AndAnswersRequests) {
   const std::string first = kit.SentBefore(0);
   EXPECT_NE(first.find("\xFF\xFB\x01"), std::string::npos) << "will echo";
   EXPECT_NE(first.find("\xFF\xFB\x03"), std::string::npos) << "will suppress go-ahead";
-  EXPECT_NE(first.find("a\xFF\xFF" "b"), std::string::npos);
+  EXPECT_NE(first.find("a\xFF\xFF"
+                       "b"),
+            std::string::npos);
   const std::string second = kit.SentBefore(1);
   EXPECT_NE(second.find("\xFF\xFC\x18"), std::string::npos) << "won't terminal type";
   EXPECT_NE(second.find("\xFF\xFE\x01"), std::string::npos) << "don't echo on the caller's side";
@@ -109,14 +113,18 @@ TEST_F(KitLine, RawTelnetOffersItsOptionsDoublesByte255AndAnswersRequests) {
 
 TEST_F(KitLine, BehindABoardTelnetBytesAreDroppedAndNothingIsAnswered) {
   KitFixture& kit = Start();
-  kit.vars.DoorText = "a\xFF" "b";
+  kit.vars.DoorText =
+      "a\xFF"
+      "b";
   kit.Kit().ShowText();
   kit.Type("\xFF\xFD\x18x");
   kit.Kit().GetMenuKey();
   EXPECT_EQ(kit.vars.DoorKey, "x");
   ASSERT_TRUE(kit.EndOf([&] { kit.Kit().DoorExit(); }).has_value());
   const std::string& out = kit.Line().Output();
-  EXPECT_NE(out.find("a\xFF" "b"), std::string::npos);
+  EXPECT_NE(out.find("a\xFF"
+                     "b"),
+            std::string::npos);
   EXPECT_EQ(out.find("\xFF\xFF"), std::string::npos);
   EXPECT_EQ(out.find("\xFF\xFC"), std::string::npos);
   EXPECT_EQ(out.find("\xFF\xFB"), std::string::npos);
@@ -147,7 +155,8 @@ TEST_F(KitLine, DoorExitEndsWithStatusZeroAndHandsTheTerminalBackInOneWrite) {
 
 TEST_F(KitLine, AFailureReportEndsWithTheErrorNumberAndShowsTheReport) {
   KitFixture& kit = Start();
-  auto ended = kit.EndOf([&] { RunStep(kit.Kit().Failures(), [] { throw DoorFailure{kErrDiskFull}; }); });
+  auto ended =
+      kit.EndOf([&] { RunStep(kit.Kit().Failures(), [] { throw DoorFailure{kErrDiskFull}; }); });
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(ended->exit_code, kErrDiskFull);
   EXPECT_EQ(ended->reason, ExitReason::FailureReport);
@@ -212,8 +221,8 @@ TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndKeepsKeysTypedAhead) {
     const char* glyph_on_the_wire;
   } const cases[] = {
       {"k\x1b[1;2R", "\xE2\x95\x90"},  // UTF-8: the double line as three bytes
-      {"k\x1b[1;4R", "\xCD"},            // CP437: the glyph as one byte
-      {"k", "\xCD"},                      // no answer at all
+      {"k\x1b[1;4R", "\xCD"},          // CP437: the glyph as one byte
+      {"k", "\xCD"},                   // no answer at all
   };
   for (const auto& c : cases) {
     KitSetup setup;

@@ -27,11 +27,11 @@ TEST_F(KitTime, MinutesLeftAtTheStartComeFromTheCommandLineOrTheLocalHour) {
     std::string connection;
     int minutes;
   } const cases[] = {
-      {{"-L"}, "LOCAL", 60},                   // local mode without a drop file: an hour
-      {{}, "LOCAL", 60},                       // the head's LOCAL is local mode too
-      {{"-L", "-M", "10"}, "LOCAL", 10},       // -M caps the time
-      {{"-L", "-M", "1000"}, "LOCAL", 547},    // held to 32767 seconds, a begun minute counts
-      {{"-M", "25", "-L"}, "AUTO", 25},        // options in any order
+      {{"-L"}, "LOCAL", 60},                 // local mode without a drop file: an hour
+      {{}, "LOCAL", 60},                     // the head's LOCAL is local mode too
+      {{"-L", "-M", "10"}, "LOCAL", 10},     // -M caps the time
+      {{"-L", "-M", "1000"}, "LOCAL", 547},  // held to 32767 seconds, a begun minute counts
+      {{"-M", "25", "-L"}, "AUTO", 25},      // options in any order
   };
   for (const auto& c : cases) {
     KitSetup setup;
@@ -78,10 +78,10 @@ class KitWarnings : public KitTest {
 
 TEST_F(KitWarnings, TheLastRowWarnsAtFiveMinutesAndAtOneMinuteLeft) {
   KitFixture& kit = StartTenMinuteCall();
-  kit.Type("a", 4min + 59s);        // 5:01 left: no warning yet
-  kit.Type("b", 1s + 500ms);        // half a second after the five-minute mark
-  kit.Type("c", 3min + 59s);        // 1:00.5 left
-  kit.Type("d", 1s);                // just under a minute left
+  kit.Type("a", 4min + 59s);  // 5:01 left: no warning yet
+  kit.Type("b", 1s + 500ms);  // half a second after the five-minute mark
+  kit.Type("c", 3min + 59s);  // 1:00.5 left
+  kit.Type("d", 1s);          // just under a minute left
   for (int k = 0; k < 4; ++k) kit.Kit().GetMenuKey();
 
   EXPECT_EQ(Trimmed(*kit.ScreenBefore(0), 24), "");
@@ -112,6 +112,18 @@ TEST_F(KitWarnings, ACallThatStartsShortGetsOnlyTheWarningsStillAhead) {
   kit.Kit().GetMenuKey();
   EXPECT_NE(kit.ScreenBefore(0)->Row(24).find(kFiveMinuteWarning), std::string::npos);
   EXPECT_NE(kit.ScreenBefore(1)->Row(24).find(kOneMinuteWarning), std::string::npos);
+}
+
+TEST_F(KitWarnings, AWarningDuringLineInputLeavesTheAnswerWhereItWas) {
+  KitFixture& kit = StartTenMinuteCall();
+  kit.Type("ab", 4min);
+  kit.Type("cd", 2min);  // the five-minute mark passes in between
+  kit.Type("\r");
+  kit.Kit().InputLine(std::int16_t{20});
+  EXPECT_EQ(kit.vars.DoorKey, "abcd");
+  auto screen = kit.ScreenBefore(2);
+  EXPECT_EQ(Trimmed(*screen, 5), "Choice: abcd");
+  EXPECT_NE(screen->Row(24).find(kFiveMinuteWarning), std::string::npos);
 }
 
 TEST_F(KitWarnings, SettingFourOneGivesNoWarnings) {
@@ -163,6 +175,18 @@ TEST_F(KitTime, TheEndOfTheTimeEndsEveryKindOfWait) {
     EXPECT_NE(out.find("\x1b[m", told), std::string::npos) << c.what << ": colours kept";
     EXPECT_LE(kit.Line().MostWritesBetweenReads(), 1) << c.what;
   }
+}
+
+TEST_F(KitTime, KeysTypedDuringADelayWaitForTheNextRead) {
+  KitFixture& kit = Start();
+  kit.Type("a", 1s);
+  kit.Type("b", 1s);
+  kit.Kit().Delay(3);
+  EXPECT_TRUE(kit.Line().InputDone());
+  kit.Kit().GetMenuKey();
+  EXPECT_EQ(kit.vars.DoorKey, "a");
+  kit.Kit().GetMenuKey();
+  EXPECT_EQ(kit.vars.DoorKey, "b");
 }
 
 TEST_F(KitTime, AKeyJustBeforeTheEndIsStillTaken) {

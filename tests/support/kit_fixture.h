@@ -63,7 +63,9 @@ class KitFixture {
   DoorKit& Kit() { return *kit_; }
   WaitCountingLine& Line() { return *line_; }
   /// Queues input that arrives `delay` after the previous chunk was taken.
-  void Type(std::string bytes, Millis delay = Millis{0}) { line_->AddInput(std::move(bytes), delay); }
+  void Type(std::string bytes, Millis delay = Millis{0}) {
+    line_->AddInput(std::move(bytes), delay);
+  }
   /// The terminal fed with everything sent so far.
   const VtermScreen& Screen();
   /// A terminal fed with what had been sent when chunk k of the input was
