@@ -33,6 +33,8 @@ constexpr Millis kProbeWait{1500};
 constexpr std::size_t kMaxLineInput = 255;
 constexpr char kMorePrompt[] = "-- More -- (any key, Q to stop)";
 constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
+constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
+constexpr char kIdleMessage[] = "No key pressed for too long. Back to the board...";
 
 bool IsPrintable(char c) {
   auto b = static_cast<unsigned char>(c);
@@ -95,12 +97,15 @@ class AnsiDoorKit : public DoorKit {
   void Tick();
 
   // Waiting.
-  void Flush();
+  void Flush(bool finish = false);
+  void Send(const std::string& bytes);
+  std::size_t Receive(char* buffer, std::size_t size, Millis wait);
   InputEvent WaitForEvent(std::optional<Millis> until = std::nullopt);
   void ReadKey(bool fold_upper);
   void ReadLine(std::size_t max_length, bool (*accepts)(char));
   [[noreturn]] void EndCall(const char* message);
   void WarnTime();
+  Millis UntilNextWarning(Millis now);
 
   std::vector<std::string> args_;
   KitEnvironment env_;
@@ -248,10 +253,14 @@ void AnsiDoorKit::ChooseTerminal() {
 }
 
 // Writes a glyph that is one cell in UTF-8 and three in code page 437, asks
-// where the cursor is, and believes the answer; no answer keeps CP437.
+// where the cursor is, and believes the answer; no answer keeps CP437. The
+// probe goes out with the terminal's starting state and its first paint, and
+// the glyph is taken away with the next write, so the wait for the answer is
+// one write like every other.
 void AnsiDoorKit::ProbeUtf8() {
   std::string probe = "\r\xE2\x94\x80\x1b[6n";
-  line_->WriteAll(telnet_.TakeReplies() + telnet_.EncodeOutput(probe));
+  Send(telnet_.TakeReplies() + telnet_.EncodeOutput(start_bytes_ + screen_.TakeOutput() + probe));
+  start_bytes_.clear();
   std::optional<InputEvent> report;
   Millis until = clock_.Now() + kProbeWait;
   for (;;) {
@@ -266,8 +275,8 @@ void AnsiDoorKit::ProbeUtf8() {
   TerminalOptions options = screen_.Options();
   if (report && report->col == 2) options.charset = Charset::Utf8;
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
-  line_->WriteAll(telnet_.EncodeOutput("\r\x1b[K"));
   screen_.SetOptions(options);
+  start_bytes_ = "\r\x1b[K";
 }
 
 // ---- Display ---------------------------------------------------------------
@@ -346,36 +355,58 @@ void AnsiDoorKit::ShowLine() { Show(true); }
 
 // ---- Waiting ---------------------------------------------------------------
 
-void AnsiDoorKit::Flush() {
+// Brings the caller's terminal up to date in one write; with `finish` the
+// same write also puts back plain attributes and the whole-screen scroll region.
+void AnsiDoorKit::Flush(bool finish) {
   if (!line_open_) return;
-  std::string bytes = telnet_.TakeReplies() + telnet_.EncodeOutput(start_bytes_ + screen_.TakeOutput());
+  std::string screen_bytes = finish ? screen_.FinishBytes() : screen_.TakeOutput();
+  std::string bytes = telnet_.TakeReplies() + telnet_.EncodeOutput(start_bytes_ + screen_bytes);
   start_bytes_.clear();
-  if (bytes.empty()) return;
+  if (!bytes.empty()) Send(bytes);
+}
+
+// The caller's line: a caller who has gone ends the call; any other failure
+// of the line goes to the trap like the failure of any other step.
+void AnsiDoorKit::Send(const std::string& bytes) {
   try {
-    line_->WriteAll(bytes);
+    Step([&] { line_->WriteAll(bytes); });
   } catch (const CarrierLost&) {
     throw DoorExited{0, ExitReason::CallEnded};
   }
 }
 
+std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
+  std::size_t n = 0;
+  try {
+    Step([&] { n = line_->Read(buffer, size, wait); });
+  } catch (const CarrierLost&) {
+    throw DoorExited{0, ExitReason::CallEnded};
+  }
+  return n;
+}
+
+// The call ends while it is still connected (the time or idle limit): the
+// caller is told, and the terminal is handed back as it was found.
 [[noreturn]] void AnsiDoorKit::EndCall(const char* message) {
   screen_.NewLine();
   screen_.SetColour(7);
   screen_.Write(message);
   screen_.NewLine();
   try {
-    Flush();
+    Flush(true);
   } catch (const DoorExited&) {
+  } catch (const DoorFailure&) {
   }
   throw DoorExited{0, ExitReason::CallEnded};
 }
 
-// Shown on the last row, so the screen under it stays as it was drawn.
+// Shown on the last row, so the screen under it stays as it was drawn. Each
+// warning is due when no more than its minutes are left.
 void AnsiDoorKit::WarnTime() {
   if (Vars().KitSetting4 != 0) return;
-  long left = (call_deadline_ - clock_.Now()).count() / 60'000;
+  Millis left = call_deadline_ - clock_.Now();
   for (int mark : {1, 5}) {
-    if (left < mark && (warned_at_minutes_ == 0 || warned_at_minutes_ > mark)) {
+    if (left <= Millis(mark * 60'000L) && (warned_at_minutes_ == 0 || warned_at_minutes_ > mark)) {
       warned_at_minutes_ = mark;
       int row = screen_.Row(), col = screen_.Col();
       Attribute attr = screen_.CurrentAttribute();
@@ -387,6 +418,19 @@ void AnsiDoorKit::WarnTime() {
       return;
     }
   }
+}
+
+// How long a wait may last before the next warning is due, so that it shows
+// at its mark and not at the next key.
+Millis AnsiDoorKit::UntilNextWarning(Millis now) {
+  constexpr Millis kNoWarning{60'000};  // wake now and then all the same
+  if (Vars().KitSetting4 != 0) return kNoWarning;
+  for (int mark : {5, 1}) {
+    if (warned_at_minutes_ != 0 && warned_at_minutes_ <= mark) continue;
+    Millis due = call_deadline_ - Millis(mark * 60'000L);
+    if (due > now) return std::min(due - now, kNoWarning);
+  }
+  return kNoWarning;
 }
 
 // The next key event. With `until`, a wait that runs out returns a Key event
@@ -406,10 +450,8 @@ InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
       return ev;
     }
     Millis now = clock_.Now();
-    if (now >= call_deadline_) EndCall("Your time for this call is used up. Back to the board...");
-    if (idle_limit_.count() > 0 && now - last_key_ >= idle_limit_) {
-      EndCall("No key pressed for too long. Back to the board...");
-    }
+    if (now >= call_deadline_) EndCall(kTimeUpMessage);
+    if (idle_limit_.count() > 0 && now - last_key_ >= idle_limit_) EndCall(kIdleMessage);
     WarnTime();
     Flush();
     Millis wait = call_deadline_ - now;
@@ -419,13 +461,8 @@ InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
       wait = std::min(wait, *until - now);
     }
     if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
-    wait = std::min(wait, Millis(60'000));  // wake now and then for the time warnings
-    std::size_t n = 0;
-    try {
-      n = line_->Read(buffer, sizeof buffer, std::max(wait, Millis(1)));
-    } catch (const CarrierLost&) {
-      throw DoorExited{0, ExitReason::CallEnded};
-    }
+    wait = std::min(wait, UntilNextWarning(now));
+    std::size_t n = Receive(buffer, sizeof buffer, std::max(wait, Millis(1)));
     if (n == 0) {
       if (keys_.PendingEscape()) keys_.ExpireEscape();
       continue;
@@ -491,7 +528,15 @@ void AnsiDoorKit::ReadLine(std::size_t max_length, bool (*accepts)(char)) {
     if (ev.kind == InputEvent::Kind::Backspace) {
       if (!line.empty()) {
         line.pop_back();
-        screen_.Backspace();
+        if (screen_.Col() == 1 && screen_.Row() > 1) {
+          // The answer ran past column 80: its last character ends the row above.
+          const int row = screen_.Row() - 1, last_col = ScreenModel::kCols;
+          screen_.MoveTo(row, last_col);
+          screen_.Write(" ");
+          screen_.MoveTo(row, last_col);
+        } else {
+          screen_.Backspace();
+        }
       }
       continue;
     }
@@ -507,26 +552,28 @@ void AnsiDoorKit::ReadLine(std::size_t max_length, bool (*accepts)(char)) {
   Tick();
 }
 
+// A limit from 1 to 255 stands; any other gives the ordinary line length.
 void AnsiDoorKit::InputLine(std::int16_t max_length) {
-  std::size_t n = max_length > 0 ? static_cast<std::size_t>(max_length) : kOrdinaryLineLength;
+  std::size_t n = max_length >= 1 && static_cast<std::size_t>(max_length) <= kMaxLineInput
+                      ? static_cast<std::size_t>(max_length)
+                      : kOrdinaryLineLength;
   ReadLine(n, IsPrintable);
 }
 
 void AnsiDoorKit::Delay(double seconds) {
   Tick();
   Millis until = clock_.Now() + Millis(static_cast<long>(std::max(0.0, seconds) * 1000));
-  // Keys typed meanwhile stay queued for the next read; a hang-up ends the wait at once.
+  // Keys typed meanwhile stay queued for the next read; a hang-up ends the
+  // wait at once, and so does the end of the call's time.
   for (;;) {
-    Flush();
     Millis now = clock_.Now();
+    if (now >= call_deadline_) EndCall(kTimeUpMessage);
+    WarnTime();
+    Flush();
     if (now >= until) break;
+    Millis wait = std::min({until - now, call_deadline_ - now, UntilNextWarning(now)});
     char buffer[512];
-    std::size_t n = 0;
-    try {
-      n = line_ ? line_->Read(buffer, sizeof buffer, until - now) : 0;
-    } catch (const CarrierLost&) {
-      throw DoorExited{0, ExitReason::CallEnded};
-    }
+    std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : 0;
     if (n > 0) keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
   }
   Tick();
@@ -572,12 +619,17 @@ void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
     start = i + 1;
     lines = 0;
     if (start >= content.size()) break;
+    // The prompt is taken away again and the file goes on where it stood,
+    // in its own colour.
+    int row = screen_.Row(), col = screen_.Col();
+    Attribute attr = screen_.CurrentAttribute();
     screen_.SetColour(0);
     screen_.Write(kMorePrompt);
     InputEvent ev = WaitForEvent();
-    screen_.Write("\r");
+    screen_.MoveTo(row, col);
     screen_.Write(std::string(sizeof kMorePrompt - 1, ' '));
-    screen_.Write("\r");
+    screen_.MoveTo(row, col);
+    screen_.SetAttribute(attr);
     if (ev.kind == InputEvent::Kind::Key && (ev.key == 'q' || ev.key == 'Q')) return;
   }
   if (start < content.size()) screen_.ShowFileBytes(std::string_view(content).substr(start));
@@ -586,10 +638,8 @@ void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
 // ---- The end ---------------------------------------------------------------
 
 void AnsiDoorKit::FinishDoor() {
-  if (!line_open_) return;
   try {
-    Flush();
-    line_->WriteAll(screen_.FinishBytes());
+    Flush(true);
   } catch (...) {
     // The caller has gone; nothing more can reach them.
   }

@@ -1,0 +1,109 @@
+// The real kit over a tiny configuration of its own head, an in-memory line and
+// a fake clock, for tests that call the kit's operations one by one and read
+// what the caller sees back through an independent terminal.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doorkit/door_kit.h"
+#include "doorkit/memory_line.h"
+#include "errors/error_trap.h"
+#include "startup/door.h"
+#include "support/temp_folder.h"
+#include "support/vterm_screen.h"
+
+namespace vendaric {
+
+/// A memory line that counts the write calls between two reads, so a test can
+/// check that every wait brings the caller's screen up to date in one write.
+class WaitCountingLine : public MemoryLine {
+ public:
+  using MemoryLine::MemoryLine;
+  std::size_t Read(char* buffer, std::size_t size, Millis timeout) override;
+  /// The most write calls made between two reads (or before the first, or
+  /// after the last).
+  long MostWritesBetweenReads() const;
+  /// How much had been written when each chunk of input was handed over.
+  const std::vector<std::size_t>& Marks() const { return marks_; }
+
+ private:
+  std::vector<std::size_t> marks_;
+  long writes_at_last_read_ = 0;
+  long most_ = 0;
+};
+
+/// How the kit is set up: its command line (the configuration file's path is
+/// added at the end) and the head of its configuration file.
+struct KitSetup {
+  std::vector<std::string> args = {"-L"};
+  std::string connection = "LOCAL";
+  int idle_minutes = 0;
+  std::string charset = "CP437";
+  /// Install the error trap before DoorStart, as the door does.
+  bool trap = true;
+  /// When set, written next to the configuration under drop_file_name and
+  /// named with -D ahead of the other options.
+  std::string drop_file;
+  std::string drop_file_name = "DOOR.SYS";
+};
+
+class KitFixture {
+ public:
+  explicit KitFixture(KitSetup setup = {});
+  ~KitFixture();
+  KitFixture(const KitFixture&) = delete;
+  KitFixture& operator=(const KitFixture&) = delete;
+
+  /// Sets the door's own kit settings (0, 0, 1, 0, 0) and calls DoorStart.
+  void Start();
+
+  DoorKit& Kit() { return *kit_; }
+  WaitCountingLine& Line() { return *line_; }
+  /// Queues input that arrives `delay` after the previous chunk was taken.
+  void Type(std::string bytes, Millis delay = Millis{0}) {
+    line_->AddInput(std::move(bytes), delay);
+  }
+  /// The terminal fed with everything sent so far.
+  const VtermScreen& Screen();
+  /// A terminal fed with what had been sent when chunk k of the input was
+  /// taken: the caller's screen while the kit waited for it.
+  std::unique_ptr<VtermScreen> ScreenBefore(std::size_t k) const;
+  /// The bytes sent while the kit waited for chunk k (0 = the first).
+  std::string SentBefore(std::size_t k) const;
+  /// What the kit wrote on the sysop's local screen.
+  std::string LocalOutput() const;
+  /// Writes a file next to the configuration and returns its name there.
+  std::string WriteFile(const std::string& name, const std::string& contents) const;
+
+  /// Runs the kit's step; returns how the door ended, or nothing when it went on.
+  template <typename Action>
+  std::optional<DoorExited> EndOf(Action&& action) {
+    try {
+      std::forward<Action>(action)();
+    } catch (const DoorExited& exited) {
+      return exited;
+    }
+    return std::nullopt;
+  }
+
+  FakeClock clock;
+  DoorVars vars;
+  CatalogueConfig config;
+  AnswerSlots answers;
+
+ private:
+  TempFolder folder_;
+  KitSetup setup_;
+  int local_fd_ = -1;
+  WaitCountingLine* line_ = nullptr;
+  std::unique_ptr<DoorKit> kit_;
+  std::unique_ptr<Door> door_;
+  std::unique_ptr<ErrorTrap> trap_;
+  VtermScreen screen_;
+  std::size_t fed_ = 0;
+};
+
+}  // namespace vendaric
