@@ -4,6 +4,7 @@
 #include "doorkit/ansi_door_kit.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,13 @@ bool IsPrintable(char c) {
 bool IsPhoneCharacter(char c) {
   return (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '(' || c == ')' || c == '+' ||
          c == '.' || c == 'x' || c == 'X' || c == '/';
+}
+
+// The last part of a file name, which the caller may see; the sysop's folders stay private.
+std::string FileBaseName(std::string name) {
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  auto slash = name.find_last_of('/');
+  return slash == std::string::npos || name.size() == 1 ? name : name.substr(slash + 1);
 }
 
 bool IsDateCharacter(char c) { return (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.'; }
@@ -127,6 +135,16 @@ class AnsiDoorKit : public DoorKit {
   Millis last_key_{0};
   Millis idle_limit_{0};
   int warned_at_minutes_ = 0;
+  template <typename Action>
+  void LineAction(Action&& action) {
+    try {
+      action();
+    } catch (const DoorFailure&) {
+      Vars().RemoteActive = 0;
+      throw;
+    }
+  }
+
   std::string start_bytes_;
   std::deque<InputEvent> held_;
 };
@@ -366,10 +384,12 @@ void AnsiDoorKit::Flush(bool finish) {
 }
 
 // The caller's line: a caller who has gone ends the call; any other failure
-// of the line goes to the trap like the failure of any other step.
+// of the line goes to the trap like the failure of any other step. A line that
+// failed no longer carries the kit's display, so the report goes to the
+// sysop's local screen (a board's log), where someone can read it.
 void AnsiDoorKit::Send(const std::string& bytes) {
   try {
-    Step([&] { line_->WriteAll(bytes); });
+    Step([&] { LineAction([&] { line_->WriteAll(bytes); }); });
   } catch (const CarrierLost&) {
     throw DoorExited{0, ExitReason::CallEnded};
   }
@@ -378,7 +398,7 @@ void AnsiDoorKit::Send(const std::string& bytes) {
 std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
   std::size_t n = 0;
   try {
-    Step([&] { n = line_->Read(buffer, size, wait); });
+    Step([&] { LineAction([&] { n = line_->Read(buffer, size, wait); }); });
   } catch (const CarrierLost&) {
     throw DoorExited{0, ExitReason::CallEnded};
   }
@@ -587,14 +607,22 @@ void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
   std::string path = ResolveFileName(name);
   int fd = -1;
   // Announced: a missing file shows this line and the door goes on.
+  // Any file that cannot be shown (missing, unreadable, a folder, a device or
+  // a pipe, which would hang the read) is "not available" to the caller, so a
+  // sysop's slip in one item never ends the call; the file is never written.
   bool opened = Step([&] {
     v.ExpectedError = kErrFileNotFound;
-    std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
-    v.DoorText = "Sorry, the file " + base + " is not available.";
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+    v.DoorText = "Sorry, the file " + FileBaseName(name) + " is not available.";
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw DoorFailure{kErrFileNotFound};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      fd = -1;
+      throw DoorFailure{kErrFileNotFound};
+    }
     v.DoorText.clear();
-    v.ExpectedError = 0;
+    v.ExpectedError = 1;  // the announcement ends with the step
   });
   if (!opened) return;
   std::string content;

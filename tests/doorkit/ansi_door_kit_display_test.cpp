@@ -3,6 +3,7 @@
 // ShowFile with its line ends, end-of-file byte, pauses, ANSI colours and
 // missing files under the error trap.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -274,8 +275,15 @@ TEST_F(KitShowFile, SettingFiveOneShowsTheWholeFileWithoutPausing) {
 }
 
 TEST_F(KitShowFile, AMissingFileShowsAShortLineAndTheDoorGoesOn) {
-  for (const char* name : {"nope.txt", "items/nope.txt"}) {
+  // A folder or a pipe where the file should be cannot be shown either; the
+  // pipe would hang a plain read.
+  for (const char* name : {"nope.txt", "items/nope.txt", "nope.txt/", "dir/nope.txt"}) {
     KitFixture& kit = Start();
+    const std::string keep = kit.WriteFile("keep", "");
+    const std::string folder = keep.substr(0, keep.size() - 4);
+    ::mkdir((folder + "dir").c_str(), 0700);
+    ::mkdir((folder + "dir/nope.txt").c_str(), 0700);
+    ::mkfifo((folder + "nope.txt").c_str(), 0600);
     ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(name, name); }).has_value()) << name;
     EXPECT_NE(kit.vars.ExpectedError, kErrFileNotFound) << "the announcement is withdrawn";
     EXPECT_EQ(kit.vars.DoorText, "");

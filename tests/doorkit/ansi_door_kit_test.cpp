@@ -200,6 +200,13 @@ TEST_F(KitLine, AWriteThatFailsInAWaitGoesToTheTrapAndEndsWithItsNumber) {
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(ended->exit_code, kErrDeviceIo);
   EXPECT_EQ(ended->reason, ExitReason::FailureReport);
+  // The line that failed cannot carry the report: it goes to the sysop's screen.
+  EXPECT_EQ(kit.vars.RemoteActive, 0);
+  EXPECT_NE(kit.LocalOutput().find(
+                "Comm Port I/O Error. Check your modem settings and settings in config.\n"
+                "Please notify SysOp: Program failure in Main Module of Vendaric.\n"),
+            std::string::npos)
+      << kit.LocalOutput();
 }
 
 TEST_F(KitLine, AWriteThatFailsWithoutTheTrapEndsWithItsNumberToo) {
