@@ -14,20 +14,6 @@ namespace {
 
 constexpr char kBuildDate[] = "December 31, 1991";
 
-void SetKitValues(Door& door) {
-  DoorVars& v = door.vars;
-  // 1. and 2. Names and settings handed to the kit.
-  v.DoorTitle = "Vendaric";
-  v.DoorId = "VENDARIC";
-  v.DoorVersion = "1.1";
-  door.TitleSeparator = "-";
-  v.KitSetting1 = 0;
-  v.KitSetting2 = 0;
-  v.KitSetting3 = 1;
-  v.KitSetting4 = 0;
-  v.KitSetting5 = 0;
-}
-
 void StartAndReadConfiguration(Door& door) {
   LocationScope here(door, kLocStartup);
   // 4. The kit opens file 1 at the program's first field.
@@ -56,6 +42,17 @@ void ShowEmptyLine(Door& door) {
 }
 
 }  // namespace
+
+void SetKitValues(DoorVars& v) {
+  v.DoorTitle = "Vendaric";
+  v.DoorId = "VENDARIC";
+  v.DoorVersion = "1.1";
+  v.KitSetting1 = 0;
+  v.KitSetting2 = 0;
+  v.KitSetting3 = 1;
+  v.KitSetting4 = 0;
+  v.KitSetting5 = 0;
+}
 
 void ShowOpeningScreen(Door& door) {
   LocationScope here(door, kLocOpeningScreen);
@@ -106,7 +103,9 @@ void RunScreens(Door& door) {
 }
 
 int RunDoor(Door& door) {
-  SetKitValues(door);
+  // 1. and 2. Names and settings handed to the kit.
+  SetKitValues(door.vars);
+  door.TitleSeparator = "-";
   // 3. From here on every failure goes to the trap.
   ErrorTrap trap(door);
   door.kit.SetFailureHandler(&trap);

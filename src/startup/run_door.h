@@ -12,6 +12,9 @@ int RunDoor(Door& door);
 
 void ShowOpeningScreen(Door& door);
 
+/// The names and settings the door hands to the kit before it starts.
+void SetKitValues(DoorVars& vars);
+
 /// One pass of the screen that door.next names; the screen names the next one.
 void RunScreen(Door& door);
 /// Runs one screen after another, from door.next, until the door ends.

@@ -11,6 +11,7 @@
 
 #include "doorkit/dos_errors.h"
 #include "support/kit_test.h"
+#include "support/pty_session.h"
 
 namespace vendaric {
 namespace {
@@ -307,38 +308,13 @@ TEST_F(KitLine, HelpPrintsTheUsageAndEndsWithZero) {
   }
 }
 
-// A DOOR.SYS of the 52-line form with the lines the kit reads given here.
-std::string DoorSys(const std::string& name, const std::string& phone, const std::string& seconds,
-                    const std::string& minutes, const std::string& graphics = "GR") {
-  std::vector<std::string> lines(52, "");
-  const char* fixed[] = {"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y"};
-  for (std::size_t i = 0; i < std::size(fixed); ++i) lines[i] = fixed[i];
-  lines[9] = name;
-  lines[10] = "Springfield, OR";
-  lines[11] = phone;
-  lines[12] = phone;
-  lines[13] = "SECRET";
-  lines[14] = "30";
-  lines[15] = "12";
-  lines[16] = "12/20/26";
-  lines[17] = seconds;
-  lines[18] = minutes;
-  lines[19] = graphics;
-  lines[20] = "24";
-  lines[21] = "N";
-  lines[35] = "Janie";
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
 using KitCaller = KitTest;
 
 TEST_F(KitCaller, TheDropFileNamesTheCallerAndGivesTheTime) {
   KitSetup setup;
   setup.args = {};
   setup.connection = "AUTO";
-  setup.drop_file = DoorSys("JANE DOE", "503-555-0199", "2700", "45");
+  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", "2700", "45");
   KitFixture& kit = Start(setup);
   EXPECT_EQ(kit.vars.CallerName, "JANE DOE");
   EXPECT_EQ(kit.vars.CallerPhone, "503-555-0199");
@@ -366,7 +342,7 @@ TEST_F(KitCaller, TheTimeComesFromSecondsOrMinutesAndTheSysopsCap) {
     KitSetup setup;
     setup.args = c.args;
     setup.connection = "AUTO";
-    setup.drop_file = DoorSys("JANE DOE", "503-555-0199", c.seconds, c.minutes);
+    setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", c.seconds, c.minutes);
     KitFixture& kit = Start(setup);
     EXPECT_EQ(kit.vars.MinutesLeft, c.minutes_left) << c.what;
   }
@@ -376,7 +352,7 @@ TEST_F(KitCaller, ACallerWithNoTimeLeftIsToldAtTheFirstWait) {
   KitSetup setup;
   setup.args = {};
   setup.connection = "AUTO";
-  setup.drop_file = DoorSys("JANE DOE", "503-555-0199", "-5", "0");
+  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", "-5", "0");
   KitFixture& kit = Start(setup);
   EXPECT_EQ(kit.vars.MinutesLeft, 0);
   kit.Type("a");
@@ -390,7 +366,7 @@ TEST_F(KitCaller, ACallerWithoutAnsiGetsPlainLines) {
   KitSetup setup;
   setup.args = {};
   setup.connection = "AUTO";
-  setup.drop_file = DoorSys("JANE DOE", "503-555-0199", "2700", "45", "NG");
+  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", "2700", "45", "NG");
   KitFixture& kit = Start(setup);
   kit.Kit().ClearScreen();
   kit.vars.DoorColour = 4;

@@ -270,7 +270,7 @@ TEST(RawTelnetTest, TelnetInsideTypedLinesNeverReachesTheOrder) {
   ASSERT_TRUE(PlaceOrder(s, order, &why)) << why;
   EXPECT_TRUE(s.ScreenHas("MINLEFT"));
 
-  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
   ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
   EXPECT_EQ(log[5], "AdaByron");
   EXPECT_EQ(log[7], "555-0100");
@@ -315,7 +315,7 @@ TEST_P(HangUpTest, TheDoorEndsWithinASecondAndClosesTheRecord) {
 
   HangUpCaller(door);
   EXPECT_EQ(s.WaitExit(milliseconds(1000)), 0) << "the door did not end within a second";
-  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
   ASSERT_EQ(log.size(), 6u) << folder.Read("orders.log");
   EXPECT_EQ(log[4], "Call ended before the order was saved...");
   EXPECT_EQ(log[5], std::string(74, '*'));

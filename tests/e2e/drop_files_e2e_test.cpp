@@ -151,7 +151,7 @@ TEST_P(DropFileTest, TheCallerReachesTheOrderRecord) {
   s.HangUp();
   EXPECT_EQ(s.WaitExit(), 0);
 
-  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
   ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
   std::smatch stamp;
   ASSERT_TRUE(std::regex_match(log[1], stamp, std::regex(R"( \d\d-\d\d-\d{4} / \(\d\d:\d\d:\d\d\)  \| (.*))")))

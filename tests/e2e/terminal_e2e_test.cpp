@@ -82,7 +82,7 @@ TEST(CookedPtyTest, EightBitsBothWaysNoDoubleEchoAndSettingsRestored) {
   s.Send(" ");
   ASSERT_EQ(s.WaitExit(milliseconds(10000)), 0) << s.Stderr();
 
-  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
   ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
   EXPECT_EQ(log[5], "Ren\x82" "e Dupont");
   EXPECT_EQ(log[7], "555-0100");
@@ -176,7 +176,7 @@ TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   s.HangUp();
   EXPECT_EQ(s.WaitExit(), 0);
 
-  const std::vector<std::string> log = LogLines(folder.Read("orders.log"));
+  const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
   ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
   EXPECT_EQ(log[5], "Ren\x82" "e Dupont");
 }

@@ -2,6 +2,8 @@
 // with its descriptors set up as a board leaves them, and the caller's end.
 #include "support/board_harness.h"
 
+#include "support/pty_session.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -45,21 +47,6 @@ int MillisLeft(SteadyClock::time_point deadline) {
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-// A board's pty: cooked, echoing, 7-bit input with XON/XOFF, output post-processing.
-termios BoardTermios(bool cooked) {
-  termios tio{};
-  cfmakeraw(&tio);
-  if (cooked) {
-    tio.c_iflag = ICRNL | IXON | IXANY | ISTRIP | BRKINT;
-    tio.c_oflag = OPOST | ONLCR;
-    tio.c_cflag = CS7 | PARENB | CREAD | HUPCL;
-    tio.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
-  }
-  cfsetispeed(&tio, B38400);
-  cfsetospeed(&tio, B38400);
-  return tio;
 }
 
 }  // namespace
@@ -421,19 +408,6 @@ bool PlaceOrder(BoardSession& s, const OrderAnswers& order, std::string* why) {
     return fail("main menu after the order");
   }
   return true;
-}
-
-std::vector<std::string> LogLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) break;
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
 }
 
 std::string Door32Sys(const std::string& comm_type, const std::string& socket,

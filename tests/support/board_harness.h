@@ -176,9 +176,6 @@ struct OrderAnswers {
 /// screen did not come.
 bool PlaceOrder(BoardSession& session, const OrderAnswers& order, std::string* why);
 
-/// The order log's lines (CR LF ends), the last one without its end dropped
-/// when empty.
-std::vector<std::string> LogLines(const std::string& bytes);
 
 /// A DOOR32.SYS: comm type, socket, baud, software, user number, names,
 /// security, minutes, emulation, node; LF line ends.

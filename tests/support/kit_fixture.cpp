@@ -1,6 +1,8 @@
 // The real kit over its own small configuration, in memory and on a fake clock.
 #include "support/kit_fixture.h"
 
+#include "startup/run_door.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,12 +59,7 @@ KitFixture::~KitFixture() {
 }
 
 void KitFixture::Start() {
-  vars.DoorTitle = "Vendaric";
-  vars.KitSetting1 = 0;
-  vars.KitSetting2 = 0;
-  vars.KitSetting3 = 1;
-  vars.KitSetting4 = 0;
-  vars.KitSetting5 = 0;
+  SetKitValues(vars);  // the values the door itself hands over
   kit_->DoorStart();
 }
 

@@ -20,10 +20,6 @@ namespace vendaric {
 /// The whole file, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
-/// Splits at CR LF. The last element is what follows the last CR LF, so a
-/// well-formed file ends in an empty element that this drops; a bare LF or CR
-/// stays inside its line, where a comparison shows it.
-std::vector<std::string> SplitCrLfLines(const std::string& bytes);
 /// A test name made of a table row's description: letters and digits kept,
 /// everything else an underscore, the row's index in front to keep it unique.
 std::string CaseName(std::size_t index, const std::string& what);

@@ -23,12 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 }
 
-PtySession::PtySession(const std::vector<std::string>& args, const std::string& cwd, bool cooked) {
-  struct winsize ws {};
-  ws.ws_row = 24;
-  ws.ws_col = 80;
-  struct termios tio {};
-  // A board's pty: cooked, echoing, 7-bit input with XON/XOFF, output post-processing on.
+termios BoardTermios(bool cooked) {
+  termios tio{};
   cfmakeraw(&tio);
   if (cooked) {
     tio.c_iflag = ICRNL | IXON | IXANY | ISTRIP | BRKINT;
@@ -38,6 +34,14 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
   }
   cfsetispeed(&tio, B38400);
   cfsetospeed(&tio, B38400);
+  return tio;
+}
+
+PtySession::PtySession(const std::vector<std::string>& args, const std::string& cwd, bool cooked) {
+  struct winsize ws {};
+  ws.ws_row = 24;
+  ws.ws_col = 80;
+  struct termios tio = BoardTermios(cooked);
   pid_ = forkpty(&master_, nullptr, &tio, &ws);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
@@ -176,13 +180,15 @@ std::string CopyExampleShopWithCharset(const TempFolder& folder, const std::stri
 }
 
 std::string SampleDoorSys(const std::string& name, const std::string& phone, int minutes) {
+  return SampleDoorSys(name, phone, std::to_string(minutes * 60), std::to_string(minutes));
+}
+
+std::string SampleDoorSys(const std::string& name, const std::string& phone,
+                          const std::string& seconds, const std::string& minutes,
+                          const std::string& graphics) {
   std::vector<std::string> lines(52, "");
-  lines[0] = "COM1:";
-  lines[1] = "38400";
-  lines[2] = "8";
-  lines[3] = "1";
-  lines[4] = "38400";
-  for (int i = 5; i <= 8; ++i) lines[i] = "Y";
+  const char* fixed[] = {"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y"};
+  for (std::size_t i = 0; i < std::size(fixed); ++i) lines[i] = fixed[i];
   lines[9] = name;
   lines[10] = "Springfield, OR";
   lines[11] = phone;
@@ -191,9 +197,9 @@ std::string SampleDoorSys(const std::string& name, const std::string& phone, int
   lines[14] = "30";
   lines[15] = "12";
   lines[16] = "12/20/26";
-  lines[17] = std::to_string(minutes * 60);
-  lines[18] = std::to_string(minutes);
-  lines[19] = "GR";
+  lines[17] = seconds;
+  lines[18] = minutes;
+  lines[19] = graphics;
   lines[20] = "24";
   lines[21] = "N";
   std::string text;

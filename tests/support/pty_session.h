@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -12,6 +13,10 @@
 #include "support/temp_folder.h"
 
 namespace vendaric {
+
+/// A board's pty settings: with `cooked`, canonical, echoing, 7-bit input with
+/// XON/XOFF and output post-processing, as boards hand them to doors; else raw.
+termios BoardTermios(bool cooked);
 
 class PtySession {
  public:
@@ -69,5 +74,10 @@ std::string CopyExampleShop(const TempFolder& folder);
 std::string CopyExampleShopWithCharset(const TempFolder& folder, const std::string& charset);
 /// A DOOR.SYS of the 52-line form for a caller with ANSI.
 std::string SampleDoorSys(const std::string& name, const std::string& phone, int minutes);
+/// The same with the time lines (18 seconds, 19 minutes) and the graphics line
+/// (20) written as given, damaged values included.
+std::string SampleDoorSys(const std::string& name, const std::string& phone,
+                          const std::string& seconds, const std::string& minutes,
+                          const std::string& graphics = "GR");
 
 }  // namespace vendaric

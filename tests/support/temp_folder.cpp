@@ -1,4 +1,4 @@
-// Temporary folders for tests.
+// Temporary folders for tests, and reading text files back as CR LF lines.
 #include "support/temp_folder.h"
 
 #include <cstdlib>
@@ -33,6 +33,19 @@ std::string TempFolder::Write(const std::string& name, const std::string& conten
 std::string TempFolder::Read(const std::string& name) const {
   std::ifstream in(File(name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SplitCrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) break;
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
 }
 
 }  // namespace vendaric

@@ -1,7 +1,9 @@
-// A fresh temporary folder for one test, removed with everything in it.
+// A fresh temporary folder for one test, removed with everything in it, and
+// text files read back as CR LF lines.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vendaric {
 
@@ -23,5 +25,10 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+/// Splits at CR LF. The last element is what follows the last CR LF, so a
+/// well-formed file ends in an empty element that this drops; a bare LF or CR
+/// stays inside its line, where a comparison shows it.
+std::vector<std::string> SplitCrLfLines(const std::string& bytes);
 
 }  // namespace vendaric
