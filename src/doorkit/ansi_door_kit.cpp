@@ -145,7 +145,9 @@ class AnsiDoorKit : public DoorKit {
     }
   }
 
-  std::string start_bytes_;
+  // Bytes painted already and due on the wire with the next write: the
+  // terminal's starting state, or screenfuls of a file shown without pauses.
+  std::string unsent_;
   std::deque<InputEvent> held_;
 };
 
@@ -266,7 +268,7 @@ void AnsiDoorKit::ChooseTerminal() {
   // A head that names UTF-8 means the caller's keys arrive in UTF-8 as well.
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
   // The terminal's starting state goes out with the first paint, in the same write.
-  start_bytes_ = screen_.StartBytes();
+  unsent_ = screen_.StartBytes();
   if (head_.charset == CharsetChoice::Auto && options.ansi) ProbeUtf8();
 }
 
@@ -277,8 +279,8 @@ void AnsiDoorKit::ChooseTerminal() {
 // one write like every other.
 void AnsiDoorKit::ProbeUtf8() {
   std::string probe = "\r\xE2\x94\x80\x1b[6n";
-  Send(telnet_.TakeReplies() + telnet_.EncodeOutput(start_bytes_ + screen_.TakeOutput() + probe));
-  start_bytes_.clear();
+  Send(telnet_.TakeReplies() + telnet_.EncodeOutput(unsent_ + screen_.TakeOutput() + probe));
+  unsent_.clear();
   std::optional<InputEvent> report;
   Millis until = clock_.Now() + kProbeWait;
   for (;;) {
@@ -294,7 +296,7 @@ void AnsiDoorKit::ProbeUtf8() {
   if (report && report->col == 2) options.charset = Charset::Utf8;
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
   screen_.SetOptions(options);
-  start_bytes_ = "\r\x1b[K";
+  unsent_ = "\r\x1b[K";
 }
 
 // ---- Display ---------------------------------------------------------------
@@ -378,8 +380,8 @@ void AnsiDoorKit::ShowLine() { Show(true); }
 void AnsiDoorKit::Flush(bool finish) {
   if (!line_open_) return;
   std::string screen_bytes = finish ? screen_.FinishBytes() : screen_.TakeOutput();
-  std::string bytes = telnet_.TakeReplies() + telnet_.EncodeOutput(start_bytes_ + screen_bytes);
-  start_bytes_.clear();
+  std::string bytes = telnet_.TakeReplies() + telnet_.EncodeOutput(unsent_ + screen_bytes);
+  unsent_.clear();
   if (!bytes.empty()) Send(bytes);
 }
 
@@ -642,11 +644,18 @@ void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
   int lines = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < content.size(); ++i) {
-    if (content[i] != '\n' || v.KitSetting5 != 0 || ++lines < page) continue;
+    if (content[i] != '\n' || ++lines < page) continue;
     screen_.ShowFileBytes(std::string_view(content).substr(start, i + 1 - start));
     start = i + 1;
     lines = 0;
     if (start >= content.size()) break;
+    if (v.KitSetting5 != 0) {
+      // No pause: each screenful is painted before the next scrolls it away,
+      // so the caller is sent the whole file, not only its last screen, still
+      // in the one write of the next wait.
+      unsent_ += screen_.TakeOutput();
+      continue;
+    }
     // The prompt is taken away again and the file goes on where it stood,
     // in its own colour.
     int row = screen_.Row(), col = screen_.Col();

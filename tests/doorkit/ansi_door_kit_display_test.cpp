@@ -269,9 +269,13 @@ TEST_F(KitShowFile, SettingFiveOneShowsTheWholeFileWithoutPausing) {
   EXPECT_EQ(kit.Line().Marks().size(), 0u);
   const VtermScreen& screen = Finished(kit);
   EXPECT_EQ(kit.Line().Output().find(kMore), std::string::npos);
-  // The screen is painted by difference, so the caller gets the file's last screenful.
   EXPECT_EQ(Trimmed(screen, 1), "line 38");
   EXPECT_EQ(Trimmed(screen, 23), "line 60");
+  // The screens before the last were sent too, though in one write: the
+  // first screenful went out as it stood before it scrolled away.
+  for (int n = 1; n <= 23; ++n) {
+    EXPECT_NE(kit.Line().Output().find("line " + std::to_string(n) + "\n"), std::string::npos) << n;
+  }
 }
 
 TEST_F(KitShowFile, AMissingFileShowsAShortLineAndTheDoorGoesOn) {
