@@ -20,9 +20,6 @@ class RawModeGuard {
   RawModeGuard(const RawModeGuard&) = delete;
   RawModeGuard& operator=(const RawModeGuard&) = delete;
 
-  /// True when the descriptor is a terminal that the guard switched.
-  bool Active() const { return active_; }
-
  private:
   int fd_;
   bool active_ = false;
