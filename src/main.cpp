@@ -1,5 +1,5 @@
 // Vendaric: builds the real door kit and the session, and runs the call.
-#include "doorkit/ansi_door_kit.h"
+#include "doorkit/kit/ansi_door_kit.h"
 #include "startup/run_door.h"
 
 int main(int argc, char** argv) {

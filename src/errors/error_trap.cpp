@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "doorkit/dos_errors.h"
-#include "doorkit/number_text.h"
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/base/number_text.h"
 #include "errors/error_messages.h"
 
 namespace vendaric {

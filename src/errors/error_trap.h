@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "doorkit/door_vars.h"
-#include "doorkit/failure.h"
-#include "startup/door.h"
+#include "doorkit/kit/door_vars.h"
+#include "doorkit/base/failure.h"
+#include "session/door.h"
 
 namespace vendaric {
 

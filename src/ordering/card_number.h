@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "startup/door.h"
+#include "session/door.h"
 
 namespace vendaric {
 

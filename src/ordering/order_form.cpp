@@ -10,6 +10,7 @@
 #include "errors/locations.h"
 #include "ordering/card_number.h"
 #include "ordering/order_log.h"
+#include "session/show.h"
 
 namespace vendaric {
 
@@ -41,20 +42,6 @@ constexpr AnswerType kAnswerTypes[] = {
 };
 
 bool IsYes(const std::string& key) { return key == "Y" || key == "y"; }
-
-// The kit forgets colour, centring and text after each piece, so every piece
-// sets them again. Everything this form shows is centred.
-void ShowCentred(Door& door, std::int16_t colour, std::string_view text) {
-  door.vars.DoorCentre = 1;
-  door.vars.DoorColour = colour;
-  door.vars.DoorText = std::string(text);
-  door.kit.ShowLine();
-}
-
-void EndLine(Door& door) {
-  door.vars.DoorText.clear();
-  door.kit.ShowLine();
-}
 
 void AskYesNo(Door& door, std::string_view question) {
   door.vars.DoorCentre = 1;
@@ -134,7 +121,7 @@ void FinishOrder(Door& door, OrderLog& log, int asked) {
   const CatalogueConfig& cfg = door.config;
   {
     LocationScope here(door, kLocOrderSaveQuestion);
-    EndLine(door);
+    EmptyLine(door);
     AskYesNo(door, kSaveQuestion);
     if (!IsYes(door.vars.DoorKey)) {
       EndOrderAborted(door, log);
@@ -157,7 +144,7 @@ void RunOrderForm(Door& door) {
     {
       // 5. End the answer's line; the header is in the log before question 1.
       LocationScope here(door, kLocOrderFirstQuestion);
-      EndLine(door);
+      EmptyLine(door);
       BeginOrderRecord(door, log);
       asked = AskQuestions(door);
     }

@@ -2,7 +2,7 @@
 // each answer type selects.
 #pragma once
 
-#include "startup/door.h"
+#include "session/door.h"
 
 namespace vendaric {
 

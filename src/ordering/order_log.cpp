@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "doorkit/dos_errors.h"
+#include "doorkit/base/dos_errors.h"
 #include "errors/locations.h"
 
 namespace vendaric {

@@ -4,7 +4,7 @@
 #include "errors/locations.h"
 #include "ordering/order_form.h"
 #include "screens/menu_frame.h"
-#include "screens/show.h"
+#include "session/show.h"
 
 namespace vendaric {
 

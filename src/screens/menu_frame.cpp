@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "doorkit/number_text.h"
+#include "doorkit/base/number_text.h"
 #include "errors/locations.h"
-#include "screens/show.h"
+#include "session/show.h"
 
 namespace vendaric {
 

@@ -3,7 +3,7 @@
 #include "screens/support_screen.h"
 
 #include "errors/locations.h"
-#include "screens/show.h"
+#include "session/show.h"
 
 namespace vendaric {
 

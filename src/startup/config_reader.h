@@ -1,7 +1,7 @@
 // Reading the configuration file's program fields into CatalogueConfig.
 #pragma once
 
-#include "startup/door.h"
+#include "session/door.h"
 
 namespace vendaric {
 

@@ -6,6 +6,7 @@
 #include "screens/department_menu.h"
 #include "screens/main_menu.h"
 #include "screens/support_screen.h"
+#include "session/show.h"
 #include "startup/config_reader.h"
 
 namespace vendaric {
@@ -27,18 +28,6 @@ void StartAndReadConfiguration(Door& door) {
     // The file ended early: the catalogue works with what was read.
   }
   CloseConfiguration(door);
-}
-
-void ShowCentred(Door& door, std::int16_t colour, const char* text) {
-  door.vars.DoorCentre = 1;
-  door.vars.DoorColour = colour;
-  door.vars.DoorText = text;
-  door.kit.ShowLine();
-}
-
-void ShowEmptyLine(Door& door) {
-  door.vars.DoorText.clear();
-  door.kit.ShowLine();
 }
 
 }  // namespace
@@ -72,14 +61,14 @@ void ShowOpeningScreen(Door& door) {
   // 4. The build date on row 5; the rows after it follow from the line ends.
   v.DoorRow = 5;
   v.DoorCol = 1;
-  ShowCentred(door, 2, ("Compiled: " + door.BuildDate).c_str());
+  ShowCentred(door, 2, "Compiled: " + door.BuildDate);
   // 5. to 7.
-  ShowEmptyLine(door);
+  EmptyLine(door);
   ShowCentred(door, 4, "OnLine Retail Sales Door");
-  ShowEmptyLine(door);
+  EmptyLine(door);
   ShowCentred(door, 7, "For PCBoard 14.x, GAP 5.x, RBBS-PC 17.x,");
   ShowCentred(door, 7, "Spitfire 3.x, Wildcat! 2.x, Wildcat! 3.x");
-  ShowEmptyLine(door);
+  EmptyLine(door);
   // 8.
   door.kit.PressAnyKey();
 }

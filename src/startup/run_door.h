@@ -2,7 +2,7 @@
 // dispatcher loop.
 #pragma once
 
-#include "startup/door.h"
+#include "session/door.h"
 
 namespace vendaric {
 

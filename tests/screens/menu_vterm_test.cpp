@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/drop_file.h"
+#include "doorkit/dropfiles/drop_file.h"
 #include "support/caller_view.h"
 #include "support/kit_session.h"
 #include "support/pty_session.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "doorkit/cp437.h"
+#include "doorkit/base/cp437.h"
 
 namespace vendaric {
 

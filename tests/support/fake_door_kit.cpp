@@ -1,7 +1,7 @@
 // The tests' door kit: a call log, a screen grid and a scripted caller.
 #include "support/fake_door_kit.h"
 
-#include "doorkit/dos_errors.h"
+#include "doorkit/base/dos_errors.h"
 
 namespace vendaric {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/door_kit.h"
+#include "doorkit/kit/door_kit.h"
 
 namespace vendaric {
 

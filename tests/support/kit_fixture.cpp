@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "doorkit/ansi_door_kit.h"
+#include "doorkit/kit/ansi_door_kit.h"
 
 namespace vendaric {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/door_kit.h"
-#include "doorkit/memory_line.h"
+#include "doorkit/kit/door_kit.h"
+#include "doorkit/line/memory_line.h"
 #include "errors/error_trap.h"
-#include "startup/door.h"
+#include "session/door.h"
 #include "support/temp_folder.h"
 #include "support/vterm_screen.h"
 

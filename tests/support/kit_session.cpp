@@ -1,7 +1,7 @@
 // The real kit driven through a scripted call.
 #include "support/kit_session.h"
 
-#include "doorkit/ansi_door_kit.h"
+#include "doorkit/kit/ansi_door_kit.h"
 #include "startup/run_door.h"
 
 namespace vendaric {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/door_kit.h"
-#include "doorkit/memory_line.h"
-#include "startup/door.h"
+#include "doorkit/kit/door_kit.h"
+#include "doorkit/line/memory_line.h"
+#include "session/door.h"
 
 namespace vendaric {
 

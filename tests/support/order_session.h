@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/failure.h"
+#include "doorkit/base/failure.h"
 #include "errors/error_trap.h"
 #include "ordering/order_form.h"
-#include "startup/door.h"
+#include "session/door.h"
 #include "support/fake_door_kit.h"
 #include "support/temp_folder.h"
 

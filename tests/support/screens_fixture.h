@@ -9,7 +9,7 @@
 #include "screens/department_menu.h"
 #include "screens/main_menu.h"
 #include "screens/support_screen.h"
-#include "startup/door.h"
+#include "session/door.h"
 #include "startup/run_door.h"
 #include "support/fake_door_kit.h"
 

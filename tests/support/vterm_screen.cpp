@@ -3,7 +3,7 @@
 
 #include <vterm.h>
 
-#include "doorkit/cp437.h"
+#include "doorkit/base/cp437.h"
 
 namespace vendaric {
 

@@ -1,0 +1,211 @@
+// Finding and reading a drop file: the formats' file names, the folder search
+// and the read-only read. The parsers live in drop_file_parse.cpp.
+#include "doorkit/dropfiles/drop_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/base/failure.h"
+
+namespace vendaric {
+
+namespace {
+
+// No drop file is more than a few kilobytes; reading stops here, so a huge
+// or endless file cannot exhaust memory.
+constexpr std::size_t kMaxDropFileBytes = 1 << 20;
+
+struct KnownName {
+  std::string_view name;  // upper case
+  DropFormat format;
+};
+
+constexpr KnownName kKnownNames[] = {
+    {"DOOR32.SYS", DropFormat::Door32Sys},   {"DOOR.SYS", DropFormat::DoorSys},
+    {"PCBOARD.SYS", DropFormat::PcBoardSys}, {"SFDOORS.DAT", DropFormat::SfDoors},
+    {"CALLINFO.BBS", DropFormat::CallInfo},  {"CHAIN.TXT", DropFormat::ChainTxt},
+};
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+std::string_view BaseName(std::string_view path) {
+  auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool IsAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+/// The node character of a DORINFOx.DEF name: a digit is its node, except
+/// enigma's 0 for node 10; an upper-case letter counts on from A = 10 (hex
+/// for Synchronet, A..Z for others). Writers disagree on lower-case letters
+/// (enigma's a = 11, Synchronet's lower-case hex a = 10), so those give 0.
+int NodeFromDorInfoName(std::string_view name) {
+  char x = BaseName(name)[7];
+  if (x == '0') return 10;
+  if (x >= '1' && x <= '9') return x - '0';
+  if (x >= 'A' && x <= 'Z') return 10 + (x - 'A');
+  return 0;
+}
+
+/// The DORINFOx.DEF names a board writes for a node, most specific first;
+/// DORINFO1.DEF last, since some boards write it for every node.
+std::vector<std::string> DorInfoNames(int node) {
+  std::vector<std::string> names;
+  auto add = [&names](char x) {
+    std::string upper = std::string("DORINFO") + x + ".DEF";
+    names.push_back(upper);
+    names.push_back(Lower(upper));
+  };
+  if (node >= 2 && node <= 9) add(static_cast<char>('0' + node));
+  if (node >= 10 && node <= 35) add(static_cast<char>('A' + node - 10));
+  if (node == 10) names.push_back("DORINFO0.DEF");  // enigma
+  if (node >= 11 && node <= 36) {
+    names.push_back(std::string("DORINFO") + static_cast<char>('a' + node - 11) + ".DEF");
+  }
+  add('1');
+  return names;
+}
+
+/// The file names probed in a folder, in order of preference.
+std::vector<std::string> FolderCandidates(int node_hint) {
+  std::vector<std::string> names = {"door32.sys", "DOOR32.SYS", "DOOR.SYS", "door.sys"};
+  for (auto& name : DorInfoNames(node_hint)) names.push_back(std::move(name));
+  for (std::string_view name : {"PCBOARD.SYS", "SFDOORS.DAT", "CALLINFO.BBS", "CHAIN.TXT"}) {
+    names.emplace_back(name);
+    names.push_back(Lower(name));
+  }
+  return names;
+}
+
+/// Closes a descriptor on every way out.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+/// The file's bytes, up to kMaxDropFileBytes. Opened read-only and without
+/// waiting, so a FIFO or device under a drop file's name cannot hang the door.
+std::string ReadBytes(const std::string& path) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.Get() < 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  struct stat st {};
+  if (::fstat(file.Get(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (!S_ISREG(st.st_mode)) throw DoorFailure{kErrPathAccess};
+  std::string bytes;
+  std::array<char, 4096> chunk{};
+  while (bytes.size() < kMaxDropFileBytes) {
+    ssize_t got = ::read(file.Get(), chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+    if (got == 0) break;
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  if (bytes.size() > kMaxDropFileBytes) bytes.resize(kMaxDropFileBytes);
+  return bytes;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+/// USERS.SYS beside a PCBOARD.SYS, or "" when there is none or it cannot be
+/// read: it only adds the phone.
+std::string CompanionUsersSys(const std::string& pcboard_path) {
+  std::string folder = FolderOf(pcboard_path);
+  for (const char* name : {"USERS.SYS", "users.sys"}) {
+    std::string path = folder + name;
+    if (!Exists(path)) continue;
+    try {
+      return ReadBytes(path);
+    } catch (const DoorFailure&) {
+      return "";
+    }
+  }
+  return "";
+}
+
+CallerRecord ReadKnownFile(const std::string& path, DropFormat format, int node_hint) {
+  std::string bytes = ReadBytes(path);
+  std::string companion = format == DropFormat::PcBoardSys ? CompanionUsersSys(path) : "";
+  CallerRecord caller = ParseDropFile(format, bytes, companion);
+  caller.file = path;
+  // DORINFO1.DEF may be written for every node, so the node named on the
+  // command line wins over the file name there; elsewhere the file's own wins.
+  if (format == DropFormat::DorInfo) {
+    caller.node = node_hint > 0 ? node_hint : NodeFromDorInfoName(path);
+  } else if (caller.node == 0 && node_hint > 0) {
+    caller.node = node_hint;
+  }
+  return caller;
+}
+
+}  // namespace
+
+std::optional<DropFormat> FormatFromFileName(std::string_view name) {
+  std::string_view base = BaseName(name);
+  for (const auto& known : kKnownNames) {
+    if (EqualsIgnoringCase(base, known.name)) return known.format;
+  }
+  if (base.size() == 12 && EqualsIgnoringCase(base.substr(0, 7), "DORINFO") &&
+      IsAsciiAlnum(base[7]) && EqualsIgnoringCase(base.substr(8), ".DEF")) {
+    return DropFormat::DorInfo;
+  }
+  return std::nullopt;
+}
+
+CallerRecord ReadDropFile(const std::string& path, int node_hint) {
+  struct stat st {};
+  if (path.empty()) throw DoorFailure{kErrFileNotFound};
+  if (::stat(path.c_str(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (!S_ISDIR(st.st_mode)) {
+    auto format = FormatFromFileName(path);
+    if (!format) throw DoorFailure{kErrBadFileName};
+    return ReadKnownFile(path, *format, node_hint);
+  }
+  std::string folder = path.back() == '/' ? path : path + "/";
+  for (const auto& name : FolderCandidates(node_hint)) {
+    std::string candidate = folder + name;
+    if (Exists(candidate)) return ReadKnownFile(candidate, *FormatFromFileName(name), node_hint);
+  }
+  throw DoorFailure{kErrFileNotFound};
+}
+
+}  // namespace vendaric

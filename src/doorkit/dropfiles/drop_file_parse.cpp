@@ -1,0 +1,445 @@
+// The drop-file parsers: a drop file's bytes in, the caller out. One function
+// per format over a tolerant line reader; docs/drop-files.md lists every line.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/dropfiles/drop_file.h"
+#include "doorkit/base/failure.h"
+
+namespace vendaric {
+
+namespace {
+
+// Boards write lines of a few dozen bytes; a longer one is cut here so that a
+// damaged file cannot make the door hold it.
+constexpr std::size_t kMaxLineLength = 255;
+// The longest format has 52 lines; anything past this is never read.
+constexpr std::size_t kMaxLines = 64;
+constexpr char kDosEof = '\x1A';
+constexpr std::size_t kPcBoardCoreSize = 128;
+constexpr std::size_t kUsersSysPhonesEnd = 132;
+
+// enigma-bbs writes these fixed values instead of the caller's time.
+constexpr long long kPlaceholderMinutes[] = {546, 256};
+constexpr long long kPlaceholderSeconds[] = {15360};
+
+[[noreturn]] void NotTheFormat() { throw DoorFailure{kErrBadRecord}; }
+[[noreturn]] void EndsTooEarly() { throw DoorFailure{kErrPastEnd}; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string Trimmed(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+/// The leading whole number of a text: blanks, an optional sign, digits. Stops
+/// at the first other character ("3600.00" is 3600); nullopt without digits.
+/// Held to +-10^12 so that no later arithmetic overflows.
+std::optional<long long> LeadingNumber(std::string_view text) {
+  constexpr long long kLimit = 1'000'000'000'000LL;
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::size_t first_digit = i;
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min(kLimit, value * 10 + (text[i] - '0'));
+  }
+  if (i == first_digit) return std::nullopt;
+  return negative ? -value : value;
+}
+
+long ClampSeconds(long long seconds) {
+  return static_cast<long>(std::clamp<long long>(seconds, 0, kMaxSecondsLeft));
+}
+
+template <std::size_t N>
+bool IsOneOf(long long value, const long long (&table)[N]) {
+  return std::find(std::begin(table), std::end(table), value) != std::end(table);
+}
+
+/// The lines of a text drop file: LF then CR stripped, each cut at
+/// kMaxLineLength, at most kMaxLines, up to a DOS end-of-file byte or NUL
+/// padding at the end.
+class DropLines {
+ public:
+  explicit DropLines(std::string_view contents) {
+    contents = contents.substr(0, contents.find(kDosEof));
+    // Some writers pad the file out with NULs; a NUL inside the lines means binary.
+    std::size_t padding = contents.find('\0');
+    if (padding != std::string_view::npos &&
+        contents.find_first_not_of(std::string_view("\0\r\n ", 4), padding) ==
+            std::string_view::npos) {
+      contents = contents.substr(0, padding);
+    }
+    std::size_t pos = 0;
+    while (pos < contents.size() && lines_.size() < kMaxLines) {
+      std::size_t end = contents.find('\n', pos);
+      std::size_t next = end == std::string_view::npos ? contents.size() : end + 1;
+      std::string_view line =
+          contents.substr(pos, (end == std::string_view::npos ? next : end) - pos);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.find('\0') != std::string_view::npos) NotTheFormat();  // binary, not text
+      lines_.emplace_back(line.substr(0, kMaxLineLength));
+      pos = next;
+    }
+  }
+
+  std::size_t Count() const { return lines_.size(); }
+  /// Line n (1-based) with its outer blanks removed; "" past the end.
+  std::string Text(std::size_t n) const {
+    return n >= 1 && n <= Count() ? Trimmed(lines_[n - 1]) : "";
+  }
+  std::optional<long long> Number(std::size_t n) const { return LeadingNumber(Text(n)); }
+  /// Fails unless the file reaches line n.
+  void Require(std::size_t n) const {
+    if (Count() < n) EndsTooEarly();
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+/// A readable, non-placeholder time in seconds; the first of the candidates wins.
+struct TimeReading {
+  std::optional<long long> value;
+  long long to_seconds;  // 1 for seconds, 60 for minutes
+  bool placeholders;     // the writer is known to put fixed values here
+};
+
+std::optional<long> SecondsLeft(std::initializer_list<TimeReading> readings) {
+  for (const auto& r : readings) {
+    if (!r.value) continue;
+    bool placeholder = r.to_seconds == 1 ? IsOneOf(*r.value, kPlaceholderSeconds)
+                                         : IsOneOf(*r.value, kPlaceholderMinutes);
+    if (r.placeholders && placeholder) continue;
+    return ClampSeconds(*r.value * r.to_seconds);
+  }
+  return std::nullopt;
+}
+
+/// A phone number, or "" for a known placeholder: no digit but zeros (also
+/// empty or words), 123-456-7890, or the caller's own name (WWIV's DOOR.SYS).
+std::string RealPhone(const std::string& phone, const CallerRecord& caller) {
+  std::string digits;
+  for (char c : phone) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  if (digits.find_first_not_of('0') == std::string::npos) return "";
+  if (digits == "1234567890") return "";
+  if (EqualsIgnoringCase(phone, caller.real_name) || EqualsIgnoringCase(phone, caller.alias)) {
+    return "";
+  }
+  return phone;
+}
+
+/// Fills the name fallbacks both ways and refuses a file without any name.
+void SettleNames(CallerRecord& caller) {
+  if (caller.real_name.empty()) caller.real_name = caller.alias;
+  if (caller.alias.empty()) caller.alias = caller.real_name;
+  if (caller.real_name.empty()) NotTheFormat();
+}
+
+/// "COMn" or "COMn:..." (WWIV leaves out the colon): the port number, else nullopt.
+std::optional<int> ComPort(std::string_view line, std::string_view* rest = nullptr) {
+  if (!StartsWithIgnoringCase(line, "COM")) return std::nullopt;
+  std::size_t i = 3;
+  int port = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    port = std::min(1000, port * 10 + (line[i] - '0'));
+  }
+  if (i == 3) return std::nullopt;
+  if (i < line.size() && line[i] != ':') return std::nullopt;
+  if (rest != nullptr) *rest = i < line.size() ? line.substr(i + 1) : std::string_view();
+  return port;
+}
+
+long Baud(std::optional<long long> value) {
+  return value && *value > 0 ? static_cast<long>(std::min<long long>(*value, 100'000'000)) : 0;
+}
+
+int Node(std::optional<long long> value) {
+  return value && *value > 0 && *value <= 65535 ? static_cast<int>(*value) : 0;
+}
+
+// ---- DOOR.SYS --------------------------------------------------------------
+
+// DoorWay's own six lines: name, port (0 local), baud, minutes, G/M, A/S.
+CallerRecord ParseDoorWay(const DropLines& lines) {
+  lines.Require(2);
+  // Checked closely: a damaged 52-line file must not pass for this form.
+  auto port = lines.Number(2);
+  if (!port || *port < 0 || *port > 8) NotTheFormat();
+  std::string graphics = lines.Text(5);
+  if (!graphics.empty() && !StartsWithIgnoringCase(graphics, "G") &&
+      !StartsWithIgnoringCase(graphics, "M")) {
+    NotTheFormat();
+  }
+  CallerRecord caller;
+  caller.real_name = lines.Text(1);
+  SettleNames(caller);
+  caller.local = *port == 0;
+  caller.baud = Baud(lines.Number(3));
+  caller.seconds_left = SecondsLeft({{lines.Number(4), 60, false}});
+  if (!graphics.empty()) caller.ansi = UpperAscii(graphics[0]) == 'G';
+  return caller;
+}
+
+CallerRecord ParseDoorSys(const DropLines& lines) {
+  std::string line1 = lines.Text(1);
+  std::string_view after_colon;
+  auto port = ComPort(line1, &after_colon);
+  if (!port) return ParseDoorWay(lines);
+  lines.Require(10);
+
+  CallerRecord caller;
+  if (*port == 0) {
+    if (StartsWithIgnoringCase(after_colon, "SOCKET")) {
+      auto handle = LeadingNumber(after_colon.substr(6));
+      if (handle && *handle >= 0 && *handle <= 65535)
+        caller.socket_handle = static_cast<int>(*handle);
+    } else {
+      caller.local = after_colon.empty();
+    }
+  }
+  // Line 5 is the locked DTE rate, or in the 1988 form a Y/N "locked at 19200" flag.
+  caller.baud = Baud(lines.Number(2));
+  if (caller.baud == 0) {
+    std::string locked = lines.Text(5);
+    caller.baud = EqualsIgnoringCase(locked, "Y") ? 19200 : Baud(LeadingNumber(locked));
+  }
+  caller.node = Node(lines.Number(4));
+  caller.real_name = lines.Text(10);
+  caller.alias = lines.Text(36);
+  SettleNames(caller);
+  caller.phone = RealPhone(lines.Text(12), caller);
+  if (caller.phone.empty()) caller.phone = RealPhone(lines.Text(13), caller);
+  caller.seconds_left = SecondsLeft({{lines.Number(18), 1, true}, {lines.Number(19), 60, true}});
+  std::string graphics = lines.Text(20);
+  if (StartsWithIgnoringCase(graphics, "RIP") || StartsWithIgnoringCase(graphics, "G")) {
+    caller.ansi = true;
+  } else if (StartsWithIgnoringCase(graphics, "N") || StartsWithIgnoringCase(graphics, "7")) {
+    caller.ansi = false;
+  }
+  return caller;
+}
+
+// ---- DORINFOn.DEF ----------------------------------------------------------
+
+CallerRecord ParseDorInfo(const DropLines& lines) {
+  lines.Require(7);
+  if (!ComPort(lines.Text(4)) && !lines.Number(5)) NotTheFormat();
+  CallerRecord caller;
+  caller.local = ComPort(lines.Text(4)) == 0;
+  caller.baud = Baud(lines.Number(5));
+  std::string first = lines.Text(7);
+  std::string last = lines.Text(8);
+  caller.real_name = last.empty() ? first : first.empty() ? last : first + " " + last;
+  SettleNames(caller);
+  if (auto graphics = lines.Number(10)) caller.ansi = *graphics != 0;
+  caller.seconds_left = SecondsLeft({{lines.Number(12), 60, true}});
+  return caller;
+}
+
+// ---- CALLINFO.BBS ----------------------------------------------------------
+
+CallerRecord ParseCallInfo(const DropLines& lines) {
+  lines.Require(2);
+  auto code = lines.Number(2);
+  if (!code || *code < 0 || *code > 7) NotTheFormat();
+  constexpr long kBaudByCode[] = {2400, 300, 1200, 9600, 19200, 0, 38400};
+  CallerRecord caller;
+  caller.real_name = lines.Text(1);
+  SettleNames(caller);
+  caller.local = *code == 5 || EqualsIgnoringCase(lines.Text(28), "LOCAL");
+  caller.baud = *code == 7 ? Baud(lines.Number(31)) : kBaudByCode[*code];
+  caller.seconds_left = SecondsLeft({{lines.Number(5), 60, false}});
+  std::string graphics = lines.Text(6);
+  if (StartsWithIgnoringCase(graphics, "M")) caller.ansi = false;
+  if (StartsWithIgnoringCase(graphics, "C")) caller.ansi = true;
+  caller.phone = RealPhone(lines.Text(17), caller);
+  caller.node = Node(lines.Number(35));
+  return caller;
+}
+
+// ---- SFDOORS.DAT -----------------------------------------------------------
+
+CallerRecord ParseSfDoors(const DropLines& lines) {
+  lines.Require(2);
+  if (!lines.Number(1)) NotTheFormat();
+  CallerRecord caller;
+  caller.real_name = lines.Text(2);
+  SettleNames(caller);
+  auto baud = lines.Number(5);
+  caller.local = baud && *baud == 0;
+  caller.baud = Baud(baud);
+  caller.seconds_left = SecondsLeft({{lines.Number(7), 60, false}});
+  std::string ansi = lines.Text(10);
+  if (EqualsIgnoringCase(ansi, "TRUE")) caller.ansi = true;
+  if (EqualsIgnoringCase(ansi, "FALSE")) caller.ansi = false;
+  caller.node = Node(lines.Number(24));
+  caller.phone = RealPhone(lines.Text(31), caller);
+  return caller;
+}
+
+// ---- DOOR32.SYS ------------------------------------------------------------
+
+CallerRecord ParseDoor32Sys(const DropLines& lines) {
+  auto comm_type = lines.Number(1);
+  if (lines.Count() >= 1 && (!comm_type || *comm_type < 0 || *comm_type > 2)) NotTheFormat();
+  lines.Require(6);
+  CallerRecord caller;
+  caller.comm_type = static_cast<int>(*comm_type);
+  caller.local = caller.comm_type == 0;
+  auto handle = lines.Number(2);
+  if (handle && *handle >= 0 && *handle <= 65535) caller.socket_handle = static_cast<int>(*handle);
+  caller.baud = Baud(lines.Number(3));
+  caller.real_name = lines.Text(6);
+  caller.alias = lines.Text(7);
+  SettleNames(caller);
+  // WWIV writes seconds on line 9 where everyone else writes minutes.
+  bool seconds = StartsWithIgnoringCase(lines.Text(4), "WWIV");
+  caller.seconds_left = SecondsLeft({{lines.Number(9), seconds ? 1 : 60, true}});
+  if (auto emulation = lines.Number(10); emulation && *emulation >= 0 && *emulation <= 4) {
+    caller.ansi = *emulation != 0;
+  }
+  caller.node = Node(lines.Number(11));
+  return caller;
+}
+
+// ---- CHAIN.TXT -------------------------------------------------------------
+
+CallerRecord ParseChainTxt(const DropLines& lines) {
+  lines.Require(2);
+  if (!lines.Number(1)) NotTheFormat();
+  CallerRecord caller;
+  caller.alias = lines.Text(2);
+  caller.real_name = lines.Text(3);
+  SettleNames(caller);
+  if (auto ansi = lines.Number(14)) caller.ansi = *ansi != 0;
+  std::string baud = lines.Text(20);
+  caller.local = lines.Number(15) == 0 || EqualsIgnoringCase(baud, "KB");
+  caller.seconds_left = SecondsLeft({{lines.Number(16), 1, false}});
+  caller.baud = Baud(LeadingNumber(baud));
+  return caller;
+}
+
+// ---- PCBOARD.SYS (+ USERS.SYS) ---------------------------------------------
+
+bool IsAsciiBoolean(std::string_view bytes, std::size_t offset) {
+  auto pair = bytes.substr(offset, 2);
+  return pair == "-1" || pair == " 0";
+}
+
+/// A space-padded field, blanks and NULs at its end removed.
+std::string PaddedField(std::string_view bytes, std::size_t offset, std::size_t size) {
+  std::string_view field = bytes.substr(offset, size);
+  while (!field.empty() && (IsBlank(field.back()) || field.back() == '\0')) field.remove_suffix(1);
+  return Trimmed(field);
+}
+
+/// A NUL-terminated field of a fixed size.
+std::string TerminatedField(std::string_view bytes, std::size_t offset, std::size_t size) {
+  std::string_view field = bytes.substr(offset, size);
+  return Trimmed(field.substr(0, field.find('\0')));
+}
+
+int Int16At(std::string_view bytes, std::size_t offset) {
+  auto low = static_cast<unsigned char>(bytes[offset]);
+  auto high = static_cast<unsigned char>(bytes[offset + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
+  if (bytes.size() < kPcBoardCoreSize) EndsTooEarly();
+  // The 14.x layout opens with ASCII booleans; the older layout does not.
+  for (std::size_t offset : {0, 2, 4, 6, 9}) {
+    if (!IsAsciiBoolean(bytes, offset)) NotTheFormat();
+  }
+  char graphics = bytes[11];
+  if (graphics != 'Y' && graphics != 'N' && graphics != '7') NotTheFormat();
+
+  CallerRecord caller;
+  caller.ansi = graphics == 'Y';
+  std::string connect = PaddedField(bytes, 18, 5);
+  caller.local = EqualsIgnoringCase(connect, "Local");
+  caller.baud = Baud(LeadingNumber(connect));
+  if (caller.baud == 0 && !caller.local)
+    caller.baud = Baud(LeadingNumber(PaddedField(bytes, 13, 5)));
+  caller.real_name = PaddedField(bytes, 84, 25);
+  if (caller.real_name.empty()) caller.real_name = PaddedField(bytes, 25, 15);
+  caller.seconds_left = ClampSeconds(static_cast<long long>(Int16At(bytes, 109)) * 60);
+  // Writers put the node as a binary byte or as an ASCII digit; a blank is none.
+  auto node = static_cast<unsigned char>(bytes[111]);
+  caller.node = node >= '0' && node <= '9' ? node - '0' : node == ' ' ? 0 : node;
+
+  // USERS.SYS beside it holds the phone; it is only taken when it is about
+  // the same caller (PCBOARD.SYS may cut the name at 25 bytes).
+  if (users.size() >= kUsersSysPhonesEnd) {
+    std::string users_name = TerminatedField(users, 40, 26);
+    bool same_caller =
+        caller.real_name.empty() || StartsWithIgnoringCase(users_name, caller.real_name);
+    if (same_caller && !users_name.empty()) {
+      if (caller.real_name.empty()) caller.real_name = users_name;
+      caller.phone = RealPhone(TerminatedField(users, 118, 14), caller);
+      if (caller.phone.empty()) caller.phone = RealPhone(TerminatedField(users, 104, 14), caller);
+    }
+  }
+  SettleNames(caller);
+  return caller;
+}
+
+}  // namespace
+
+CallerRecord ParseDropFile(DropFormat format, std::string_view contents,
+                           std::string_view companion) {
+  CallerRecord caller;
+  switch (format) {
+    case DropFormat::DoorSys:
+      caller = ParseDoorSys(DropLines(contents));
+      break;
+    case DropFormat::DorInfo:
+      caller = ParseDorInfo(DropLines(contents));
+      break;
+    case DropFormat::CallInfo:
+      caller = ParseCallInfo(DropLines(contents));
+      break;
+    case DropFormat::SfDoors:
+      caller = ParseSfDoors(DropLines(contents));
+      break;
+    case DropFormat::PcBoardSys:
+      caller = ParsePcBoardSys(contents, companion);
+      break;
+    case DropFormat::Door32Sys:
+      caller = ParseDoor32Sys(DropLines(contents));
+      break;
+    case DropFormat::ChainTxt:
+      caller = ParseChainTxt(DropLines(contents));
+      break;
+  }
+  caller.format = format;
+  return caller;
+}
+
+}  // namespace vendaric

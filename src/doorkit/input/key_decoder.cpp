@@ -1,0 +1,202 @@
+// Byte-by-byte decoding of the caller's keys, with state kept across chunks.
+#include "doorkit/input/key_decoder.h"
+
+#include "doorkit/base/cp437.h"
+
+namespace vendaric {
+
+namespace {
+constexpr std::uint8_t kNul = 0x00;
+constexpr std::uint8_t kBackspace = 0x08;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kDel = 0x7F;
+constexpr int kMaxReportDigits = 4;
+
+bool IsPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
+
+/// Reads "row;col" of a cursor-position report; false for anything else.
+bool ParsePositionReport(const std::string& parameters, int& row, int& col) {
+  int values[2] = {0, 0};
+  int field = 0;
+  int digits = 0;
+  for (char c : parameters) {
+    if (c == ';' && field == 0 && digits > 0) {
+      field = 1;
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < kMaxReportDigits) {
+      values[field] = values[field] * 10 + (c - '0');
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  if (field != 1 || digits == 0 || values[0] == 0 || values[1] == 0) return false;
+  row = values[0];
+  col = values[1];
+  return true;
+}
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  for (char c : bytes) Take(static_cast<std::uint8_t>(c));
+}
+
+bool KeyDecoder::Next(InputEvent& event) {
+  if (events_.empty()) return false;
+  event = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+void KeyDecoder::ExpireEscape() {
+  if (state_ == State::Escape) Push(InputEvent::Kind::Key, static_cast<char>(kEsc));
+  state_ = State::Ground;
+}
+
+void KeyDecoder::Push(InputEvent::Kind kind, char key) {
+  InputEvent event;
+  event.kind = kind;
+  event.key = key;
+  events_.push_back(event);
+}
+
+void KeyDecoder::Take(std::uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      if (utf8_needed_ == 0 && after_cr_) {
+        after_cr_ = false;
+        if (byte == kLf || byte == kNul) return;  // the second half of one Enter
+      }
+      if (utf8_ && (utf8_needed_ > 0 || byte >= 0x80)) {
+        TakeUtf8(byte);
+      } else {
+        TakeGround(byte);
+      }
+      return;
+    case State::Escape:
+      state_ = State::Ground;
+      if (byte == '[') {
+        state_ = State::Csi;
+        parameters_.clear();
+        parameters_cut_ = false;
+      } else if (byte == 'O') {
+        state_ = State::Ss3;
+      } else if (!IsPrintableAscii(byte)) {
+        // ESC then Enter, another ESC or a high byte: the ESC was a key of its own.
+        Push(InputEvent::Kind::Key, static_cast<char>(kEsc));
+        Take(byte);
+      }
+      // Otherwise a two-byte sequence: VT52 cursor keys, a Meta prefix.
+      return;
+    case State::Csi:
+      TakeCsi(byte);
+      return;
+    case State::CsiLinux:
+      state_ = State::Ground;
+      if (!IsPrintableAscii(byte)) Take(byte);
+      return;
+    case State::Ss3:
+      // Old xterms put a modifier digit between ESC O and the key's letter.
+      if (byte >= 0x30 && byte <= 0x3F) return;
+      state_ = State::Ground;
+      if (!IsPrintableAscii(byte)) Take(byte);
+      return;
+  }
+}
+
+void KeyDecoder::TakeGround(std::uint8_t byte) {
+  switch (byte) {
+    case kNul:
+      return;
+    case kCr:
+      Push(InputEvent::Kind::Enter);
+      after_cr_ = true;
+      return;
+    case kLf:
+      Push(InputEvent::Kind::Enter);
+      return;
+    case kBackspace:
+    case kDel:
+      Push(InputEvent::Kind::Backspace);
+      return;
+    case kEsc:
+      state_ = State::Escape;
+      return;
+    default:
+      Push(InputEvent::Kind::Key, static_cast<char>(byte));
+  }
+}
+
+void KeyDecoder::TakeCsi(std::uint8_t byte) {
+  if (byte == '[' && parameters_.empty() && !parameters_cut_) {
+    state_ = State::CsiLinux;  // the Linux console's F1 to F5: ESC [ [ A..E
+  } else if (byte == '$') {
+    state_ = State::Ground;  // rxvt's shifted editing keys end in '$'
+  } else if (byte >= 0x20 && byte <= 0x3F) {
+    // Parameter and intermediate bytes; only a short position report is read.
+    if (parameters_.size() < kMaxParameters) {
+      parameters_.push_back(static_cast<char>(byte));
+    } else {
+      parameters_cut_ = true;
+    }
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::Ground;
+    EndCsi(byte);
+  } else {
+    // A control or high byte cannot be part of the sequence: it was cut short,
+    // and the byte is the caller's.
+    state_ = State::Ground;
+    Take(byte);
+  }
+}
+
+void KeyDecoder::EndCsi(std::uint8_t final_byte) {
+  int row = 0;
+  int col = 0;
+  if (final_byte == 'R' && !parameters_cut_ && ParsePositionReport(parameters_, row, col)) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::CursorReport;
+    event.row = row;
+    event.col = col;
+    events_.push_back(event);
+  }
+}
+
+void KeyDecoder::TakeUtf8(std::uint8_t byte) {
+  if (utf8_needed_ > 0) {
+    if ((byte & 0xC0) != 0x80) {
+      // The sequence broke off: drop it and read this byte afresh.
+      utf8_needed_ = 0;
+      Take(byte);
+      return;
+    }
+    utf8_code_ = (utf8_code_ << 6) | (byte & 0x3F);
+    if (--utf8_needed_ > 0) return;
+    const char32_t code = utf8_code_;
+    const bool well_formed =
+        code >= utf8_lowest_ && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    const int glyph = well_formed ? UnicodeToCp437(code) : -1;
+    // Glyphs that code page 437 keeps in the control range (the smiling face,
+    // the musical note on CR's place...) would act as control keys: dropped.
+    if (glyph >= 0x80) Push(InputEvent::Kind::Key, static_cast<char>(glyph));
+    return;
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    utf8_needed_ = 1;
+    utf8_code_ = byte & 0x1F;
+    utf8_lowest_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    utf8_needed_ = 2;
+    utf8_code_ = byte & 0x0F;
+    utf8_lowest_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    utf8_needed_ = 3;
+    utf8_code_ = byte & 0x07;
+    utf8_lowest_ = 0x10000;
+  }
+  // Anything else (a stray continuation byte, C0, C1, F5..FF) is malformed: dropped.
+}
+
+}  // namespace vendaric

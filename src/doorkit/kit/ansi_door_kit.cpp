@@ -1,0 +1,709 @@
+// The real door kit. Display operations compose into the screen model; every
+// wait (a key, a line, a delay, the end of the door) first brings the caller's
+// terminal up to date in one write, then blocks on the line with a deadline.
+#include "doorkit/kit/ansi_door_kit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <optional>
+
+#include "doorkit/kit/colour_codes.h"
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/dropfiles/drop_file.h"
+#include "doorkit/line/hangup_signals.h"
+#include "doorkit/input/key_decoder.h"
+#include "doorkit/kit/kit_options.h"
+#include "doorkit/line/line.h"
+#include "doorkit/screen/screen_writer.h"
+#include "doorkit/input/telnet.h"
+
+namespace vendaric {
+
+namespace {
+
+constexpr int kScreenCols = 80;
+constexpr long kMaxCallSeconds = 32767;
+constexpr int kDefaultMinutes = 60;
+constexpr Millis kEscapeWait{150};
+constexpr Millis kProbeWait{1500};
+constexpr std::size_t kMaxLineInput = 255;
+constexpr char kMorePrompt[] = "-- More -- (any key, Q to stop)";
+constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
+constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
+constexpr char kIdleMessage[] = "No key pressed for too long. Back to the board...";
+
+bool IsPrintable(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return (b >= 0x20 && b < 0x7F) || (b >= 0x80 && b < 0xFF);
+}
+
+bool IsPhoneCharacter(char c) {
+  return (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '(' || c == ')' || c == '+' ||
+         c == '.' || c == 'x' || c == 'X' || c == '/';
+}
+
+// The last part of a file name, which the caller may see; the sysop's folders stay private.
+std::string FileBaseName(std::string name) {
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  auto slash = name.find_last_of('/');
+  return slash == std::string::npos || name.size() == 1 ? name : name.substr(slash + 1);
+}
+
+bool IsDateCharacter(char c) { return (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.'; }
+
+class AnsiDoorKit : public DoorKit {
+ public:
+  AnsiDoorKit(DoorVars& vars, std::vector<std::string> args, KitEnvironment environment)
+      : DoorKit(vars),
+        args_(std::move(args)),
+        env_(std::move(environment)),
+        clock_(env_.clock != nullptr ? *env_.clock : system_clock_) {}
+
+  ~AnsiDoorKit() override = default;
+
+  void DoorStart() override;
+  FieldFile& ConfigFile() override { return file1_; }
+  void CloseConfigFile() override { file1_.Close(); }
+  void ClearScreen() override;
+  void ShowText() override;
+  void ShowLine() override;
+  void PrepareText() override { prepared_ = true; }
+  void PressAnyKey() override;
+  void GetMenuKey() override;
+  void GetItemKey() override;
+  void ShowFile(const std::string& name, const std::string& same_name) override;
+  using DoorKit::InputLine;
+  void InputLine(std::int16_t max_length) override;
+  void InputKind101() override { ReadLine(60, IsPrintable); }
+  void InputKind104() override { ReadLine(20, IsPhoneCharacter); }
+  void InputKind105() override { ReadLine(10, IsDateCharacter); }
+  void Delay(double seconds) override;
+  void WriteLocalLine(std::string_view line) override;
+  Clock& Time() override { return clock_; }
+
+ protected:
+  void FinishDoor() override;
+
+ private:
+  // Start-up steps.
+  void ReadHead();
+  void ReadCaller();
+  void OpenCallerLine();
+  void ChooseTerminal();
+  void ProbeUtf8();
+
+  // Display.
+  void Show(bool end_line);
+  void ShowPiece(const std::string& text);
+  void ApplyPosition();
+  void ResetSettings();
+  void Tick();
+
+  // Waiting.
+  void Flush(bool finish = false);
+  void Send(const std::string& bytes);
+  std::size_t Receive(char* buffer, std::size_t size, Millis wait);
+  InputEvent WaitForEvent(std::optional<Millis> until = std::nullopt);
+  void ReadKey(bool fold_upper);
+  void ReadLine(std::size_t max_length, bool (*accepts)(char));
+  [[noreturn]] void EndCall(const char* message);
+  void WarnTime();
+  Millis UntilNextWarning(Millis now);
+
+  std::vector<std::string> args_;
+  KitEnvironment env_;
+  SystemClock system_clock_;
+  Clock& clock_;
+  FieldFile file1_;
+  CommandLine command_line_;
+  KitHead head_;
+  CallerRecord caller_{};
+  bool have_caller_ = false;
+  std::unique_ptr<HangupSignals> signals_;
+  std::unique_ptr<Line> line_;
+  TelnetFilter telnet_{TelnetMode::Board};
+  KeyDecoder keys_;
+  ScreenWriter screen_;
+  bool prepared_ = false;
+  bool line_open_ = false;
+  Millis call_deadline_{0};
+  Millis last_key_{0};
+  Millis idle_limit_{0};
+  int warned_at_minutes_ = 0;
+  template <typename Action>
+  void LineAction(Action&& action) {
+    try {
+      action();
+    } catch (const DoorFailure&) {
+      Vars().RemoteActive = 0;
+      throw;
+    }
+  }
+
+  // Bytes painted already and due on the wire with the next write: the
+  // terminal's starting state, or screenfuls of a file shown without pauses.
+  std::string unsent_;
+  std::deque<InputEvent> held_;
+};
+
+// ---- Start-up -------------------------------------------------------------
+
+void AnsiDoorKit::DoorStart() {
+  DoorVars& v = Vars();
+  command_line_ = ParseCommandLine(args_);
+  if (command_line_.help) {
+    WriteLocalLine(UsageText());
+    DoorExit();
+  }
+  if (!command_line_.error.empty()) {
+    WriteLocalLine("vendaric: " + command_line_.error);
+    WriteLocalLine(UsageText());
+    Step([] { throw DoorFailure{kErrBadFileName}; });
+  }
+  Step([&] { file1_.Open(command_line_.config_path); });
+  SetFileFolder(file1_.Folder());
+  ReadHead();
+  ReadCaller();
+  OpenCallerLine();
+  ChooseTerminal();
+  v.RemoteActive = 1;
+  Tick();
+}
+
+void AnsiDoorKit::ReadHead() {
+  std::string connection, idle, charset;
+  Step([&] { head_.drop_file = file1_.ReadText(); });
+  Step([&] { connection = file1_.ReadText(); });
+  Step([&] { idle = file1_.ReadText(); });
+  Step([&] { charset = file1_.ReadText(); });
+  head_.connection = ConnectionFromText(connection);
+  head_.idle_minutes = std::max<int>(0, LeadingInteger16(idle));
+  head_.charset = CharsetFromText(charset);
+  if (command_line_.local) head_.connection = Connection::Local;
+  if (command_line_.socket) head_.connection = Connection::Socket;
+  if (!command_line_.connect.empty()) head_.connection = Connection::Connect;
+}
+
+void AnsiDoorKit::ReadCaller() {
+  DoorVars& v = Vars();
+  std::string path = !command_line_.drop_file.empty() ? command_line_.drop_file : head_.drop_file;
+  if (!path.empty()) {
+    path = ResolveFileName(path);
+    Step([&] { caller_ = ReadDropFile(path, command_line_.node); });
+    have_caller_ = true;
+  } else if (head_.connection != Connection::Local) {
+    // A board always names its drop file; without one the door would not know its caller.
+    v.DoorText.clear();
+    WriteLocalLine("vendaric: no drop file: give -D or name it in the configuration, or -L for local");
+    Step([] { throw DoorFailure{kErrFileNotFound}; });
+  }
+  if (have_caller_) {
+    v.CallerName = !caller_.real_name.empty() ? caller_.real_name : caller_.alias;
+    v.CallerPhone = caller_.phone;
+  } else {
+    v.CallerName = "Sysop";
+  }
+  long seconds = kDefaultMinutes * 60L;
+  if (have_caller_ && caller_.seconds_left) seconds = *caller_.seconds_left;
+  else if (command_line_.max_minutes) seconds = *command_line_.max_minutes * 60L;
+  if (command_line_.max_minutes) seconds = std::min(seconds, *command_line_.max_minutes * 60L);
+  seconds = std::clamp(seconds, 0L, kMaxCallSeconds);
+  call_deadline_ = clock_.Now() + Millis(seconds * 1000);
+  idle_limit_ = Millis(head_.idle_minutes * 60'000L);
+  last_key_ = clock_.Now();
+}
+
+void AnsiDoorKit::OpenCallerLine() {
+  if (command_line_.telnet) telnet_ = TelnetFilter(TelnetMode::Raw);
+  if (env_.line) {
+    line_ = std::move(env_.line);
+    line_open_ = true;
+    return;
+  }
+  // A real line ends at a hang-up signal; an in-memory one has none.
+  signals_ = std::make_unique<HangupSignals>();
+  Step([&] {
+    switch (head_.connection) {
+      case Connection::Socket: {
+        int fd = command_line_.socket ? *command_line_.socket
+                                      : (have_caller_ ? caller_.socket_handle : -1);
+        if (fd < 0 || !IsOpenSocket(fd)) throw DoorFailure{kErrDeviceIo};
+        line_ = OpenSocketLine(fd, signals_.get());
+        break;
+      }
+      case Connection::Connect:
+        line_ = ConnectLine(command_line_.connect, signals_.get());
+        break;
+      case Connection::Auto:
+        // A terminal on standard input is the board's pty or the sysop's own;
+        // otherwise a DOOR32.SYS socket that is really open in this process.
+        if (!isatty(0) && have_caller_ && caller_.socket_handle >= 0 &&
+            IsOpenSocket(caller_.socket_handle)) {
+          line_ = OpenSocketLine(caller_.socket_handle, signals_.get());
+          break;
+        }
+        line_ = OpenStdioLine(signals_.get());
+        break;
+      case Connection::Stdio:
+      case Connection::Local:
+        line_ = OpenStdioLine(signals_.get());
+        break;
+    }
+  });
+  line_open_ = line_ != nullptr;
+}
+
+void AnsiDoorKit::ChooseTerminal() {
+  const DoorVars& v = Vars();
+  TerminalOptions options;
+  options.ansi = !have_caller_ || caller_.ansi;
+  options.charset = head_.charset == CharsetChoice::Utf8 ? Charset::Utf8 : Charset::Cp437;
+  options.paint_by_difference = v.KitSetting1 == 0 && !env_.full_repaint;
+  screen_.SetOptions(options);
+  // A head that names UTF-8 means the caller's keys arrive in UTF-8 as well.
+  keys_.SetUtf8Input(options.charset == Charset::Utf8);
+  // The terminal's starting state goes out with the first paint, in the same write.
+  unsent_ = screen_.StartBytes();
+  if (head_.charset == CharsetChoice::Auto && options.ansi) ProbeUtf8();
+}
+
+// Writes a glyph that is one cell in UTF-8 and three in code page 437, asks
+// where the cursor is, and believes the answer; no answer keeps CP437. The
+// probe goes out with the terminal's starting state and its first paint, and
+// the glyph is taken away with the next write, so the wait for the answer is
+// one write like every other.
+void AnsiDoorKit::ProbeUtf8() {
+  std::string probe = "\r\xE2\x94\x80\x1b[6n";
+  Send(telnet_.TakeReplies() + telnet_.EncodeOutput(unsent_ + screen_.TakeOutput() + probe));
+  unsent_.clear();
+  std::optional<InputEvent> report;
+  Millis until = clock_.Now() + kProbeWait;
+  for (;;) {
+    InputEvent ev = WaitForEvent(until);
+    if (ev.kind == InputEvent::Kind::CursorReport) {
+      report = ev;
+      break;
+    }
+    if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
+    held_.push_back(ev);  // a key typed ahead belongs to the first real read
+  }
+  TerminalOptions options = screen_.Options();
+  if (report && report->col == 2) options.charset = Charset::Utf8;
+  keys_.SetUtf8Input(options.charset == Charset::Utf8);
+  screen_.SetOptions(options);
+  unsent_ = "\r\x1b[K";
+}
+
+// ---- Display ---------------------------------------------------------------
+
+void AnsiDoorKit::Tick() {
+  Millis now = clock_.Now();
+  // A minute begun counts as left: a caller given 45 minutes sees 45, not 44.
+  long seconds = std::max<long>(0, ((call_deadline_ - now).count() + 999) / 1000);
+  Vars().MinutesLeft = static_cast<std::int16_t>(std::min<long>((seconds + 59) / 60, 32767));
+}
+
+void AnsiDoorKit::ResetSettings() {
+  DoorVars& v = Vars();
+  v.DoorText.clear();
+  v.DoorRow = 0;
+  v.DoorCol = 0;
+  v.DoorCentre = 0;
+  prepared_ = false;
+}
+
+void AnsiDoorKit::ApplyPosition() {
+  const DoorVars& v = Vars();
+  if (v.DoorRow > 0 || v.DoorCol > 0) {
+    screen_.MoveTo(v.DoorRow > 0 ? v.DoorRow : screen_.Row(), v.DoorCol > 0 ? v.DoorCol : screen_.Col());
+  }
+}
+
+// Shows one piece in DoorColour; a prepared piece has its colour codes followed.
+void AnsiDoorKit::ShowPiece(const std::string& text) {
+  screen_.SetColour(Vars().DoorColour);
+  if (!prepared_) {
+    screen_.Write(text);
+    return;
+  }
+  for (const auto& run : SplitColourCodes(text)) {
+    switch (run.change) {
+      case ColouredRun::Change::None:
+        break;
+      case ColouredRun::Change::Attribute:
+        screen_.SetAttribute(run.value);
+        break;
+      case ColouredRun::Change::Foreground:
+        screen_.SetAttribute(static_cast<std::uint8_t>((screen_.CurrentAttribute() & 0xF0) | run.value));
+        break;
+      case ColouredRun::Change::Background:
+        screen_.SetAttribute(
+            static_cast<std::uint8_t>((screen_.CurrentAttribute() & 0x0F) | (run.value << 4)));
+        break;
+    }
+    screen_.Write(run.text);
+  }
+}
+
+void AnsiDoorKit::Show(bool end_line) {
+  Tick();
+  const DoorVars& v = Vars();
+  ApplyPosition();
+  if (v.DoorCentre == 1) {
+    std::size_t width = prepared_ ? WithoutColourCodes(v.DoorText).size() : v.DoorText.size();
+    int col = width >= kScreenCols ? 1 : static_cast<int>(kScreenCols - width) / 2 + 1;
+    screen_.MoveTo(screen_.Row(), col);
+  }
+  ShowPiece(v.DoorText);
+  if (end_line) screen_.NewLine();
+  ResetSettings();
+}
+
+void AnsiDoorKit::ClearScreen() {
+  Tick();
+  screen_.Clear();
+  ResetSettings();
+}
+
+void AnsiDoorKit::ShowText() { Show(false); }
+void AnsiDoorKit::ShowLine() { Show(true); }
+
+// ---- Waiting ---------------------------------------------------------------
+
+// Brings the caller's terminal up to date in one write; with `finish` the
+// same write also puts back plain attributes and the whole-screen scroll region.
+void AnsiDoorKit::Flush(bool finish) {
+  if (!line_open_) return;
+  std::string screen_bytes = finish ? screen_.FinishBytes() : screen_.TakeOutput();
+  std::string bytes = telnet_.TakeReplies() + telnet_.EncodeOutput(unsent_ + screen_bytes);
+  unsent_.clear();
+  if (!bytes.empty()) Send(bytes);
+}
+
+// The caller's line: a caller who has gone ends the call; any other failure
+// of the line goes to the trap like the failure of any other step. A line that
+// failed no longer carries the kit's display, so the report goes to the
+// sysop's local screen (a board's log), where someone can read it.
+void AnsiDoorKit::Send(const std::string& bytes) {
+  try {
+    Step([&] { LineAction([&] { line_->WriteAll(bytes); }); });
+  } catch (const CarrierLost&) {
+    throw DoorExited{0, ExitReason::CallEnded};
+  }
+}
+
+std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
+  std::size_t n = 0;
+  try {
+    Step([&] { LineAction([&] { n = line_->Read(buffer, size, wait); }); });
+  } catch (const CarrierLost&) {
+    throw DoorExited{0, ExitReason::CallEnded};
+  }
+  return n;
+}
+
+// The call ends while it is still connected (the time or idle limit): the
+// caller is told, and the terminal is handed back as it was found.
+[[noreturn]] void AnsiDoorKit::EndCall(const char* message) {
+  screen_.NewLine();
+  screen_.SetColour(7);
+  screen_.Write(message);
+  screen_.NewLine();
+  try {
+    Flush(true);
+  } catch (const DoorExited&) {
+  } catch (const DoorFailure&) {
+  }
+  throw DoorExited{0, ExitReason::CallEnded};
+}
+
+// Shown on the last row, so the screen under it stays as it was drawn. Each
+// warning is due when no more than its minutes are left.
+void AnsiDoorKit::WarnTime() {
+  if (Vars().KitSetting4 != 0) return;
+  Millis left = call_deadline_ - clock_.Now();
+  for (int mark : {1, 5}) {
+    if (left <= Millis(mark * 60'000L) && (warned_at_minutes_ == 0 || warned_at_minutes_ > mark)) {
+      warned_at_minutes_ = mark;
+      int row = screen_.Row(), col = screen_.Col();
+      Attribute attr = screen_.CurrentAttribute();
+      screen_.MoveTo(screen_.Options().rows, 1);
+      screen_.SetColour(6);
+      screen_.Write(mark == 1 ? "Less than a minute left in this call." : "Less than five minutes left in this call.");
+      screen_.MoveTo(row, col);
+      screen_.SetAttribute(attr);
+      return;
+    }
+  }
+}
+
+// How long a wait may last before the next warning is due, so that it shows
+// at its mark and not at the next key.
+Millis AnsiDoorKit::UntilNextWarning(Millis now) {
+  constexpr Millis kNoWarning{60'000};  // wake now and then all the same
+  if (Vars().KitSetting4 != 0) return kNoWarning;
+  for (int mark : {5, 1}) {
+    if (warned_at_minutes_ != 0 && warned_at_minutes_ <= mark) continue;
+    Millis due = call_deadline_ - Millis(mark * 60'000L);
+    if (due > now) return std::min(due - now, kNoWarning);
+  }
+  return kNoWarning;
+}
+
+// The next key event. With `until`, a wait that runs out returns a Key event
+// with key 0; without it only the caller, the time limit or the idle limit end it.
+InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
+  char buffer[512];
+  if (!until && !held_.empty()) {
+    InputEvent ev = held_.front();
+    held_.pop_front();
+    return ev;
+  }
+  for (;;) {
+    InputEvent ev;
+    while (keys_.Next(ev)) {
+      if (ev.kind == InputEvent::Kind::CursorReport && !until) continue;  // no caller activity
+      if (ev.kind != InputEvent::Kind::CursorReport) last_key_ = clock_.Now();
+      return ev;
+    }
+    Millis now = clock_.Now();
+    if (now >= call_deadline_) EndCall(kTimeUpMessage);
+    if (idle_limit_.count() > 0 && now - last_key_ >= idle_limit_) EndCall(kIdleMessage);
+    WarnTime();
+    Flush();
+    Millis wait = call_deadline_ - now;
+    if (idle_limit_.count() > 0) wait = std::min(wait, last_key_ + idle_limit_ - now);
+    if (until) {
+      if (now >= *until) return InputEvent{InputEvent::Kind::Key, 0, 0, 0};
+      wait = std::min(wait, *until - now);
+    }
+    if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
+    wait = std::min(wait, UntilNextWarning(now));
+    std::size_t n = Receive(buffer, sizeof buffer, std::max(wait, Millis(1)));
+    if (n == 0) {
+      if (keys_.PendingEscape()) keys_.ExpireEscape();
+      continue;
+    }
+    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  }
+}
+
+void AnsiDoorKit::ReadKey(bool fold_upper) {
+  DoorVars& v = Vars();
+  InputEvent ev = WaitForEvent();
+  v.DoorKey.clear();
+  // Enter, Backspace, Escape and other control keys hand over the empty text,
+  // so nothing unprintable ever reaches an answer or the order log.
+  if (ev.kind == InputEvent::Kind::Key && IsPrintable(ev.key)) {
+    char key = ev.key;
+    if (fold_upper && key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+    v.DoorKey.assign(1, key);
+  }
+  Tick();
+}
+
+void AnsiDoorKit::GetMenuKey() {
+  ResetSettings();
+  ReadKey(false);
+}
+
+void AnsiDoorKit::GetItemKey() {
+  ApplyPosition();
+  screen_.SetColour(Vars().DoorColour);
+  ResetSettings();
+  ReadKey(true);
+}
+
+void AnsiDoorKit::PressAnyKey() {
+  ResetSettings();
+  bool prompt = Vars().KitSetting3 == 1;
+  int row = screen_.Row(), col = screen_.Col();
+  if (prompt) {
+    screen_.SetColour(0);
+    screen_.Write(kAnyKeyPrompt);
+  }
+  WaitForEvent();
+  if (prompt) {
+    // Take the prompt away again, so the screen is as the program drew it.
+    screen_.MoveTo(row, col);
+    screen_.Write(std::string(sizeof kAnyKeyPrompt - 1, ' '));
+    screen_.MoveTo(row, col);
+  }
+  Tick();
+}
+
+void AnsiDoorKit::ReadLine(std::size_t max_length, bool (*accepts)(char)) {
+  DoorVars& v = Vars();
+  // A prompt put in DoorText shows first (centred when asked); the answer follows it.
+  if (!v.DoorText.empty()) Show(false);
+  ResetSettings();
+  max_length = std::min(max_length, kMaxLineInput);
+  std::string line;
+  for (;;) {
+    InputEvent ev = WaitForEvent();
+    if (ev.kind == InputEvent::Kind::Enter) break;
+    if (ev.kind == InputEvent::Kind::Backspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        if (screen_.Col() == 1 && screen_.Row() > 1) {
+          // The answer ran past column 80: its last character ends the row above.
+          const int row = screen_.Row() - 1, last_col = ScreenModel::kCols;
+          screen_.MoveTo(row, last_col);
+          screen_.Write(" ");
+          screen_.MoveTo(row, last_col);
+        } else {
+          screen_.Backspace();
+        }
+      }
+      continue;
+    }
+    if (ev.kind == InputEvent::Kind::Key && IsPrintable(ev.key) && accepts(ev.key) &&
+        line.size() < max_length) {
+      line.push_back(ev.key);
+      screen_.Write(v.KitSetting2 == 1 ? std::string(1, '*') : std::string(1, ev.key));
+    }
+  }
+  // Enter ends the caller's line on the screen as well.
+  screen_.NewLine();
+  v.DoorKey = line;
+  Tick();
+}
+
+// A limit from 1 to 255 stands; any other gives the ordinary line length.
+void AnsiDoorKit::InputLine(std::int16_t max_length) {
+  std::size_t n = max_length >= 1 && static_cast<std::size_t>(max_length) <= kMaxLineInput
+                      ? static_cast<std::size_t>(max_length)
+                      : kOrdinaryLineLength;
+  ReadLine(n, IsPrintable);
+}
+
+void AnsiDoorKit::Delay(double seconds) {
+  Tick();
+  Millis until = clock_.Now() + Millis(static_cast<long>(std::max(0.0, seconds) * 1000));
+  // Keys typed meanwhile stay queued for the next read; a hang-up ends the
+  // wait at once, and so does the end of the call's time.
+  for (;;) {
+    Millis now = clock_.Now();
+    if (now >= call_deadline_) EndCall(kTimeUpMessage);
+    WarnTime();
+    Flush();
+    if (now >= until) break;
+    Millis wait = std::min({until - now, call_deadline_ - now, UntilNextWarning(now)});
+    char buffer[512];
+    std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : 0;
+    if (n > 0) keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  }
+  Tick();
+}
+
+// ---- Files -----------------------------------------------------------------
+
+void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
+  DoorVars& v = Vars();
+  ResetSettings();
+  std::string path = ResolveFileName(name);
+  int fd = -1;
+  // Announced: a missing file shows this line and the door goes on.
+  // Any file that cannot be shown (missing, unreadable, a folder, a device or
+  // a pipe, which would hang the read) is "not available" to the caller, so a
+  // sysop's slip in one item never ends the call; the file is never written.
+  bool opened = Step([&] {
+    v.ExpectedError = kErrFileNotFound;
+    v.DoorText = "Sorry, the file " + FileBaseName(name) + " is not available.";
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw DoorFailure{kErrFileNotFound};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      fd = -1;
+      throw DoorFailure{kErrFileNotFound};
+    }
+    v.DoorText.clear();
+    v.ExpectedError = 1;  // the announcement ends with the step
+  });
+  if (!opened) return;
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+    if (content.find('\x1A') != std::string::npos || content.size() > (1u << 20)) break;
+  }
+  ::close(fd);
+  auto eof = content.find('\x1A');
+  if (eof != std::string::npos) content.resize(eof);
+  // Pause after every full screen of a long file.
+  const int page = screen_.Options().rows - 1;
+  int lines = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (content[i] != '\n' || ++lines < page) continue;
+    screen_.ShowFileBytes(std::string_view(content).substr(start, i + 1 - start));
+    start = i + 1;
+    lines = 0;
+    if (start >= content.size()) break;
+    if (v.KitSetting5 != 0) {
+      // No pause: each screenful is painted before the next scrolls it away,
+      // so the caller is sent the whole file, not only its last screen, still
+      // in the one write of the next wait.
+      unsent_ += screen_.TakeOutput();
+      continue;
+    }
+    // The prompt is taken away again and the file goes on where it stood,
+    // in its own colour.
+    int row = screen_.Row(), col = screen_.Col();
+    Attribute attr = screen_.CurrentAttribute();
+    screen_.SetColour(0);
+    screen_.Write(kMorePrompt);
+    InputEvent ev = WaitForEvent();
+    screen_.MoveTo(row, col);
+    screen_.Write(std::string(sizeof kMorePrompt - 1, ' '));
+    screen_.MoveTo(row, col);
+    screen_.SetAttribute(attr);
+    if (ev.kind == InputEvent::Kind::Key && (ev.key == 'q' || ev.key == 'Q')) return;
+  }
+  if (start < content.size()) screen_.ShowFileBytes(std::string_view(content).substr(start));
+}
+
+// ---- The end ---------------------------------------------------------------
+
+void AnsiDoorKit::FinishDoor() {
+  try {
+    Flush(true);
+  } catch (...) {
+    // The caller has gone; nothing more can reach them.
+  }
+}
+
+void AnsiDoorKit::WriteLocalLine(std::string_view line) {
+  std::string out(line);
+  out.push_back('\n');
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::write(env_.local_fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<DoorKit> MakeAnsiDoorKit(DoorVars& vars, std::vector<std::string> args,
+                                         KitEnvironment environment) {
+  return std::make_unique<AnsiDoorKit>(vars, std::move(args), std::move(environment));
+}
+
+std::unique_ptr<DoorKit> MakeAnsiDoorKit(DoorVars& vars, int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return MakeAnsiDoorKit(vars, std::move(args), KitEnvironment{});
+}
+
+}  // namespace vendaric

@@ -1,0 +1,30 @@
+// The real door kit: the caller's line, the telnet filter, the key decoder, the
+// screen model and painter, files, and the call's time and idle limits.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doorkit/kit/door_kit.h"
+
+namespace vendaric {
+
+class Line;
+
+/// What the kit works with besides its command line; tests and benchmarks
+/// hand it an in-memory line and a fake clock.
+struct KitEnvironment {
+  Clock* clock = nullptr;       ///< nullptr: the system clock
+  std::unique_ptr<Line> line;   ///< set: talk on this line instead of the one the command line names
+  int local_fd = 2;             ///< the sysop's local screen for the trap's report
+  bool full_repaint = false;    ///< paint every clear in full, whatever KitSetting1 says
+};
+
+/// Builds the real kit from the door's command line.
+std::unique_ptr<DoorKit> MakeAnsiDoorKit(DoorVars& vars, int argc, char** argv);
+/// The same with a given environment (tests, benchmarks).
+std::unique_ptr<DoorKit> MakeAnsiDoorKit(DoorVars& vars, std::vector<std::string> args,
+                                         KitEnvironment environment);
+
+}  // namespace vendaric

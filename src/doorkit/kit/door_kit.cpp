@@ -1,0 +1,17 @@
+// What every door kit shares: the limit of a line input handed a text.
+#include "doorkit/kit/door_kit.h"
+
+namespace vendaric {
+
+std::int16_t DoorKit::LineLimitFromText(std::string_view text) {
+  if (text.empty() || text.size() > 2) return kOrdinaryLineLength;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return kOrdinaryLineLength;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 79) return kOrdinaryLineLength;
+  return static_cast<std::int16_t>(value);
+}
+
+}  // namespace vendaric

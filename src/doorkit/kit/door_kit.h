@@ -1,0 +1,108 @@
+// The door kit's operations, as the program calls them. The real kit
+// (AnsiDoorKit) and the tests' fake kit implement this; both share one DoorVars.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "doorkit/base/clock.h"
+#include "doorkit/kit/door_vars.h"
+#include "doorkit/base/failure.h"
+#include "doorkit/kit/field_file.h"
+
+namespace vendaric {
+
+class DoorKit {
+ public:
+  explicit DoorKit(DoorVars& vars) : vars_(vars) {}
+  virtual ~DoorKit() = default;
+  DoorKit(const DoorKit&) = delete;
+  DoorKit& operator=(const DoorKit&) = delete;
+
+  DoorVars& Vars() { return vars_; }
+
+  /// Installs the error trap; every failure of a kit step goes to it from then on.
+  void SetFailureHandler(FailureHandler* handler) { handler_ = handler; }
+  FailureHandler& Failures() { return handler_ != nullptr ? *handler_ : no_trap_; }
+
+  /// Finds and opens the configuration file as file 1, reads the kit's head,
+  /// reads the drop file, opens the line and sets RemoteActive, CallerName,
+  /// CallerPhone and MinutesLeft. File 1 is left at the program's first field.
+  virtual void DoorStart() = 0;
+  /// File number 1, open from DoorStart until CloseConfigFile.
+  virtual FieldFile& ConfigFile() = 0;
+  virtual void CloseConfigFile() = 0;
+
+  virtual void ClearScreen() = 0;
+  virtual void ShowText() = 0;
+  virtual void ShowLine() = 0;
+  virtual void PrepareText() = 0;
+  virtual void PressAnyKey() = 0;
+  virtual void GetMenuKey() = 0;
+  virtual void GetItemKey() = 0;
+  /// Shows a text or ANSI file. The two names are always the same file.
+  virtual void ShowFile(const std::string& name, const std::string& same_name) = 0;
+  virtual void InputLine(std::int16_t max_length) = 0;
+  /// Line input handed a text where a maximum length belongs: the limit is
+  /// LineLimitFromText of it.
+  void InputLine(std::string_view limit_text) { InputLine(LineLimitFromText(limit_text)); }
+  virtual void InputKind101() = 0;
+  virtual void InputKind104() = 0;
+  virtual void InputKind105() = 0;
+  virtual void Delay(double seconds) = 0;
+  /// Ends the door: exit status 0, or the error number after a failure report
+  /// (the trap leaves ErrorRetries at -1 and the number in ExpectedError).
+  /// Brings the caller's screen up to date first; leaves by DoorExited.
+  [[noreturn]] void DoorExit() {
+    FinishDoor();
+    if (vars_.ErrorRetries == -1) throw DoorExited{vars_.ExpectedError, ExitReason::FailureReport};
+    throw DoorExited{0, ExitReason::Normal};
+  }
+
+  /// Writes one line on the sysop's local screen (standard error), for the
+  /// trap's report when the kit's display is not active.
+  virtual void WriteLocalLine(std::string_view line) = 0;
+  /// The kit's clock, for order stamps.
+  virtual Clock& Time() = 0;
+
+  /// A file name from the configuration: a relative name is taken from the
+  /// configuration file's folder, so the door can start in any working folder.
+  std::string ResolveFileName(const std::string& name) const {
+    if (name.empty() || name.front() == '/' || file_folder_.empty()) return name;
+    return file_folder_ + name;
+  }
+
+  /// The ordinary line length of free-text input.
+  static constexpr std::int16_t kOrdinaryLineLength = 60;
+  /// A whole number from 1 to 79 is the limit; any other text gives the
+  /// ordinary line length.
+  static std::int16_t LineLimitFromText(std::string_view text);
+
+ protected:
+  /// The kit's last work before the door ends: the final write to the caller.
+  virtual void FinishDoor() = 0;
+
+  /// Set by DoorStart to the configuration file's folder, ending in '/'.
+  void SetFileFolder(std::string folder) { file_folder_ = std::move(folder); }
+
+  /// Hands a failure of a kit step to the trap (see RunStep).
+  template <typename Action>
+  bool Step(Action&& action) {
+    return RunStep(Failures(), std::forward<Action>(action));
+  }
+
+ private:
+  // Before the trap is installed every failure ends the door with its number.
+  class NoTrap : public FailureHandler {
+   public:
+    TrapOutcome Handle(int) override { return TrapOutcome::EndDoor; }
+  };
+
+  DoorVars& vars_;
+  FailureHandler* handler_ = nullptr;
+  NoTrap no_trap_;
+  std::string file_folder_;
+};
+
+}  // namespace vendaric

@@ -1,0 +1,121 @@
+// The configuration file's field reader: see field_file.h for the syntax.
+#include "doorkit/kit/field_file.h"
+
+#include <cerrno>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/base/failure.h"
+
+namespace vendaric {
+
+namespace {
+constexpr char kDosEof = '\x1A';
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+}  // namespace
+
+void FieldFile::Open(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (S_ISDIR(st.st_mode)) throw DoorFailure{kErrPathAccess};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad()) throw DoorFailure{kErrDeviceIo};
+  OpenText(all.str());
+  auto slash = path.rfind('/');
+  folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void FieldFile::OpenText(std::string contents) {
+  auto eof = contents.find(kDosEof);
+  if (eof != std::string::npos) contents.resize(eof);
+  data_ = std::move(contents);
+  pos_ = 0;
+  after_comma_ = false;
+  open_ = true;
+  folder_.clear();
+}
+
+void FieldFile::Close() {
+  data_.clear();
+  data_.shrink_to_fit();
+  pos_ = 0;
+  open_ = false;
+}
+
+bool FieldFile::AtEnd() const {
+  for (std::size_t i = pos_; i < data_.size(); ++i) {
+    if (!IsBlank(data_[i]) && !IsLineEnd(data_[i])) return false;
+  }
+  // A comma just read promises one more (empty) field on its line.
+  return !after_comma_ || pos_ >= data_.size();
+}
+
+std::string FieldFile::ReadText() {
+  if (!open_) throw DoorFailure{kErrBadFileMode};
+  const std::size_t n = data_.size();
+  // Skip blanks, and blank lines unless a comma has just opened this field.
+  for (;;) {
+    while (pos_ < n && IsBlank(data_[pos_])) ++pos_;
+    if (pos_ < n && IsLineEnd(data_[pos_]) && !after_comma_) {
+      ++pos_;
+      continue;
+    }
+    break;
+  }
+  if (pos_ >= n && !after_comma_) throw DoorFailure{kErrPastEnd};
+  after_comma_ = false;
+
+  std::string field;
+  auto append = [&field](char c) {
+    if (field.size() < kMaxFieldLength) field.push_back(c);
+  };
+  bool quoted = pos_ < n && data_[pos_] == '"';
+  if (quoted) {
+    ++pos_;
+    while (pos_ < n && data_[pos_] != '"' && !IsLineEnd(data_[pos_])) append(data_[pos_++]);
+    if (pos_ < n && data_[pos_] == '"') ++pos_;
+    while (pos_ < n && data_[pos_] != ',' && !IsLineEnd(data_[pos_])) ++pos_;
+  } else {
+    while (pos_ < n && data_[pos_] != ',' && !IsLineEnd(data_[pos_])) append(data_[pos_++]);
+    while (!field.empty() && IsBlank(field.back())) field.pop_back();
+  }
+  if (pos_ < n && data_[pos_] == ',') {
+    ++pos_;
+    after_comma_ = true;
+  } else if (pos_ < n && data_[pos_] == '\r') {
+    ++pos_;
+    if (pos_ < n && data_[pos_] == '\n') ++pos_;
+  } else if (pos_ < n && data_[pos_] == '\n') {
+    ++pos_;
+  }
+  return field;
+}
+
+std::int16_t FieldFile::ReadInteger() { return LeadingInteger16(ReadText()); }
+
+std::int16_t LeadingInteger16(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long value = 0;
+  bool any = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    any = true;
+    if (value <= 100000) value = value * 10 + (text[i] - '0');
+  }
+  if (!any) return 0;
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
+  if (value < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
+  return static_cast<std::int16_t>(value);
+}
+
+}  // namespace vendaric

@@ -1,0 +1,54 @@
+// The in-memory line: scripted input on a fake clock, captured output.
+#include "doorkit/line/memory_line.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/base/failure.h"
+
+namespace vendaric {
+
+void MemoryLine::AddInput(std::string bytes, Millis delay) {
+  script_.push_back({std::move(bytes), std::max(delay, Millis{0})});
+}
+
+std::size_t MemoryLine::Read(char* buffer, std::size_t size, Millis timeout) {
+  if (hung_up_) throw CarrierLost{};
+  timeout = std::max(timeout, Millis{0});
+  // Empty chunks carry only a delay; they pass unseen once it has run out.
+  while (!script_.empty() && script_.front().bytes.empty() && script_.front().delay <= timeout) {
+    clock_.Advance(script_.front().delay);
+    timeout -= script_.front().delay;
+    script_.pop_front();
+  }
+  if (script_.empty()) {
+    if (hang_up_when_done_) throw CarrierLost{};
+    clock_.Advance(timeout);
+    return 0;
+  }
+  Chunk& next = script_.front();
+  if (next.delay > timeout) {
+    clock_.Advance(timeout);
+    next.delay -= timeout;
+    return 0;
+  }
+  clock_.Advance(next.delay);
+  next.delay = Millis{0};
+  if (size == 0) return 0;
+  const std::size_t count = std::min(size, next.bytes.size());
+  std::memcpy(buffer, next.bytes.data(), count);
+  next.bytes.erase(0, count);
+  if (next.bytes.empty()) script_.pop_front();
+  return count;
+}
+
+void MemoryLine::WriteAll(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (hung_up_) throw CarrierLost{};
+  if (fail_writes_) throw DoorFailure{kErrDeviceIo};
+  writes_.emplace_back(bytes);
+  output_.append(bytes);
+}
+
+}  // namespace vendaric

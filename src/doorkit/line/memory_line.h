@@ -1,0 +1,57 @@
+// The in-memory line for tests and benchmarks: the caller's input is a script
+// of chunks, each due after a delay on a FakeClock, and every write is kept.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "doorkit/base/clock.h"
+#include "doorkit/line/line.h"
+
+namespace vendaric {
+
+class MemoryLine : public Line {
+ public:
+  explicit MemoryLine(FakeClock& clock) : clock_(clock) {}
+
+  /// Queues a chunk of input that arrives `delay` after the previous chunk was
+  /// taken (or after the start). Each Read hands over at most one chunk.
+  void AddInput(std::string bytes, Millis delay = Millis{0});
+  /// When the script is used up, Read throws CarrierLost instead of waiting.
+  void HangUpWhenDone(bool hang_up = true) { hang_up_when_done_ = hang_up; }
+  /// The caller goes at once: every later Read and WriteAll throws CarrierLost.
+  void HangUpNow() { hung_up_ = true; }
+  /// Every later WriteAll fails as a device error (DoorFailure{57}) without sending.
+  void FailWrites(bool fail = true) { fail_writes_ = fail; }
+
+  /// Every byte written, in order.
+  const std::string& Output() const { return output_; }
+  /// The bytes of each WriteAll call that had bytes, one entry per call.
+  const std::vector<std::string>& Writes() const { return writes_; }
+  /// True when every chunk of the script has been read.
+  bool InputDone() const { return script_.empty(); }
+
+  /// Hands over the next chunk (or what fits of it) once its delay has passed,
+  /// advancing the clock by the delay; with nothing due within `timeout` it
+  /// advances the clock by `timeout` and returns 0, so nothing ever sleeps.
+  std::size_t Read(char* buffer, std::size_t size, Millis timeout) override;
+  void WriteAll(std::string_view bytes) override;
+  long WriteCalls() const override { return static_cast<long>(writes_.size()); }
+
+ private:
+  struct Chunk {
+    std::string bytes;
+    Millis delay;
+  };
+
+  FakeClock& clock_;
+  std::deque<Chunk> script_;
+  bool hang_up_when_done_ = false;
+  bool hung_up_ = false;
+  bool fail_writes_ = false;
+  std::string output_;
+  std::vector<std::string> writes_;
+};
+
+}  // namespace vendaric

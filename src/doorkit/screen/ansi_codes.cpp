@@ -1,0 +1,80 @@
+// The escape-sequence builders: ECMA-48 control sequences in the forms that
+// ANSI-BBS terminals know, each the shortest of its kind.
+#include "doorkit/screen/ansi_codes.h"
+
+namespace vendaric {
+
+namespace {
+
+std::string Csi(const std::string& params, char final_byte) {
+  return "\x1b[" + params + final_byte;
+}
+
+std::string Relative(int n, char final_byte) {
+  return Csi(n == 1 ? std::string() : std::to_string(n), final_byte);
+}
+
+// The parameters that set each attribute of `to` that differs from plain.
+std::string FromPlain(Attribute to) {
+  std::string params;
+  auto add = [&params](const std::string& p) {
+    if (!params.empty()) params += ';';
+    params += p;
+  };
+  if (IsBright(to)) add("1");
+  if (IsBlinking(to)) add("5");
+  if (ForegroundOf(to) != ForegroundOf(kPlainAttribute))
+    add("3" + std::to_string(AnsiColourIndex(ForegroundOf(to))));
+  if (BackgroundOf(to) != 0) add("4" + std::to_string(AnsiColourIndex(BackgroundOf(to))));
+  return params;
+}
+
+}  // namespace
+
+std::string MoveTo(int row, int col) {
+  if (col == 1) return Csi(row == 1 ? std::string() : std::to_string(row), 'H');
+  return Csi(std::to_string(row) + ';' + std::to_string(col), 'H');
+}
+
+std::string CursorUp(int n) { return Relative(n, 'A'); }
+std::string CursorDown(int n) { return Relative(n, 'B'); }
+std::string CursorForward(int n) { return Relative(n, 'C'); }
+std::string CursorBack(int n) { return Relative(n, 'D'); }
+
+std::string ClearAll() { return "\x1b[H\x1b[2J"; }
+std::string EraseToLineEnd() { return "\x1b[K"; }
+std::string ResetAttributes() { return "\x1b[m"; }
+
+std::string SetAttribute(Attribute to) {
+  const std::string params = FromPlain(to);
+  return params.empty() ? ResetAttributes() : Csi("0;" + params, 'm');
+}
+
+std::string ChangeAttribute(Attribute from, Attribute to) {
+  if (from == to) return {};
+  std::string params;
+  auto add = [&params](const std::string& p) {
+    if (!params.empty()) params += ';';
+    params += p;
+  };
+  if (IsBright(from) != IsBright(to)) add(IsBright(to) ? "1" : "22");
+  if (IsBlinking(from) != IsBlinking(to)) add(IsBlinking(to) ? "5" : "25");
+  if (ForegroundOf(from) != ForegroundOf(to))
+    add("3" + std::to_string(AnsiColourIndex(ForegroundOf(to))));
+  if (BackgroundOf(from) != BackgroundOf(to))
+    add("4" + std::to_string(AnsiColourIndex(BackgroundOf(to))));
+  std::string changed = Csi(params, 'm');
+  std::string reset = SetAttribute(to);
+  // On a tie the reset wins: older terminals know 0 but not 22 or 25.
+  return changed.size() < reset.size() ? changed : reset;
+}
+
+std::string SetColour(int kit_colour) { return SetAttribute(KitColourAttribute(kit_colour)); }
+
+std::string SetScrollRegion(int top, int bottom) {
+  return Csi(std::to_string(top) + ';' + std::to_string(bottom), 'r');
+}
+
+std::string ResetScrollRegion() { return "\x1b[r"; }
+
+}  // namespace vendaric

@@ -1,0 +1,47 @@
+// Small pure builders of the ANSI escape sequences the painter sends, and the
+// colour numbering between the PC's attributes and ANSI's SGR codes.
+#pragma once
+
+#include <string>
+
+#include "doorkit/screen/screen_model.h"
+
+namespace vendaric {
+
+/// ANSI numbers colours red-green-yellow-blue where the PC numbers them
+/// blue-green-cyan-red; the mapping swaps 1 with 4 and 3 with 6 both ways.
+constexpr int AnsiColourIndex(int pc_colour) {
+  constexpr int kSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kSwap[pc_colour & 7];
+}
+constexpr int PcColourIndex(int ansi_colour) { return AnsiColourIndex(ansi_colour); }
+
+/// Cursor position, 1-based; the shortest form ("\x1b[H" for home, no column
+/// for column 1).
+std::string MoveTo(int row, int col);
+/// Relative moves of n >= 1 cells ("\x1b[A" for one).
+std::string CursorUp(int n);
+std::string CursorDown(int n);
+std::string CursorForward(int n);
+std::string CursorBack(int n);
+/// Home, then erase the screen: every terminal ends with the cursor at home,
+/// whether its erase homes the cursor (the PC's) or leaves it (VT100's).
+std::string ClearAll();
+/// Erases from the cursor to the end of its row, in the current background.
+std::string EraseToLineEnd();
+/// The shortest SGR sequence that takes the terminal's pen from `from` to
+/// `to`: only the attributes that change, or a reset and what differs from
+/// plain. Empty when they are the same.
+std::string ChangeAttribute(Attribute from, Attribute to);
+/// The SGR sequence that sets `to` from an unknown pen (reset first).
+std::string SetAttribute(Attribute to);
+/// SetAttribute of a kit colour.
+std::string SetColour(int kit_colour);
+/// "\x1b[m": every attribute back to plain.
+std::string ResetAttributes();
+/// Scroll region from row `top` to row `bottom`; the cursor goes home.
+std::string SetScrollRegion(int top, int bottom);
+/// Scroll region back to the whole screen; the cursor goes home.
+std::string ResetScrollRegion();
+
+}  // namespace vendaric

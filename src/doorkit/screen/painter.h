@@ -1,0 +1,113 @@
+// The painter: brings the caller's terminal from what it was last sent to the
+// screen model in the fewest bytes (ANSI), or renders the model as plain
+// lines for a teletype; CP437 or UTF-8 on the wire.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "doorkit/screen/screen_model.h"
+
+namespace vendaric {
+
+enum class Charset { Cp437, Utf8 };
+
+struct TerminalOptions {
+  bool ansi = true;
+  Charset charset = Charset::Cp437;
+  /// Off: a cleared model is always sent as a full clear and a full paint.
+  bool paint_by_difference = true;
+  int rows = 24;
+};
+
+/// Appends one glyph as the wire carries it. No control byte ever goes out:
+/// glyphs below 0x20 and 0x7F are '.' in CP437 and their PC pictures in UTF-8.
+void AppendWireGlyph(std::string& out, std::uint8_t glyph, Charset charset);
+
+/// The plain character of a box-drawing glyph: '-' for the single
+/// horizontal, '=' for the double, '|' for the verticals, '+' for every
+/// corner and junction. Other glyphs are returned unchanged.
+std::uint8_t PlainGlyph(std::uint8_t glyph);
+
+/// The shortest bytes that move a cursor known to stand at (from_row,
+/// from_col) to (to_row, to_col): CR, LF, backspaces, relative moves or a
+/// full position, whichever is shortest. Moves stay inside the screen, so a
+/// line feed never scrolls.
+std::string CheapestMove(int from_row, int from_col, int to_row, int to_col);
+
+class Painter {
+ public:
+  explicit Painter(TerminalOptions options = {});
+
+  /// New options; the caller's screen becomes unknown.
+  void SetOptions(TerminalOptions options);
+  const TerminalOptions& Options() const { return options_; }
+
+  /// The caller's screen, pen and cursor are unknown: the next Paint sends a
+  /// full clear and a full paint.
+  void Forget();
+
+  /// The bytes that bring the terminal from what it was last sent to `model`,
+  /// and remembers the model as sent. With `sync_pen` the terminal's pen is
+  /// left at the model's current attribute too (for raw bytes that follow).
+  std::string Paint(const ScreenModel& model, bool sync_pen = false);
+
+  /// For the start of the call: plain attributes and a scroll region of the
+  /// model's rows, so that terminals of 24 and 25 rows scroll alike.
+  std::string Start();
+  /// For the end of the call: plain attributes, the whole screen as scroll
+  /// region, the cursor on a fresh line below the picture.
+  std::string Finish(const ScreenModel& model);
+
+  /// While the caller's screen is unknown, output goes out as a stream:
+  /// the pen change (if any) and the wire bytes of one glyph.
+  std::string StreamGlyph(std::uint8_t glyph, Attribute attr);
+  /// The pen change that makes the terminal's pen `attr` while streaming.
+  std::string StreamPen(Attribute attr);
+  /// Raw bytes went out: the terminal's pen is no longer known.
+  void ForgetPen() { sent_.pen.known = false; }
+
+  struct Pen {
+    bool known = false;
+    Attribute attr = kPlainAttribute;
+  };
+  /// What the painter believes the terminal shows.
+  struct Terminal {
+    int rows = 24;
+    std::vector<Cell> cells;
+    Pen pen;
+    bool cursor_known = false;
+    int row = 1, col = 1;
+    /// Cells drawn as placeholders in the wrong colour, painted right after
+    /// the rows (row, col).
+    std::vector<std::pair<int, int>> deferred;
+    Cell& At(int r, int c) { return cells[(r - 1) * ScreenModel::kCols + (c - 1)]; }
+  };
+
+ private:
+  std::string PaintAnsi(const ScreenModel& model, bool sync_pen);
+  std::string PaintPlain(const ScreenModel& model);
+  void Encode(Terminal& t, const ScreenModel& model, bool sync_pen, std::string& out) const;
+  void PaintRow(Terminal& t, const ScreenModel& model, int row, bool allow_erase,
+                std::string& out) const;
+  void Reach(Terminal& t, const ScreenModel& model, int row, int col, std::string& out) const;
+  void PutCell(Terminal& t, Cell cell, std::string& out) const;
+  /// How many cells from (row, col) to draw as placeholders now and paint
+  /// in their own colour after the rows; 0 to paint them at once.
+  int IslandLength(const Terminal& t, const ScreenModel& model, int row, int col) const;
+
+  TerminalOptions options_;
+  Terminal sent_;
+  bool sent_known_ = false;
+  std::uint64_t clears_seen_ = 0;
+  std::uint64_t scrolls_seen_ = 0;
+
+  // The teletype: the glyphs it has printed, in model positions, and where
+  // its print head stands.
+  std::vector<std::uint8_t> printed_;
+  int tt_row_ = 1, tt_col_ = 1;
+};
+
+}  // namespace vendaric

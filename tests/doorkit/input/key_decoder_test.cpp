@@ -1,0 +1,155 @@
+// The key decoder: byte streams against the key events expected, each stream
+// also fed whole and byte by byte; then the lone ESC and its expiry.
+#include "doorkit/input/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vendaric {
+namespace {
+
+using namespace std::string_literals;
+
+/// Events as text: keys as themselves (printable ASCII) or <hex>, and
+/// <Enter>, <BS>, <CPR row;col>.
+std::string Describe(KeyDecoder& decoder) {
+  std::string out;
+  InputEvent event;
+  while (decoder.Next(event)) {
+    char text[32];
+    switch (event.kind) {
+      case InputEvent::Kind::Enter:
+        out += "<Enter>";
+        break;
+      case InputEvent::Kind::Backspace:
+        out += "<BS>";
+        break;
+      case InputEvent::Kind::CursorReport:
+        snprintf(text, sizeof text, "<CPR %d;%d>", event.row, event.col);
+        out += text;
+        break;
+      case InputEvent::Kind::Key: {
+        const auto byte = static_cast<unsigned char>(event.key);
+        if (byte >= 0x20 && byte < 0x7F && byte != '<') {
+          out += static_cast<char>(byte);
+        } else {
+          snprintf(text, sizeof text, "<%02X>", byte);
+          out += text;
+        }
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+/// Feeds the pieces in turn; the kit's short wait after a lone ESC passes at the end.
+std::string Decode(bool utf8, const std::vector<std::string>& pieces) {
+  KeyDecoder decoder;
+  decoder.SetUtf8Input(utf8);
+  for (const auto& piece : pieces) decoder.Feed(piece);
+  if (decoder.PendingEscape()) decoder.ExpireEscape();
+  return Describe(decoder);
+}
+
+struct DecodeCase {
+  const char* name;
+  bool utf8;
+  std::vector<std::string> chunks;  ///< as the line hands them over
+  std::string events;
+};
+
+// Note: "\x1B" "A" is written apart because "\x1BA" would be one hex escape.
+// clang-format off
+const std::vector<DecodeCase> kCases = {
+    {"plain keys", false, {"aZ9 q"}, "aZ9 q"},
+    {"Enter as CR, LF, CR LF and CR NUL", false, {"a\r", "b\n", "c\r\n", "d\r\0e"s},
+     "a<Enter>b<Enter>c<Enter>d<Enter>e"},
+    {"CR, then LF in the next read, is one Enter", false, {"\r", "\n"}, "<Enter>"},
+    {"CR, then NUL in the next read, is one Enter", false, {"x\r", "\0"s, "y"}, "x<Enter>y"},
+    {"each press is an Enter: CR, CR LF, LF", false, {"\r\r\n\n"}, "<Enter><Enter><Enter>"},
+    {"NUL is ignored", false, {"a\0\0b"s}, "ab"},
+    {"BS and DEL are Backspace", false, {"ab\x08\x7F"}, "ab<BS><BS>"},
+    {"control keys are keys", false, {"\t\x03\x11"}, "<09><03><11>"},
+    {"cursor keys", false, {"x\x1B[Ay\x1B[B\x1B[C\x1B[D"}, "xy"},
+    {"application cursor keys", false, {"\x1BOA\x1BOD"}, ""},
+    {"xterm function keys, with modifiers", false,
+     {"\x1BOP\x1BOS\x1B[15~\x1B[24~\x1B[1;5A\x1B[3;2~k"}, "k"},
+    {"VT220 and rxvt editing and function keys", false, {"\x1B[11~\x1B[2$\x1B[7^\x1B[a"}, ""},
+    {"Linux console F1 to F5", false, {"\x1B[[A\x1B[[E!"}, "!"},
+    {"SyncTERM keys", false, {"\x1B[H\x1B[K\x1B[V\x1B[U\x1B[@\x1BOt"}, ""},
+    {"old xterm modifier inside SS3", false, {"\x1BO5P1"}, "1"},
+    {"VT52 cursor keys", false, {"\x1B" "A\x1B" "D2"}, "2"},
+    {"cursor-position report", false, {"\x1B[12;40R\x1B[1;1Rz"}, "<CPR 12;40><CPR 1;1>z"},
+    {"look-alikes of a position report are swallowed", false,
+     {"\x1B[12R\x1B[?12;40R\x1B[99999;1R\x1B[0;5R\x1B[;5R\x1B[1;2;3R"}, ""},
+    {"a parameter list too long to be a report", false, {"\x1B[" + std::string(40, '1') + ";1Rb"},
+     "b"},
+    {"ESC before another ESC is a key", false, {"\x1B\x1B[A"}, "<1B>"},
+    {"ESC before Enter is a key", false, {"\x1B\r"}, "<1B><Enter>"},
+    {"lone ESC is a key once the wait passes", false, {"q\x1B"}, "q<1B>"},
+    {"a sequence broken by a control byte gives that byte", false, {"\x1B[1\r"}, "<Enter>"},
+    {"a sequence cut short at the end is dropped", false, {"a\x1B[1;"}, "a"},
+    {"CP437 bytes as they come", false, {"\xE9\x82\xFF"}, "<E9><82><FF>"},
+
+    {"UTF-8 mapped to CP437", true, {"\xC3\xA9\xE2\x94\x82\xC2\xA0"}, "<82><B3><FF>"},
+    {"UTF-8 split between reads", true, {"\xC3", "\xA9", "\xE2\x94", "\x82"}, "<82><B3>"},
+    {"UTF-8 with no CP437 glyph is dropped", true, {"a\xE2\x82\xAC" "b\xF0\x9F\x98\x80" "c"},
+     "abc"},
+    {"UTF-8 of glyphs in CP437's control range is dropped", true,
+     {"x\xE2\x98\xBA\xE2\x99\xAA\xE2\x8C\x82y"}, "xy"},
+    {"malformed UTF-8 is dropped", true,
+     {"\x80" "a\xC3" "z"                  // stray continuation, lead without its continuation
+      "\xC1\xA9\xE0\x83\xA9\xF0\x80\x83\xA9"  // overlong forms of e-acute
+      "\xED\xA0\x80\xF4\x90\x80\x80"          // a surrogate, beyond U+10FFFF
+      "\xF5\x80\x80\x80\xFF!"},
+     "az!"},
+    {"UTF-8 broken by an escape sequence", true, {"\xC3\x1B[Ax"}, "x"},
+    {"UTF-8 between CR and LF: two Enters", true, {"\r\xC3\xA9\n"}, "<Enter><82><Enter>"},
+    {"7-bit input, UTF-8 terminal", true, {"Hello\r"}, "Hello<Enter>"},
+    {"7-bit input, CP437 terminal", false, {"Hello\r"}, "Hello<Enter>"},
+};
+// clang-format on
+
+TEST(KeyDecoder, StreamsGiveTheExpectedEventsHoweverTheyAreSplit) {
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decode(c.utf8, c.chunks), c.events) << "in the chunks given";
+    std::string all;
+    for (const auto& chunk : c.chunks) all += chunk;
+    EXPECT_EQ(Decode(c.utf8, {all}), c.events) << "in one read";
+    std::vector<std::string> bytes;
+    for (char b : all) bytes.emplace_back(1, b);
+    EXPECT_EQ(Decode(c.utf8, bytes), c.events) << "byte by byte";
+  }
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsUntilTheKitLetsItGo) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1B");
+  EXPECT_TRUE(decoder.PendingEscape());
+  EXPECT_EQ(Describe(decoder), "") << "not a key yet: a cursor key may be on its way";
+  decoder.Feed("[A");
+  EXPECT_FALSE(decoder.PendingEscape());
+  EXPECT_EQ(Describe(decoder), "");
+
+  decoder.Feed("\x1B");
+  decoder.ExpireEscape();
+  EXPECT_FALSE(decoder.PendingEscape());
+  EXPECT_EQ(Describe(decoder), "<1B>");
+  decoder.Feed("[A");
+  EXPECT_EQ(Describe(decoder), "[A") << "after the wait the bytes are the caller's own keys";
+
+  decoder.Feed("\x1B[2");
+  EXPECT_TRUE(decoder.PendingEscape());
+  decoder.ExpireEscape();
+  decoder.ExpireEscape();
+  decoder.Feed("x");
+  EXPECT_EQ(Describe(decoder), "x") << "an unfinished sequence is no key";
+}
+
+}  // namespace
+}  // namespace vendaric

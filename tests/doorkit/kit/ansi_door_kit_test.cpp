@@ -1,0 +1,413 @@
+// The real kit's connection to the caller and its ways out: one write per
+// wait, the raw telnet stream, DoorExit's exit status and finishing bytes,
+// hang-ups, failures of the line, the command line, and the caller and time
+// a DOOR.SYS gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "doorkit/base/dos_errors.h"
+#include "support/kit_test.h"
+#include "support/pty_session.h"
+
+namespace vendaric {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The waits of the kit, each with input that ends it when the caller goes on.
+struct Wait {
+  const char* what;
+  const char* ends_it;
+  std::function<void(KitFixture&)> run;
+  bool draws = false;  // shows more than the program drew before it
+};
+
+std::string LongFile() {
+  std::string text;
+  for (int i = 1; i <= 80; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+const std::vector<Wait>& Waits() {
+  static const std::vector<Wait> waits = {
+      {"GetMenuKey", "m", [](KitFixture& k) { k.Kit().GetMenuKey(); }},
+      {"GetItemKey", "i", [](KitFixture& k) { k.Kit().GetItemKey(); }},
+      {"PressAnyKey", " ", [](KitFixture& k) { k.Kit().PressAnyKey(); }},
+      {"InputLine", "line\r", [](KitFixture& k) { k.Kit().InputLine(std::int16_t{20}); }},
+      {"InputKind101", "free\r", [](KitFixture& k) { k.Kit().InputKind101(); }},
+      {"InputKind104", "555-1212\r", [](KitFixture& k) { k.Kit().InputKind104(); }},
+      {"InputKind105", "12/31/99\r", [](KitFixture& k) { k.Kit().InputKind105(); }},
+      {"Delay", "", [](KitFixture& k) { k.Kit().Delay(3); }},
+      {"ShowFile's pause", "q",
+       [](KitFixture& k) { k.Kit().ShowFile(k.WriteFile("long.txt", LongFile()), "long.txt"); },
+       true},
+  };
+  return waits;
+}
+
+using KitLine = KitTest;
+
+TEST_F(KitLine, EveryWaitSendsTheScreenInOneWrite) {
+  for (const Wait& wait : Waits()) {
+    KitFixture& kit = Start();
+    kit.Kit().ClearScreen();
+    kit.vars.DoorColour = 3;
+    kit.vars.DoorText = "Before the wait";
+    kit.Kit().ShowLine();
+    kit.vars.DoorRow = 10;
+    kit.vars.DoorCol = 20;
+    kit.vars.DoorText = "there";
+    kit.Kit().ShowText();
+    if (*wait.ends_it != '\0') kit.Type(wait.ends_it);
+    ASSERT_FALSE(kit.EndOf([&] { wait.run(kit); }).has_value()) << wait.what;
+    EXPECT_EQ(kit.Line().WriteCalls(), 1) << wait.what;
+    if (wait.draws) continue;
+    EXPECT_EQ(Trimmed(*kit.ScreenBefore(0), 1), "Before the wait") << wait.what;
+    EXPECT_EQ(kit.ScreenBefore(0)->Row(10).substr(19, 5), "there") << wait.what;
+    EXPECT_EQ(kit.Screen().ForegroundAt(1, 1), 6) << wait.what;  // cyan
+  }
+}
+
+TEST_F(KitLine, AWaitWithNothingNewToShowWritesNothing) {
+  KitFixture& kit = Start();
+  kit.vars.DoorText = "Hello";
+  kit.Kit().ShowText();
+  kit.Type("a");
+  kit.Type("b");
+  kit.Kit().GetMenuKey();
+  kit.Kit().GetMenuKey();
+  EXPECT_EQ(kit.Line().WriteCalls(), 1);
+}
+
+TEST_F(KitLine, RawTelnetOffersItsOptionsDoublesByte255AndAnswersRequests) {
+  KitSetup setup;
+  setup.args = {"-L", "-T"};
+  KitFixture& kit = Start(setup);
+  kit.vars.DoorText =
+      "a\xFF"
+      "b";  // CP437 255 is a glyph that happens to be IAC
+  kit.Kit().ShowText();
+  // The caller asks for the terminal type, offers to echo, then types "x".
+  kit.Type("\xFF\xFD\x18\xFF\xFB\x01x");
+  kit.Type("y");
+  kit.Kit().GetMenuKey();
+  EXPECT_EQ(kit.vars.DoorKey, "x");
+  kit.vars.DoorText = "!";
+  kit.Kit().ShowText();
+  kit.Kit().GetMenuKey();
+  EXPECT_EQ(kit.vars.DoorKey, "y");
+
+  const std::string first = kit.SentBefore(0);
+  EXPECT_NE(first.find("\xFF\xFB\x01"), std::string::npos) << "will echo";
+  EXPECT_NE(first.find("\xFF\xFB\x03"), std::string::npos) << "will suppress go-ahead";
+  EXPECT_NE(first.find("a\xFF\xFF"
+                       "b"),
+            std::string::npos);
+  const std::string second = kit.SentBefore(1);
+  EXPECT_NE(second.find("\xFF\xFC\x18"), std::string::npos) << "won't terminal type";
+  EXPECT_NE(second.find("\xFF\xFE\x01"), std::string::npos) << "don't echo on the caller's side";
+}
+
+TEST_F(KitLine, BehindABoardTelnetBytesAreDroppedAndNothingIsAnswered) {
+  KitFixture& kit = Start();
+  kit.vars.DoorText =
+      "a\xFF"
+      "b";
+  kit.Kit().ShowText();
+  kit.Type("\xFF\xFD\x18x");
+  kit.Kit().GetMenuKey();
+  EXPECT_EQ(kit.vars.DoorKey, "x");
+  ASSERT_TRUE(kit.EndOf([&] { kit.Kit().DoorExit(); }).has_value());
+  const std::string& out = kit.Line().Output();
+  EXPECT_NE(out.find("a\xFF"
+                     "b"),
+            std::string::npos);
+  EXPECT_EQ(out.find("\xFF\xFF"), std::string::npos);
+  EXPECT_EQ(out.find("\xFF\xFC"), std::string::npos);
+  EXPECT_EQ(out.find("\xFF\xFB"), std::string::npos);
+}
+
+TEST_F(KitLine, DoorExitEndsWithStatusZeroAndHandsTheTerminalBackInOneWrite) {
+  KitFixture& kit = Start();
+  kit.vars.DoorRow = 3;
+  kit.vars.DoorColour = 4;
+  kit.vars.DoorText = "Goodbye";
+  kit.Kit().ShowText();
+  auto ended = kit.EndOf([&] { kit.Kit().DoorExit(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, 0);
+  EXPECT_EQ(ended->reason, ExitReason::Normal);
+  ASSERT_EQ(kit.Line().WriteCalls(), 1);
+  const std::string& out = kit.Line().Output();
+  const std::size_t text = out.find("Goodbye");
+  ASSERT_NE(text, std::string::npos);
+  EXPECT_NE(out.find("\x1b[m", text), std::string::npos) << "plain attributes";
+  EXPECT_NE(out.find("\x1b[r", text), std::string::npos) << "whole-screen scroll region";
+  const VtermScreen& screen = kit.Screen();
+  EXPECT_EQ(Trimmed(screen, 3), "Goodbye");
+  EXPECT_EQ(screen.ForegroundAt(3, 1), 1);  // red
+  EXPECT_GT(screen.CursorRow(), 3);         // on a fresh line below the picture
+  EXPECT_EQ(screen.CursorCol(), 1);
+}
+
+TEST_F(KitLine, AFailureReportEndsWithTheErrorNumberAndShowsTheReport) {
+  KitFixture& kit = Start();
+  auto ended =
+      kit.EndOf([&] { RunStep(kit.Kit().Failures(), [] { throw DoorFailure{kErrDiskFull}; }); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, kErrDiskFull);
+  EXPECT_EQ(ended->reason, ExitReason::FailureReport);
+  const VtermScreen& screen = kit.Screen();
+  EXPECT_NE(RowWith(screen, "Please notify SysOp: Program failure in Main Module of Vendaric."), 0);
+  EXPECT_NE(RowWith(screen, "Error # 61 in line 0."), 0);
+  EXPECT_NE(kit.Line().Output().find("\x1b[r"), std::string::npos);
+}
+
+TEST_F(KitLine, TheCallerHangingUpEndsEveryKindOfWait) {
+  for (const Wait& wait : Waits()) {
+    for (bool at_once : {true, false}) {
+      KitFixture& kit = Start();
+      kit.vars.DoorText = "Are you there?";
+      kit.Kit().ShowLine();
+      if (at_once) {
+        kit.Line().HangUpNow();
+      } else {
+        kit.Type("\x1b[A");  // a cursor key, which ends no wait, then the line drops
+        kit.Line().HangUpWhenDone();
+      }
+      auto ended = kit.EndOf([&] { wait.run(kit); });
+      ASSERT_TRUE(ended.has_value()) << wait.what << (at_once ? " at once" : " after typing");
+      EXPECT_EQ(ended->exit_code, 0) << wait.what;
+      EXPECT_EQ(ended->reason, ExitReason::CallEnded) << wait.what;
+      // Nothing more reaches a caller who has gone, and DoorExit still ends cleanly.
+      auto after = kit.EndOf([&] { kit.Kit().DoorExit(); });
+      ASSERT_TRUE(after.has_value());
+      EXPECT_EQ(after->exit_code, 0);
+    }
+  }
+}
+
+TEST_F(KitLine, AWriteThatFailsInAWaitGoesToTheTrapAndEndsWithItsNumber) {
+  KitFixture& kit = Start();
+  kit.vars.DoorText = "Never seen";
+  kit.Kit().ShowText();
+  kit.Line().FailWrites();
+  kit.Type("a");
+  auto ended = kit.EndOf([&] { kit.Kit().GetMenuKey(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, kErrDeviceIo);
+  EXPECT_EQ(ended->reason, ExitReason::FailureReport);
+  // The line that failed cannot carry the report: it goes to the sysop's screen.
+  EXPECT_EQ(kit.vars.RemoteActive, 0);
+  EXPECT_NE(kit.LocalOutput().find(
+                "Comm Port I/O Error. Check your modem settings and settings in config.\n"
+                "Please notify SysOp: Program failure in Main Module of Vendaric.\n"),
+            std::string::npos)
+      << kit.LocalOutput();
+}
+
+TEST_F(KitLine, AWriteThatFailsWithoutTheTrapEndsWithItsNumberToo) {
+  KitSetup setup;
+  setup.trap = false;
+  KitFixture& kit = Start(setup);
+  kit.Line().FailWrites();
+  kit.Type("a");
+  auto ended = kit.EndOf([&] { kit.Kit().PressAnyKey(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, kErrDeviceIo);
+}
+
+// With the AUTO character set the kit asks the terminal where a test glyph
+// left the cursor: one column means UTF-8.
+TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndKeepsKeysTypedAhead) {
+  struct Case {
+    const char* answer;
+    const char* glyph_on_the_wire;
+  } const cases[] = {
+      {"k\x1b[1;2R", "\xE2\x95\x90"},  // UTF-8: the double line as three bytes
+      {"k\x1b[1;4R", "\xCD"},          // CP437: the glyph as one byte
+      {"k", "\xCD"},                   // no answer at all
+  };
+  for (const auto& c : cases) {
+    KitSetup setup;
+    setup.charset = "AUTO";
+    KitFixture& kit = Build(setup);
+    kit.Type(c.answer);
+    kit.Start();
+    kit.vars.DoorText = "\xCD";
+    kit.Kit().ShowText();
+    kit.Type("z");
+    kit.Kit().GetMenuKey();
+    EXPECT_EQ(kit.vars.DoorKey, "k") << c.answer;
+    kit.Kit().GetMenuKey();
+    EXPECT_EQ(kit.vars.DoorKey, "z") << c.answer;
+    const std::string& out = kit.Line().Output();
+    const std::size_t probe = out.find("\x1b[6n");
+    ASSERT_NE(probe, std::string::npos) << c.answer;
+    EXPECT_NE(out.find("\r\x1b[K", probe), std::string::npos) << "the probe's glyph taken away";
+    EXPECT_NE(out.find(c.glyph_on_the_wire, probe), std::string::npos)
+        << c.answer << testing::PrintToString(out);
+  }
+}
+
+TEST_F(KitLine, ACallerWhoIsGoneBeforeTheProbeEndsTheCall) {
+  KitSetup setup;
+  setup.charset = "AUTO";
+  KitFixture& kit = Build(setup);
+  kit.Line().HangUpNow();
+  auto ended = kit.EndOf([&] { kit.Start(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, 0);
+  EXPECT_EQ(ended->reason, ExitReason::CallEnded);
+}
+
+TEST_F(KitLine, CommandLineMistakesPrintTheUsageAndEndWith64) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } const cases[] = {
+      {{"-L", "-Z"}, "unknown option -Z"},
+      {{"-L", "-M"}, "option -M needs a number of minutes"},
+      {{"-L", "-M", "ten"}, "not 'ten'"},
+      {{"-N", "-1", "-L"}, "option -N needs a node number"},
+  };
+  for (bool trap : {true, false}) {
+    for (const auto& c : cases) {
+      KitSetup setup;
+      setup.args = c.args;
+      setup.trap = trap;
+      KitFixture& kit = Build(setup);
+      auto ended = kit.EndOf([&] { kit.Start(); });
+      ASSERT_TRUE(ended.has_value()) << c.says;
+      EXPECT_EQ(ended->exit_code, kErrBadFileName) << c.says;
+      EXPECT_EQ(ended->reason, ExitReason::FailureReport) << c.says;
+      const std::string local = kit.LocalOutput();
+      EXPECT_NE(local.find(c.says), std::string::npos) << local;
+      EXPECT_NE(local.find("usage: vendaric [-D dropfile]"), std::string::npos) << local;
+      EXPECT_EQ(kit.vars.RemoteActive, 0);
+      EXPECT_EQ(kit.Line().Output(), "") << "the caller's line is never touched";
+    }
+  }
+}
+
+TEST_F(KitLine, HelpPrintsTheUsageAndEndsWithZero) {
+  for (const char* help : {"-h", "--help"}) {
+    KitSetup setup;
+    setup.args = {"-L", help};
+    KitFixture& kit = Build(setup);
+    auto ended = kit.EndOf([&] { kit.Start(); });
+    ASSERT_TRUE(ended.has_value()) << help;
+    EXPECT_EQ(ended->exit_code, 0) << help;
+    EXPECT_EQ(ended->reason, ExitReason::Normal) << help;
+    EXPECT_EQ(kit.LocalOutput().rfind("usage: vendaric", 0), 0u) << kit.LocalOutput();
+    EXPECT_EQ(kit.Line().Output(), "");
+  }
+}
+
+using KitCaller = KitTest;
+
+TEST_F(KitCaller, TheDropFileNamesTheCallerAndGivesTheTime) {
+  KitSetup setup;
+  setup.args = {};
+  setup.connection = "AUTO";
+  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", "2700", "45");
+  KitFixture& kit = Start(setup);
+  EXPECT_EQ(kit.vars.CallerName, "JANE DOE");
+  EXPECT_EQ(kit.vars.CallerPhone, "503-555-0199");
+  EXPECT_EQ(kit.vars.MinutesLeft, 45);
+  EXPECT_EQ(kit.vars.RemoteActive, 1);
+}
+
+TEST_F(KitCaller, TheTimeComesFromSecondsOrMinutesAndTheSysopsCap) {
+  struct Case {
+    const char* what;
+    std::string seconds, minutes;
+    std::vector<std::string> args;
+    int minutes_left;
+  } const cases[] = {
+      {"seconds", "2700", "45", {}, 45},
+      {"a begun minute counts", "90", "1", {}, 2},
+      {"minutes when seconds are unreadable", "", "30", {}, 30},
+      {"-M caps the time", "2700", "45", {"-M", "30"}, 30},
+      {"-M above the time", "2700", "45", {"-M", "100"}, 45},
+      {"held to 32767 seconds", "100000", "1666", {}, 547},
+      {"a placeholder gives the local hour", "15360", "256", {}, 60},
+      {"a placeholder gives -M", "15360", "546", {"-M", "20"}, 20},
+  };
+  for (const auto& c : cases) {
+    KitSetup setup;
+    setup.args = c.args;
+    setup.connection = "AUTO";
+    setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", c.seconds, c.minutes);
+    KitFixture& kit = Start(setup);
+    EXPECT_EQ(kit.vars.MinutesLeft, c.minutes_left) << c.what;
+  }
+}
+
+TEST_F(KitCaller, ACallerWithNoTimeLeftIsToldAtTheFirstWait) {
+  KitSetup setup;
+  setup.args = {};
+  setup.connection = "AUTO";
+  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", "-5", "0");
+  KitFixture& kit = Start(setup);
+  EXPECT_EQ(kit.vars.MinutesLeft, 0);
+  kit.Type("a");
+  auto ended = kit.EndOf([&] { kit.Kit().GetMenuKey(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->reason, ExitReason::CallEnded);
+  EXPECT_NE(RowWith(kit.Screen(), "Your time for this call is used up."), 0);
+}
+
+TEST_F(KitCaller, ACallerWithoutAnsiGetsPlainLines) {
+  KitSetup setup;
+  setup.args = {};
+  setup.connection = "AUTO";
+  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", "2700", "45", "NG");
+  KitFixture& kit = Start(setup);
+  kit.Kit().ClearScreen();
+  kit.vars.DoorColour = 4;
+  kit.vars.DoorText = "\xC9\xCD\xCD\xBB Box";
+  kit.Kit().ShowLine();
+  kit.vars.DoorText = "\xB3 \xC4 \xB3";
+  kit.Kit().ShowLine();
+  kit.Type("x");
+  kit.Kit().GetMenuKey();
+  ASSERT_TRUE(kit.EndOf([&] { kit.Kit().DoorExit(); }).has_value());
+  const std::string& out = kit.Line().Output();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escape sequence reaches a plain caller";
+  EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char b) { return (b & 0x80) != 0; }))
+      << "a CP437 glyph went out raw";
+  EXPECT_NE(out.find("Box"), std::string::npos);
+}
+
+TEST_F(KitCaller, AMissingDropFileEndsTheDoorWithTheReportOnTheLocalScreen) {
+  KitSetup setup;
+  setup.args = {"-D", "no-such-folder/DOOR.SYS"};
+  setup.connection = "AUTO";
+  KitFixture& kit = Build(setup);
+  auto ended = kit.EndOf([&] { kit.Start(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, 53);
+  EXPECT_EQ(ended->reason, ExitReason::FailureReport);
+  EXPECT_NE(kit.LocalOutput().find("Error # 53"), std::string::npos) << kit.LocalOutput();
+  EXPECT_EQ(kit.Line().Output(), "");
+}
+
+TEST_F(KitCaller, WithoutADropFileOutsideLocalModeTheSysopIsTold) {
+  KitSetup setup;
+  setup.args = {};
+  setup.connection = "AUTO";
+  KitFixture& kit = Build(setup);
+  auto ended = kit.EndOf([&] { kit.Start(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, 53);
+  EXPECT_NE(kit.LocalOutput().find("no drop file"), std::string::npos) << kit.LocalOutput();
+  EXPECT_EQ(kit.Line().Output(), "");
+}
+
+}  // namespace
+}  // namespace vendaric

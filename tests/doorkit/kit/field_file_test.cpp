@@ -1,0 +1,109 @@
+// The configuration file's field syntax: how awkward lines read as fields.
+#include "doorkit/kit/field_file.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "doorkit/base/failure.h"
+
+namespace vendaric {
+namespace {
+
+std::vector<std::string> AllFields(const std::string& text) {
+  FieldFile file;
+  file.OpenText(text);
+  std::vector<std::string> fields;
+  while (!file.AtEnd()) fields.push_back(file.ReadText());
+  return fields;
+}
+
+struct FieldCase {
+  const char* what;
+  const char* text;
+  std::vector<std::string> fields;
+};
+
+const FieldCase kFieldCases[] = {
+    {"one field a line, LF", "a\nb\n", {"a", "b"}},
+    {"CR LF line ends", "a\r\nb\r\n", {"a", "b"}},
+    {"last line without a line end", "a\nb", {"a", "b"}},
+    {"commas share a line", "a,b,c\n", {"a", "b", "c"}},
+    {"quoted text keeps its comma", "\"Hats, Caps\",next\n", {"Hats, Caps", "next"}},
+    {"quoted text keeps its blanks", "\"  padded  \"\n", {"  padded  "}},
+    {"text after a closing quote is dropped", "\"a\"junk,b\n", {"a", "b"}},
+    {"an unclosed quote ends at the line end", "\"open\nnext\n", {"open", "next"}},
+    {"empty quotes are an empty text", "\"\"\nb\n", {"", "b"}},
+    {"nothing between two commas is an empty text", "a,,b\n", {"a", "", "b"}},
+    {"a comma at the end of a line gives an empty last field", "a,\nb\n", {"a", "", "b"}},
+    {"blank lines before a field are skipped", "a\n\n\n   \nb\n", {"a", "b"}},
+    {"leading and trailing blanks of an unquoted field", "   a b  \n\t c\t\n", {"a b", "c"}},
+    {"a DOS end-of-file byte ends the file", "a\nb\n\x1A" "c\n", {"a", "b"}},
+    {"blank lines at the end are no field", "a\n\n  \n\r\n", {"a"}},
+    {"CP437 bytes pass as they stand", "\xCD\xCD Sale \xCD\xCD\n", {"\xCD\xCD Sale \xCD\xCD"}},
+};
+
+TEST(FieldFile, AwkwardLines) {
+  for (const auto& c : kFieldCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AllFields(c.text), c.fields);
+  }
+}
+
+TEST(FieldFile, ReadPastTheEndIsErrorSixtyTwo) {
+  FieldFile file;
+  file.OpenText("only\n\n");
+  EXPECT_EQ(file.ReadText(), "only");
+  EXPECT_TRUE(file.AtEnd());
+  try {
+    file.ReadText();
+    FAIL() << "no failure";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.error_number, 62);
+  }
+}
+
+TEST(FieldFile, HugeFieldIsCutAtTheLimit) {
+  std::string huge(100000, 'x');
+  auto fields = AllFields(huge + ",after\n");
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].size(), FieldFile::kMaxFieldLength);
+  EXPECT_EQ(fields[1], "after");
+}
+
+TEST(FieldFile, IntegerFields) {
+  const std::pair<const char*, std::int16_t> table[] = {
+      {"1", 1},       {"01", 1},         {"-1", -1},        {"+4", 4},    {"0", 0},
+      {"2", 2},       {"abc", 0},        {"", 0},           {"12abc", 12}, {"1.5", 1},
+      {"- 3", 0},     {"99999", 32767},  {"-99999", -32768}, {"32767", 32767},
+      {"-32768", -32768}, {"99999999999999999999", 32767},
+  };
+  for (const auto& [text, value] : table) {
+    FieldFile file;
+    file.OpenText(std::string(text) + "\n");
+    if (std::string(text).empty()) {
+      file.OpenText("\"\"\n");
+    }
+    EXPECT_EQ(file.ReadInteger(), value) << "'" << text << "'";
+  }
+}
+
+TEST(FieldFile, MissingFileAndFolder) {
+  FieldFile file;
+  const std::pair<const char*, int> table[] = {
+      {"no-such-file.cfg", 53},
+      {"no-such-folder/vendaric.cfg", 53},
+      {".", 75},
+  };
+  for (const auto& [path, error] : table) {
+    try {
+      file.Open(path);
+      ADD_FAILURE() << path << " opened";
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.error_number, error) << path;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vendaric

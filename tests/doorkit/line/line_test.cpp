@@ -1,0 +1,455 @@
+// The caller's line over a real pty, pipes and sockets, the hang-up signals,
+// the connection to the board, and the in-memory line of the kit's tests.
+#include "doorkit/line/line.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "doorkit/base/failure.h"
+#include "doorkit/line/hangup_signals.h"
+#include "doorkit/line/memory_line.h"
+
+namespace vendaric {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A bound on how long a test waits for bytes that should already be on their
+// way; reaching it means the behaviour under test is broken, never a slow machine.
+constexpr Millis kGenerousWait = 10s;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&&) = delete;
+  int get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+struct Pair {
+  Fd a, b;
+};
+
+Pair MakeSocketPair() {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair");
+  return Pair{Fd(fds[0]), Fd(fds[1])};
+}
+
+Pair MakePipe() {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  return Pair{Fd(fds[0]), Fd(fds[1])};
+}
+
+/// Reads from the line until `count` bytes have come; stops early if a wait
+/// passes with nothing.
+std::string ReadFromLine(Line& line, std::size_t count) {
+  std::string got;
+  char buffer[256];
+  while (got.size() < count) {
+    const std::size_t n =
+        line.Read(buffer, std::min(sizeof buffer, count - got.size()), kGenerousWait);
+    if (n == 0) break;
+    got.append(buffer, n);
+  }
+  return got;
+}
+
+/// Reads from a plain descriptor until `count` bytes have come or nothing more does.
+std::string ReadFromFd(int fd, std::size_t count) {
+  std::string got;
+  char buffer[4096];
+  while (got.size() < count) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(kGenerousWait.count())) != 1) break;
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+void WriteToFd(int fd, std::string_view bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+/// The settings a board's forkpty hands a door: cooked, echoing, 7 bits with
+/// parity, ISTRIP, XON/XOFF, CR turned into LF, LF turned into CR LF.
+void MakeBoardCooked(int fd) {
+  termios t{};
+  ASSERT_EQ(tcgetattr(fd, &t), 0);
+  t.c_iflag = BRKINT | ISTRIP | ICRNL | IMAXBEL | IXON | IXANY;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_lflag = ECHO | ECHOE | ECHOK | ICANON | ISIG | IEXTEN | ECHOCTL | ECHOKE;
+  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | CREAD;
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+}
+
+void ExpectSameTermios(const termios& want, const termios& got) {
+  EXPECT_EQ(want.c_iflag, got.c_iflag);
+  EXPECT_EQ(want.c_oflag, got.c_oflag);
+  EXPECT_EQ(want.c_cflag, got.c_cflag);
+  EXPECT_EQ(want.c_lflag, got.c_lflag);
+  EXPECT_EQ(0, std::memcmp(want.c_cc, got.c_cc, sizeof want.c_cc));
+}
+
+struct Pty {
+  Fd master, slave;
+};
+
+Pty OpenCookedPty() {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("pty");
+  Pty pty{Fd(master), Fd(slave)};
+  MakeBoardCooked(pty.slave.get());
+  return pty;
+}
+
+TEST(PtyLine, SwitchesTheBoardsCookedPtyToRaw8BitAndRestoresItExactly) {
+  Pty pty = OpenCookedPty();
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave.get(), &before), 0);
+  {
+    auto line = OpenDescriptorLine(pty.slave.get(), pty.slave.get());
+    // No line editing (no newline needed), the eighth bit kept, Ctrl-S and
+    // CR and DEL passed on as they are.
+    WriteToFd(pty.master.get(), "\xE9\x13\r\x7F");
+    EXPECT_EQ(ReadFromLine(*line, 4), "\xE9\x13\r\x7F");
+    // An echo of the input would reach the master ahead of the door's own
+    // bytes; an LF must not grow a CR.
+    line->WriteAll("a\nZ");
+    EXPECT_EQ(ReadFromFd(pty.master.get(), 3), "a\nZ");
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave.get(), &after), 0);
+  ExpectSameTermios(before, after);
+}
+
+TEST(PtyLine, ClosedMasterIsCarrierLostForReadAndWrite) {
+  Pty pty = OpenCookedPty();
+  auto line = OpenDescriptorLine(pty.slave.get(), pty.slave.get());
+  pty.master.Reset();
+  char buffer[8];
+  EXPECT_THROW(line->Read(buffer, sizeof buffer, kGenerousWait), CarrierLost);
+  EXPECT_THROW(line->WriteAll("x"), CarrierLost);
+}
+
+TEST(PipeLine, ReadsWithATimeoutWritesAndTreatsEndOfInputAsHangUp) {
+  Pair in = MakePipe();
+  Pair out = MakePipe();
+  auto line = OpenDescriptorLine(in.a.get(), out.b.get());
+  char buffer[16];
+  EXPECT_EQ(line->Read(buffer, sizeof buffer, 0ms), 0u);
+
+  WriteToFd(in.b.get(), "ab");
+  EXPECT_EQ(ReadFromLine(*line, 2), "ab");
+
+  line->WriteAll("xyz");
+  line->WriteAll("");
+  EXPECT_EQ(ReadFromFd(out.a.get(), 3), "xyz");
+  EXPECT_EQ(line->WriteCalls(), 1);
+
+  // The last bytes before the hang-up still arrive; after it every read ends
+  // at once instead of reporting "nothing yet" for ever.
+  WriteToFd(in.b.get(), "c");
+  in.b.Reset();
+  EXPECT_EQ(ReadFromLine(*line, 1), "c");
+  EXPECT_THROW(line->Read(buffer, sizeof buffer, kGenerousWait), CarrierLost);
+  EXPECT_THROW(line->Read(buffer, sizeof buffer, kGenerousWait), CarrierLost);
+}
+
+TEST(PipeLine, WriteToAClosedPipeIsCarrierLostNotADeadProcess) {
+  HangupSignals hangups;
+  Pair in = MakePipe();
+  Pair out = MakePipe();
+  auto line = OpenDescriptorLine(in.a.get(), out.b.get(), &hangups);
+  out.a.Reset();
+  EXPECT_THROW(line->WriteAll("lost"), CarrierLost);
+}
+
+TEST(SocketLine, PeerClosingIsCarrierLostAfterItsLastBytes) {
+  Pair sockets = MakeSocketPair();
+  auto line = OpenSocketLine(dup(sockets.a.get()));
+  WriteToFd(sockets.b.get(), "bye");
+  sockets.b.Reset();
+  EXPECT_EQ(ReadFromLine(*line, 3), "bye");
+  char buffer[8];
+  EXPECT_THROW(line->Read(buffer, sizeof buffer, kGenerousWait), CarrierLost);
+  // No HangupSignals here: a socket line must not depend on SIGPIPE being ignored.
+  EXPECT_THROW(line->WriteAll("x"), CarrierLost);
+}
+
+TEST(SocketLine, LeavesTheBoardsSocketFlagsAndConnectionAsFound) {
+  for (bool non_blocking : {false, true}) {
+    SCOPED_TRACE(non_blocking ? "board left O_NONBLOCK set" : "board left it blocking");
+    Pair sockets = MakeSocketPair();
+    const int board_fd = sockets.a.get();
+    const int flags = fcntl(board_fd, F_GETFL);
+    ASSERT_EQ(fcntl(board_fd, F_SETFL, non_blocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK), 0);
+    const int flags_before = fcntl(board_fd, F_GETFL);
+    const int door_fd = dup(board_fd);
+    {
+      auto line = OpenSocketLine(door_fd);
+      line->WriteAll("to caller");
+      EXPECT_EQ(ReadFromFd(sockets.b.get(), 9), "to caller");
+      WriteToFd(sockets.b.get(), "to door");
+      EXPECT_EQ(ReadFromLine(*line, 7), "to door");
+    }
+    EXPECT_EQ(fcntl(board_fd, F_GETFL), flags_before);
+    EXPECT_EQ(fcntl(door_fd, F_GETFD), -1) << "the line closes its own descriptor";
+    // Not shut down: the board's copy still talks both ways.
+    WriteToFd(board_fd, "board");
+    EXPECT_EQ(ReadFromFd(sockets.b.get(), 5), "board");
+    WriteToFd(sockets.b.get(), "caller");
+    EXPECT_EQ(ReadFromFd(board_fd, 6), "caller");
+  }
+}
+
+TEST(SocketLine, LargeWriteThroughANonBlockingSocketArrivesWhole) {
+  Pair sockets = MakeSocketPair();
+  const int flags = fcntl(sockets.a.get(), F_GETFL);
+  ASSERT_EQ(fcntl(sockets.a.get(), F_SETFL, flags | O_NONBLOCK), 0);
+  std::string big(1 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  std::string received;
+  std::thread caller([&] { received = ReadFromFd(sockets.b.get(), big.size()); });
+  {
+    auto line = OpenSocketLine(dup(sockets.a.get()));
+    line->WriteAll(big);
+    EXPECT_EQ(line->WriteCalls(), 1);
+  }
+  caller.join();
+  EXPECT_TRUE(received == big) << "received " << received.size() << " of " << big.size();
+}
+
+TEST(IsOpenSocket, TrustsOnlyAnOpenSocket) {
+  Pair sockets = MakeSocketPair();
+  Pair pipe_ends = MakePipe();
+  FILE* file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  int closed = dup(pipe_ends.a.get());
+  close(closed);
+  EXPECT_TRUE(IsOpenSocket(sockets.a.get()));
+  EXPECT_FALSE(IsOpenSocket(pipe_ends.a.get()));
+  EXPECT_FALSE(IsOpenSocket(fileno(file)));
+  EXPECT_FALSE(IsOpenSocket(closed));
+  EXPECT_FALSE(IsOpenSocket(-1));
+  fclose(file);
+}
+
+void ExpectTwoWay(Line& line, int board_fd) {
+  line.WriteAll("hello board");
+  EXPECT_EQ(ReadFromFd(board_fd, 11), "hello board");
+  WriteToFd(board_fd, "\xFFkey");
+  EXPECT_EQ(ReadFromLine(line, 4), "\xFFkey");
+}
+
+TEST(ConnectLine, ReachesATcpListenerOnLoopback) {
+  Fd listener(socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener.get(), 1), 0);
+  ASSERT_EQ(getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  auto line = ConnectLine(std::to_string(ntohs(address.sin_port)));
+  Fd board(accept(listener.get(), nullptr, nullptr));
+  ASSERT_GE(board.get(), 0);
+  ExpectTwoWay(*line, board.get());
+}
+
+TEST(ConnectLine, ReachesAUnixSocketPath) {
+  std::string folder = (std::filesystem::temp_directory_path() / "vendaric-line-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string path = folder + "/door.sock";
+  {
+    Fd listener(socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener.get(), 1), 0);
+
+    auto line = ConnectLine(path);
+    Fd board(accept(listener.get(), nullptr, nullptr));
+    ASSERT_GE(board.get(), 0);
+    ExpectTwoWay(*line, board.get());
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ConnectLine, UnusableTargetsAreLineErrors) {
+  // A port that is bound but not listening refuses the connection.
+  Fd closed_port(socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(closed_port.get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(getsockname(closed_port.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  const std::vector<std::string> targets = {
+      "",                                        // nothing given
+      "door",                                    // neither a port nor a path
+      "12ab",                                    // not plain digits
+      "-1",                                      // a sign
+      "+80",                                     // a sign
+      " 80",                                     // a blank
+      "0",                                       // below the port range
+      "65536",                                   // above it
+      "99999999999",                             // far above it
+      std::to_string(ntohs(address.sin_port)),   // refused
+      "/nonexistent-vendaric-folder/door.sock",  // no such socket
+      "/" + std::string(200, 's'),               // longer than a socket path can be
+  };
+  for (const auto& target : targets) {
+    SCOPED_TRACE("target \"" + target + "\"");
+    try {
+      ConnectLine(target);
+      ADD_FAILURE() << "connected";
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.error_number, 57);
+    }
+  }
+}
+
+TEST(HangupSignals, SignalWhileReadWaitsEndsItAsCarrierLost) {
+  for (int signal_number : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    HangupSignals hangups;
+    Pair in = MakePipe();
+    Pair out = MakePipe();
+    auto line = OpenDescriptorLine(in.a.get(), out.b.get(), &hangups);
+    // The board's signal may be taken by either thread; the self-pipe wakes the wait regardless.
+    std::thread board([signal_number] { kill(getpid(), signal_number); });
+    char buffer[8];
+    EXPECT_THROW(line->Read(buffer, sizeof buffer, 60s), CarrierLost);
+    board.join();
+    EXPECT_EQ(HangupSignalArrived(), signal_number);
+    EXPECT_THROW(line->WriteAll("x"), CarrierLost);
+  }
+  EXPECT_EQ(HangupSignalArrived(), 0) << "cleared with its HangupSignals";
+}
+
+extern "C" void IgnoreForTest(int) {}
+
+TEST(HangupSignals, OneAtATimeAndThePreviousDispositionsComeBack) {
+  struct sigaction custom {};
+  custom.sa_handler = IgnoreForTest;
+  sigemptyset(&custom.sa_mask);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  struct sigaction old_hup {};
+  struct sigaction old_term {};
+  struct sigaction old_pipe {};
+  ASSERT_EQ(sigaction(SIGHUP, &custom, &old_hup), 0);
+  ASSERT_EQ(sigaction(SIGTERM, &ignore, &old_term), 0);
+  ASSERT_EQ(sigaction(SIGPIPE, &defaults, &old_pipe), 0);
+
+  auto handler_of = [](int s) {
+    struct sigaction now {};
+    sigaction(s, nullptr, &now);
+    return now.sa_handler;
+  };
+  {
+    HangupSignals hangups;
+    EXPECT_THROW(HangupSignals second, std::logic_error);
+    EXPECT_EQ(handler_of(SIGPIPE), SIG_IGN);
+    EXPECT_NE(handler_of(SIGHUP), IgnoreForTest);
+  }
+  EXPECT_EQ(handler_of(SIGHUP), IgnoreForTest);
+  EXPECT_EQ(handler_of(SIGTERM), SIG_IGN);
+  EXPECT_EQ(handler_of(SIGPIPE), SIG_DFL);
+  HangupSignals again;  // the slot is free once the first is gone
+
+  sigaction(SIGHUP, &old_hup, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+}
+
+TEST(MemoryLine, ScriptedChunksArriveOnTheFakeClockWithoutSleeping) {
+  FakeClock clock;
+  MemoryLine line(clock);
+  line.AddInput("ab");
+  line.AddInput("cde", 3000ms);
+  char buffer[16];
+
+  EXPECT_EQ(line.Read(buffer, 1, 100ms), 1u);
+  EXPECT_EQ(buffer[0], 'a');
+  // The rest of a chunk comes on its own, not merged with the next one.
+  ASSERT_EQ(line.Read(buffer, sizeof buffer, 100ms), 1u);
+  EXPECT_EQ(buffer[0], 'b');
+  EXPECT_EQ(clock.Now(), 0ms);
+
+  EXPECT_EQ(line.Read(buffer, sizeof buffer, 1000ms), 0u);
+  EXPECT_EQ(clock.Now(), 1000ms);
+  ASSERT_EQ(line.Read(buffer, sizeof buffer, 5000ms), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "cde");
+  EXPECT_EQ(clock.Now(), 3000ms) << "the wait ends when the chunk is due";
+  EXPECT_TRUE(line.InputDone());
+
+  EXPECT_EQ(line.Read(buffer, sizeof buffer, 250ms), 0u);
+  EXPECT_EQ(clock.Now(), 3250ms);
+  line.HangUpWhenDone();
+  EXPECT_THROW(line.Read(buffer, sizeof buffer, 250ms), CarrierLost);
+}
+
+TEST(MemoryLine, KeepsEachWriteAndFailsOnRequest) {
+  FakeClock clock;
+  MemoryLine line(clock);
+  line.WriteAll("ab");
+  line.WriteAll("");
+  line.WriteAll("c");
+  EXPECT_EQ(line.Output(), "abc");
+  EXPECT_EQ(line.Writes(), (std::vector<std::string>{"ab", "c"}));
+  EXPECT_EQ(line.WriteCalls(), 2);
+
+  line.FailWrites();
+  try {
+    line.WriteAll("d");
+    ADD_FAILURE() << "write went through";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.error_number, 57);
+  }
+  EXPECT_EQ(line.Output(), "abc");
+
+  line.AddInput("never read");
+  line.HangUpNow();
+  char buffer[4];
+  EXPECT_THROW(line.Read(buffer, sizeof buffer, 10ms), CarrierLost);
+  EXPECT_THROW(line.WriteAll("e"), CarrierLost);
+}
+
+}  // namespace
+}  // namespace vendaric
