@@ -71,17 +71,17 @@ void ReadQuestions(FieldReader& in, CatalogueConfig& cfg) {
 void ReadConfigurationFields(FieldFile& file, FailureHandler& failures, CatalogueConfig& cfg,
                              ConfigFieldObserver* observer) {
   FieldReader in(file, failures, observer);
-  // 1. Header, department list, the ten item sections.
+  // Header, department list, the ten item sections.
   in.Text(cfg.CatalogueTitle, {ConfigField::Title});
   in.Separator({ConfigField::Note});  // a text that is read and not used
   in.Separator({ConfigField::HeadingSeparator});
   ReadDepartments(in, cfg);
-  // 2. The order form's files and its switch.
+  // The order form's files and its switch.
   in.Text(cfg.OrderIntroFile, {ConfigField::OrderIntroFile});
   in.Text(cfg.OrderClosingFile, {ConfigField::OrderClosingFile});
   in.Text(cfg.OrderLogFile, {ConfigField::OrderLogFile});
   in.Integer(cfg.OrderingDisabled, {ConfigField::OrderingSwitch});
-  // 3. to 6. The questions, unless the form is off or the file has ended.
+  // The questions, unless the form is off or the file has ended.
   if (cfg.OrderingDisabled == 1 || in.AtEnd()) return;
   in.Separator({ConfigField::QuestionsSeparator});
   if (in.AtEnd()) return;
