@@ -75,7 +75,7 @@ class AnsiDoorKit : public DoorKit {
   void PressAnyKey() override;
   void GetMenuKey() override;
   void GetItemKey() override;
-  void ShowFile(const std::string& name, const std::string& same_name) override;
+  void ShowFile(const std::string& name) override;
   using DoorKit::InputLine;
   void InputLine(std::int16_t max_length) override;
   void InputKind101() override { ReadLine(60, IsPrintable); }
@@ -602,7 +602,7 @@ void AnsiDoorKit::Delay(double seconds) {
 
 // ---- Files -----------------------------------------------------------------
 
-void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
+void AnsiDoorKit::ShowFile(const std::string& name) {
   DoorVars& v = Vars();
   ResetSettings();
   std::string path = ResolveFileName(name);

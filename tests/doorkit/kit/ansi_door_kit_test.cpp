@@ -43,7 +43,7 @@ const std::vector<Wait>& Waits() {
       {"InputKind105", "12/31/99\r", [](KitFixture& k) { k.Kit().InputKind105(); }},
       {"Delay", "", [](KitFixture& k) { k.Kit().Delay(3); }},
       {"ShowFile's pause", "q",
-       [](KitFixture& k) { k.Kit().ShowFile(k.WriteFile("long.txt", LongFile()), "long.txt"); },
+       [](KitFixture& k) { k.Kit().ShowFile(k.WriteFile("long.txt", LongFile())); },
        true},
   };
   return waits;

@@ -155,7 +155,7 @@ TEST_F(KitTime, TheEndOfTheTimeEndsEveryKindOfWait) {
        [](KitFixture& k) {
          std::string text;
          for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r\n";
-         k.Kit().ShowFile(k.WriteFile("long.txt", text), "long.txt");
+         k.Kit().ShowFile(k.WriteFile("long.txt", text));
        }},
   };
   for (const auto& c : cases) {
