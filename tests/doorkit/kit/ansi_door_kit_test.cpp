@@ -334,7 +334,10 @@ TEST_F(KitCaller, TheTimeComesFromSecondsOrMinutesAndTheSysopsCap) {
       {"minutes when seconds are unreadable", "", "30", {}, 30},
       {"-M caps the time", "2700", "45", {"-M", "30"}, 30},
       {"-M above the time", "2700", "45", {"-M", "100"}, 45},
-      {"held to 32767 seconds", "100000", "1666", {}, 547},
+      {"past the 546 minutes of 16-bit seconds", "100000", "1666", {}, 1667},
+      {"1234 minutes", "74040", "1234", {}, 1234},
+      {"12345 minutes", "740700", "12345", {}, 12345},
+      {"held to 32767 minutes", "99999999", "1666666", {}, 32767},
       {"a placeholder gives the local hour", "15360", "256", {}, 60},
       {"a placeholder gives -M", "15360", "546", {"-M", "20"}, 20},
   };
