@@ -124,7 +124,7 @@ class FileHandle {
 /// waiting, so a FIFO or device under a drop file's name cannot hang the door.
 std::string ReadBytes(const std::string& path) {
   FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.Get() < 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (file.Get() < 0) throw SystemFailure(errno);
   struct stat st {};
   if (::fstat(file.Get(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
   if (!S_ISREG(st.st_mode)) throw DoorFailure{kErrPathAccess};
@@ -194,7 +194,7 @@ std::optional<DropFormat> FormatFromFileName(std::string_view name) {
 CallerRecord ReadDropFile(const std::string& path, int node_hint) {
   struct stat st {};
   if (path.empty()) throw DoorFailure{kErrFileNotFound};
-  if (::stat(path.c_str(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (::stat(path.c_str(), &st) != 0) throw SystemFailure(errno);
   if (!S_ISDIR(st.st_mode)) {
     auto format = FormatFromFileName(path);
     if (!format) throw DoorFailure{kErrBadFileName};

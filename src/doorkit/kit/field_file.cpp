@@ -7,6 +7,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "doorkit/base/cp437.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
 
@@ -20,10 +21,10 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 void FieldFile::Open(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
-  if (S_ISDIR(st.st_mode)) throw DoorFailure{kErrPathAccess};
+  if (::stat(path.c_str(), &st) != 0) throw SystemFailure(errno);
+  if (S_ISDIR(st.st_mode)) throw DoorFailure{kErrPathAccess, EISDIR};
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (!in) throw SystemFailure(errno);
   std::ostringstream all;
   all << in.rdbuf();
   if (in.bad()) throw DoorFailure{kErrDeviceIo};
@@ -35,7 +36,8 @@ void FieldFile::Open(const std::string& path) {
 void FieldFile::OpenText(std::string contents) {
   auto eof = contents.find(kDosEof);
   if (eof != std::string::npos) contents.resize(eof);
-  data_ = std::move(contents);
+  // Saved by a modern editor: read as the door's own code page.
+  data_ = TextFileAsCp437(std::move(contents));
   pos_ = 0;
   after_comma_ = false;
   open_ = true;
