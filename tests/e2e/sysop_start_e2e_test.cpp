@@ -59,10 +59,10 @@ const ReportCase kReportCases[] = {
      "vendaric: node1/USER.DAT: not a name the door knows"},
     {"a misspelt connection", [](const TempFolder& f) { ReplaceLine(f, 2, "SOCKT"); },
      {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
-     "vendaric: vendaric.cfg: the head's connection \"SOCKT\" is none of AUTO, STDIO, SOCKET or LOCAL"},
+     "vendaric: vendaric.cfg: line 2: the head's connection \"SOCKT\" is none of AUTO, STDIO, SOCKET or LOCAL"},
     {"a misspelt character set", [](const TempFolder& f) { ReplaceLine(f, 4, "UFT8"); },
      {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
-     "vendaric: vendaric.cfg: the head's character set \"UFT8\" is none of CP437, UTF8 or AUTO"},
+     "vendaric: vendaric.cfg: line 4: the head's character set \"UFT8\" is none of CP437, UTF8 or AUTO"},
 };
 
 // The report's own three lines stay as they are; one more names the file.

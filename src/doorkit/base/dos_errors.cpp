@@ -61,7 +61,7 @@ const char* OwnWords(int error_number) {
     case kErrBadFileName:
       return "not a name the door knows";
     case kErrPathAccess:
-      return "not a plain file, or too large";
+      return "not a plain file";
     case kErrDeviceIo:
       return "input/output error";
     default:
