@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <iostream>
@@ -19,8 +20,10 @@
 #include "doorkit/kit/field_file.h"
 #include "doorkit/kit/kit_options.h"
 #include "doorkit/line/memory_line.h"
+#include "doorkit/line/raw_mode.h"
 #include "screens/menu_frame.h"
 #include "startup/run_door.h"
+#include "tools/screen_picture.h"
 #include "tools/show_png.h"
 
 namespace vendaric {
@@ -141,19 +144,22 @@ std::string Utf8WireToCp437(std::string_view bytes) {
   return out;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+bool WriteAllTo(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  return ::close(fd) == 0;
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = WriteAllTo(fd, bytes);
+  return ::close(fd) == 0 && written;
 }
 
 bool TerminalSpeaksUtf8() {
@@ -161,12 +167,23 @@ bool TerminalSpeaksUtf8() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-// Paints the screen on the sysop's terminal and hands it back as it was:
-// plain colours, the whole screen as scroll region, the cursor below the picture.
+// Paints the screen on the sysop's terminal, which is raw meanwhile (a line
+// feed keeps its column, as on the caller's), and hands it back as the door
+// does at its end: plain colours, the whole screen as scroll region, the
+// cursor on a fresh line below the picture.
 void PaintOnTerminal(const CallerView& view) {
+  ScreenPicture picture;
+  picture.Feed(view.utf8 ? Utf8WireToCp437(view.bytes) : view.bytes);
+  int last = 0;
+  for (int r = 1; r <= picture.Rows(); ++r) {
+    if (picture.RowText(r).find_first_not_of(' ') != std::string::npos) last = r;
+  }
   std::string bytes = view.utf8 || !TerminalSpeaksUtf8() ? view.bytes : Cp437WireToUtf8(view.bytes);
-  bytes += "\x1b[m\x1b[r\x1b[25;1H\n";
-  std::cout << bytes << std::flush;
+  bytes += "\x1b[m\x1b[r";
+  bytes += last < picture.Rows() ? "\x1b[" + std::to_string(last + 1) + ";1H"
+                                 : "\x1b[" + std::to_string(picture.Rows()) + ";1H\r\n";
+  RawModeGuard raw(STDOUT_FILENO);
+  WriteAllTo(STDOUT_FILENO, bytes);
 }
 
 struct ShowArgs {
