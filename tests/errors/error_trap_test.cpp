@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error_messages.h"
-#include "support/fake_door_kit.h"
+#include "support/fake_session.h"
 
 namespace vendaric {
 namespace {
@@ -48,19 +48,11 @@ const TrapCase kTrapCases[] = {
     {"unknown number", 5, 5, 0, 0, TrapOutcome::EndDoor, 5, -1},
 };
 
-class TrapFixture : public ::testing::Test {
+class TrapFixture : public ::testing::Test, protected FakeSession<> {
  protected:
-  DoorVars vars;
-  FakeDoorKit kit{vars};
-  CatalogueConfig config;
-  AnswerSlots answers;
-  Door door{kit, vars, config, answers};
-  ErrorTrap trap{door};
-
   void SetUp() override {
-    vars.DoorTitle = "Vendaric";
     vars.RemoteActive = 1;
-    kit.SetFailureHandler(&trap);
+    InstallTrap();
   }
   // Runs the trap on one failure; an ending door comes back as EndDoor.
   TrapOutcome Enter(int error, int* exit_code = nullptr) {
@@ -70,11 +62,6 @@ class TrapFixture : public ::testing::Test {
       if (exit_code != nullptr) *exit_code = exited.exit_code;
       return TrapOutcome::EndDoor;
     }
-  }
-  std::vector<std::string> ShownLines() const {
-    std::vector<std::string> lines;
-    for (const auto& call : kit.CallsOf("ShowLine")) lines.push_back(call.text);
-    return lines;
   }
 };
 

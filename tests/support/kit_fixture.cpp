@@ -6,24 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "doorkit/kit/ansi_door_kit.h"
 
 namespace vendaric {
-
-std::size_t WaitCountingLine::Read(char* buffer, std::size_t size, Millis timeout) {
-  most_ = std::max(most_, WriteCalls() - writes_at_last_read_);
-  writes_at_last_read_ = WriteCalls();
-  const std::size_t n = MemoryLine::Read(buffer, size, timeout);
-  if (n > 0) marks_.push_back(Output().size());
-  return n;
-}
-
-long WaitCountingLine::MostWritesBetweenReads() const {
-  return std::max(most_, WriteCalls() - writes_at_last_read_);
-}
 
 KitFixture::KitFixture(KitSetup setup) : setup_(std::move(setup)) {
   folder_.Write("vendaric.cfg", "\"\"\r\n" + setup_.connection + "\r\n" +
@@ -33,7 +20,7 @@ KitFixture::KitFixture(KitSetup setup) : setup_(std::move(setup)) {
   local_fd_ = ::open(local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (local_fd_ < 0) throw std::runtime_error("cannot open the local screen's file");
 
-  auto line = std::make_unique<WaitCountingLine>(clock);
+  auto line = std::make_unique<MeteredLine>(clock);
   line_ = line.get();
   KitEnvironment environment;
   environment.clock = &clock;
@@ -73,15 +60,15 @@ const VtermScreen& KitFixture::Screen() {
 std::unique_ptr<VtermScreen> KitFixture::ScreenBefore(std::size_t k) const {
   auto screen = std::make_unique<VtermScreen>();
   const auto& marks = line_->Marks();
-  const std::size_t end = k < marks.size() ? marks[k] : line_->Output().size();
+  const std::size_t end = k < marks.size() ? marks[k].output_bytes : line_->Output().size();
   screen->Feed(std::string_view(line_->Output()).substr(0, end));
   return screen;
 }
 
 std::string KitFixture::SentBefore(std::size_t k) const {
   const auto& marks = line_->Marks();
-  const std::size_t end = k < marks.size() ? marks[k] : line_->Output().size();
-  const std::size_t start = k == 0 ? 0 : k - 1 < marks.size() ? marks[k - 1] : end;
+  const std::size_t end = k < marks.size() ? marks[k].output_bytes : line_->Output().size();
+  const std::size_t start = k == 0 ? 0 : k - 1 < marks.size() ? marks[k - 1].output_bytes : end;
   return line_->Output().substr(start, end - start);
 }
 

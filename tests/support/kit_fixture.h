@@ -9,31 +9,13 @@
 #include <vector>
 
 #include "doorkit/kit/door_kit.h"
-#include "doorkit/line/memory_line.h"
 #include "errors/error_trap.h"
 #include "session/door.h"
+#include "support/metered_line.h"
 #include "support/temp_folder.h"
 #include "support/vterm_screen.h"
 
 namespace vendaric {
-
-/// A memory line that counts the write calls between two reads, so a test can
-/// check that every wait brings the caller's screen up to date in one write.
-class WaitCountingLine : public MemoryLine {
- public:
-  using MemoryLine::MemoryLine;
-  std::size_t Read(char* buffer, std::size_t size, Millis timeout) override;
-  /// The most write calls made between two reads (or before the first, or
-  /// after the last).
-  long MostWritesBetweenReads() const;
-  /// How much had been written when each chunk of input was handed over.
-  const std::vector<std::size_t>& Marks() const { return marks_; }
-
- private:
-  std::vector<std::size_t> marks_;
-  long writes_at_last_read_ = 0;
-  long most_ = 0;
-};
 
 /// How the kit is set up: its command line (the configuration file's path is
 /// added at the end) and the head of its configuration file.
@@ -61,7 +43,7 @@ class KitFixture {
   void Start();
 
   DoorKit& Kit() { return *kit_; }
-  WaitCountingLine& Line() { return *line_; }
+  MeteredLine& Line() { return *line_; }
   /// Queues input that arrives `delay` after the previous chunk was taken.
   void Type(std::string bytes, Millis delay = Millis{0}) {
     line_->AddInput(std::move(bytes), delay);
@@ -98,7 +80,7 @@ class KitFixture {
   TempFolder folder_;
   KitSetup setup_;
   int local_fd_ = -1;
-  WaitCountingLine* line_ = nullptr;
+  MeteredLine* line_ = nullptr;
   std::unique_ptr<DoorKit> kit_;
   std::unique_ptr<Door> door_;
   std::unique_ptr<ErrorTrap> trap_;

@@ -6,12 +6,6 @@
 
 namespace vendaric {
 
-std::size_t MeteredLine::Read(char* buffer, std::size_t size, Millis timeout) {
-  std::size_t n = MemoryLine::Read(buffer, size, timeout);
-  if (n > 0) marks_.push_back({Output().size(), WriteCalls()});
-  return n;
-}
-
 KitSession::KitSession(std::vector<std::string> args, bool full_repaint) {
   auto line = std::make_unique<MeteredLine>(clock);
   line_ = line.get();

@@ -9,26 +9,10 @@
 #include <vector>
 
 #include "doorkit/kit/door_kit.h"
-#include "doorkit/line/memory_line.h"
 #include "session/door.h"
+#include "support/metered_line.h"
 
 namespace vendaric {
-
-/// A memory line that marks, whenever a key reaches the door, how much had
-/// been written by then: the bytes between two marks are one wait's paint.
-class MeteredLine : public MemoryLine {
- public:
-  using MemoryLine::MemoryLine;
-  struct Mark {
-    std::size_t output_bytes;
-    long write_calls;
-  };
-  std::size_t Read(char* buffer, std::size_t size, Millis timeout) override;
-  const std::vector<Mark>& Marks() const { return marks_; }
-
- private:
-  std::vector<Mark> marks_;
-};
 
 class KitSession {
  public:

@@ -1,4 +1,4 @@
-// Temporary folders for tests, and reading text files back as CR LF lines.
+// Temporary folders for tests, and the general file helpers.
 #include "support/temp_folder.h"
 
 #include <cstdlib>
@@ -25,15 +25,11 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::Write(const std::string& name, const std::string& contents) const {
   std::string path = File(name);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
+  WriteFileBytes(path, contents);
   return path;
 }
 
-std::string TempFolder::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string TempFolder::Read(const std::string& name) const { return ReadFileBytes(File(name)); }
 
 std::vector<std::string> SplitCrLfLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -46,6 +42,29 @@ std::vector<std::string> SplitCrLfLines(const std::string& bytes) {
   }
   if (start < bytes.size()) lines.push_back(bytes.substr(start));
   return lines;
+}
+
+}  // namespace vendaric
+
+namespace vendaric {
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string CaseName(std::size_t index, const std::string& what) {
+  std::string name = "n" + std::to_string(index) + "_";
+  for (char c : what) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    name += keep ? c : '_';
+  }
+  return name;
 }
 
 }  // namespace vendaric

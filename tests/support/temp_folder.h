@@ -1,7 +1,8 @@
-// A fresh temporary folder for one test, removed with everything in it, and
-// text files read back as CR LF lines.
+// A fresh temporary folder for one test, removed with everything in it, and the
+// general file helpers of the tests: whole files, CR LF lines, case names.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,12 @@ class TempFolder {
 /// well-formed file ends in an empty element that this drops; a bare LF or CR
 /// stays inside its line, where a comparison shows it.
 std::vector<std::string> SplitCrLfLines(const std::string& bytes);
+
+/// The whole file, or an empty text when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+/// A test name made of a table row's description: letters and digits kept,
+/// everything else an underscore, the row's index in front to keep it unique.
+std::string CaseName(std::size_t index, const std::string& what);
 
 }  // namespace vendaric
