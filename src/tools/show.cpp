@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <iostream>
 
 #include "doorkit/base/clock.h"
 #include "doorkit/base/cp437.h"
@@ -25,6 +24,7 @@
 #include "startup/run_door.h"
 #include "tools/screen_picture.h"
 #include "tools/show_png.h"
+#include "tools/sysop_tools.h"
 
 namespace vendaric {
 
@@ -171,7 +171,7 @@ bool TerminalSpeaksUtf8() {
 // feed keeps its column, as on the caller's), and hands it back as the door
 // does at its end: plain colours, the whole screen as scroll region, the
 // cursor on a fresh line below the picture.
-void PaintOnTerminal(const CallerView& view) {
+void PaintOnTerminal(const CallerView& view, std::ostream& out) {
   ScreenPicture picture;
   picture.Feed(view.utf8 ? Utf8WireToCp437(view.bytes) : view.bytes);
   int last = 0;
@@ -182,14 +182,14 @@ void PaintOnTerminal(const CallerView& view) {
   bytes += "\x1b[m\x1b[r";
   bytes += last < picture.Rows() ? "\x1b[" + std::to_string(last + 1) + ";1H"
                                  : "\x1b[" + std::to_string(picture.Rows()) + ";1H\r\n";
+  out.flush();
   RawModeGuard raw(STDOUT_FILENO);
-  WriteAllTo(STDOUT_FILENO, bytes);
+  out << bytes << std::flush;
 }
 
 struct ShowArgs {
   std::string ansi_file, png_file, config = "vendaric.cfg";
   std::vector<std::string> words;
-  bool help = false;
 };
 
 // Options anywhere; the first word that names no screen is the configuration.
@@ -199,7 +199,7 @@ std::optional<ShowArgs> ParseShowArgs(const std::vector<std::string>& args, std:
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
-      parsed.help = true;
+      continue;
     } else if (a == "--ansi" || a == "--png") {
       if (i + 1 >= args.size()) {
         error = "option " + a + " needs a file name";
@@ -272,36 +272,36 @@ CallerView CallerViewAt(const std::string& config_path, const std::vector<std::s
   return view;
 }
 
-int RunShow(const std::vector<std::string>& args) {
-  std::string error;
-  auto parsed = ParseShowArgs(args, error);
-  if (parsed && parsed->help) {
-    std::cout << kShowUsage << "\n";
+int RunShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (WantsHelp(args)) {
+    out << kShowUsage << "\n";
     return 0;
   }
+  std::string error;
+  auto parsed = ParseShowArgs(args, error);
   auto keys = parsed ? KeysToScreen(parsed->words, error) : std::nullopt;
   if (!keys) {
-    std::cerr << "vendaric show: " << error << "\n" << kShowUsage << "\n";
+    err << "vendaric show: " << error << "\n" << kShowUsage << "\n";
     return 2;
   }
   const CallerView view = CallerViewAt(parsed->config, *keys);
   if (!view.reached) {
-    std::cerr << "vendaric show: the door ended before that screen\n";
+    err << "vendaric show: the door ended before that screen\n";
     return 1;
   }
   if (!parsed->ansi_file.empty() && !WriteWholeFile(parsed->ansi_file, view.bytes)) {
-    std::cerr << "vendaric show: cannot write " << parsed->ansi_file << ": " << std::strerror(errno) << "\n";
+    err << "vendaric show: cannot write " << parsed->ansi_file << ": " << std::strerror(errno) << "\n";
     return 2;
   }
   if (!parsed->png_file.empty()) {
     const std::string failed =
         WriteScreenPng(view.utf8 ? Utf8WireToCp437(view.bytes) : view.bytes, parsed->png_file);
     if (!failed.empty()) {
-      std::cerr << "vendaric show: cannot write " << parsed->png_file << ": " << failed << "\n";
+      err << "vendaric show: cannot write " << parsed->png_file << ": " << failed << "\n";
       return 2;
     }
   }
-  if (parsed->ansi_file.empty() && parsed->png_file.empty()) PaintOnTerminal(view);
+  if (parsed->ansi_file.empty() && parsed->png_file.empty()) PaintOnTerminal(view, out);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,6 @@ CallerView CallerViewAt(const std::string& config_path, const std::vector<std::s
 /// The subcommand: `show [--ansi FILE] [--png FILE] [CONFIG] SCREEN`. Returns
 /// the exit status: 0 shown, 1 the door ended before the screen, 2 a mistake
 /// on the command line or a file that could not be written.
-int RunShow(const std::vector<std::string>& args);
+int RunShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vendaric
