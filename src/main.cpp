@@ -1,8 +1,13 @@
 // Vendaric: builds the real door kit and the session, and runs the call.
+#include <signal.h>
+
 #include "doorkit/kit/ansi_door_kit.h"
 #include "startup/run_door.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit fails the order log's write with EFBIG (reported as a
+  // full disk) instead of killing the door halfway through a record.
+  signal(SIGXFSZ, SIG_IGN);
   vendaric::DoorVars vars;
   auto kit = vendaric::MakeAnsiDoorKit(vars, argc, argv);
   if (!kit) return 1;
