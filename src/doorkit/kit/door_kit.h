@@ -41,8 +41,9 @@ class DoorKit {
   virtual void PressAnyKey() = 0;
   virtual void GetMenuKey() = 0;
   virtual void GetItemKey() = 0;
-  /// Shows a text or ANSI file. The two names are always the same file.
-  virtual void ShowFile(const std::string& name, const std::string& same_name) = 0;
+  /// Shows a text or ANSI file named in the configuration (a relative name
+  /// is taken from the configuration's folder, see ResolveFileName).
+  virtual void ShowFile(const std::string& name) = 0;
   virtual void InputLine(std::int16_t max_length) = 0;
   /// Line input handed a text where a maximum length belongs: the limit is
   /// LineLimitFromText of it.
