@@ -4,12 +4,14 @@
 #include <iostream>
 
 #include "tools/check_config.h"
+#include "tools/show.h"
 
 namespace vendaric {
 
 const std::vector<SysopToolEntry>& SysopTools() {
   static const std::vector<SysopToolEntry> tools = {
       {"check", RunCheck, "check [CONFIG]         what the door reads from a configuration, and warnings"},
+      {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };
   return tools;
 }
