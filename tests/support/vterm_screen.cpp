@@ -80,4 +80,14 @@ int VtermScreen::CursorCol() const {
   return pos.col + 1;
 }
 
+std::string LineFeedsAsCrLf(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    if (ch == '\n') out.push_back('\r');
+    out.push_back(ch);
+  }
+  return out;
+}
+
 }  // namespace vendaric

@@ -47,4 +47,8 @@ class VtermScreen {
   Wire wire_;
 };
 
+/// The bytes as a board that sends every LF as CR LF passes them on (ENiGMA,
+/// WWIV's stdio relay, telnet servers that treat the door's output as text).
+std::string LineFeedsAsCrLf(std::string_view bytes);
+
 }  // namespace vendaric

@@ -1,6 +1,7 @@
 // Painting by difference never changes what the caller sees: every scripted
 // call is run twice, once sending differences and once repainting every clear
-// in full, and libvterm must show the same screen at every wait.
+// in full, and libvterm must show the same screen at every wait, also when a
+// board sends every LF of the differences as CR LF.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +62,8 @@ void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
       EXPECT_TRUE(s->Line().InputDone()) << "the call ended before its last key";
     }
     VtermScreen seen_by_difference(24, 80, wire), seen_full(24, 80, wire);
+    // The difference bytes behind a board that sends every LF as CR LF.
+    VtermScreen seen_behind_board(24, 80, wire);
     std::size_t sent_by_difference = 0, sent_full = 0;
     for (std::size_t k = 0; k <= script.keys.size(); ++k) {
       const std::string a = by_difference.PaintBefore(k), b = full.PaintBefore(k);
@@ -68,7 +71,10 @@ void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
       sent_full += b.size();
       seen_by_difference.Feed(a);
       seen_full.Feed(b);
+      seen_behind_board.Feed(LineFeedsAsCrLf(a));
       ASSERT_EQ(Picture(seen_by_difference), Picture(seen_full)) << "at the wait for key " << k;
+      ASSERT_EQ(Picture(seen_behind_board), Picture(seen_full))
+          << "LF as CR LF, at the wait for key " << k;
       EXPECT_LE(by_difference.WritesBefore(k), 1) << "at the wait for key " << k;
     }
     // A screen unlike the one before costs a full paint either way.
