@@ -39,6 +39,10 @@ class VtermScreen {
   bool ReverseAt(int r, int c) const;
   int CursorRow() const;
   int CursorCol() const;
+  /// Every row, the colours and attributes of every cell that shows
+  /// something, and the cursor, as one text: two screens look the same to a
+  /// caller when their pictures are equal.
+  std::string Picture() const;
 
  private:
   VTerm* vt_;

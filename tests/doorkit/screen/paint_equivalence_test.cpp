@@ -32,23 +32,6 @@ const Script kScripts[] = {
       "y\r", "1\r", "1\r", "n\r", "q", " "}},
 };
 
-// Every cell's glyph, colours and attributes, and the cursor, as one text.
-std::string Picture(const VtermScreen& screen) {
-  std::string picture;
-  for (int r = 1; r <= screen.Rows(); ++r) {
-    picture += screen.Row(r) + "\n";
-    for (int c = 1; c <= 80; ++c) {
-      if (screen.GlyphAt(r, c) == ' ' && screen.BackgroundAt(r, c) == 0) continue;
-      picture += std::to_string(screen.ForegroundAt(r, c)) + "/" +
-                 std::to_string(screen.BackgroundAt(r, c)) + (screen.BoldAt(r, c) ? "b" : "") +
-                 (screen.BlinkAt(r, c) ? "k" : "") + " ";
-    }
-    picture += "\n";
-  }
-  return picture + "cursor " + std::to_string(screen.CursorRow()) + "," +
-         std::to_string(screen.CursorCol());
-}
-
 void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
   std::size_t all_by_difference = 0, all_full = 0;
   for (const Script& script : kScripts) {
@@ -72,8 +55,8 @@ void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
       seen_by_difference.Feed(a);
       seen_full.Feed(b);
       seen_behind_board.Feed(LineFeedsAsCrLf(a));
-      ASSERT_EQ(Picture(seen_by_difference), Picture(seen_full)) << "at the wait for key " << k;
-      ASSERT_EQ(Picture(seen_behind_board), Picture(seen_full))
+      ASSERT_EQ(seen_by_difference.Picture(), seen_full.Picture()) << "at the wait for key " << k;
+      ASSERT_EQ(seen_behind_board.Picture(), seen_full.Picture())
           << "LF as CR LF, at the wait for key " << k;
       EXPECT_LE(by_difference.WritesBefore(k), 1) << "at the wait for key " << k;
     }
