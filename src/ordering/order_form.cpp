@@ -91,7 +91,7 @@ bool OpenOrderForm(Door& door) {
   }
   // The introduction file.
   door.vars.DoorColour = 3;
-  door.kit.ShowFile(cfg.OrderIntroFile, cfg.OrderIntroFile);
+  door.kit.ShowFile(cfg.OrderIntroFile);
   // Only an exact "Y" or "y" goes on.
   AskYesNo(door, kContinueQuestion);
   return IsYes(door.vars.DoorKey);
@@ -130,7 +130,7 @@ void FinishOrder(Door& door, OrderLog& log, int asked) {
   }
   LocationScope here(door, kLocOrderSaved);
   EndOrderSaved(door, log, asked);
-  door.kit.ShowFile(cfg.OrderClosingFile, cfg.OrderClosingFile);
+  door.kit.ShowFile(cfg.OrderClosingFile);
   door.kit.PressAnyKey();
 }
 

@@ -3,8 +3,7 @@
 // terminal up to date in one write, then blocks on the line with a deadline.
 #include "doorkit/kit/ansi_door_kit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +11,11 @@
 #include <deque>
 #include <optional>
 
+#include "doorkit/kit/call_timer.h"
 #include "doorkit/kit/colour_codes.h"
+#include "doorkit/kit/file_pager.h"
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/base/small_file.h"
 #include "doorkit/dropfiles/drop_file.h"
 #include "doorkit/line/hangup_signals.h"
 #include "doorkit/input/key_decoder.h"
@@ -27,12 +29,10 @@ namespace vendaric {
 namespace {
 
 constexpr int kScreenCols = 80;
-constexpr long kMaxCallSeconds = 32767;
 constexpr int kDefaultMinutes = 60;
 constexpr Millis kEscapeWait{150};
 constexpr Millis kProbeWait{1500};
 constexpr std::size_t kMaxLineInput = 255;
-constexpr char kMorePrompt[] = "-- More -- (any key, Q to stop)";
 constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
 constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
 constexpr char kIdleMessage[] = "No key pressed for too long. Back to the board...";
@@ -54,6 +54,13 @@ std::string FileBaseName(std::string name) {
   return slash == std::string::npos || name.size() == 1 ? name : name.substr(slash + 1);
 }
 
+// A wait before the line is open (a retry during start-up) has nothing to
+// read; it sleeps instead of spinning.
+std::size_t SleepWithoutLine(Millis wait) {
+  ::poll(nullptr, 0, static_cast<int>(std::min<long long>(wait.count(), 60'000)));
+  return 0;
+}
+
 bool IsDateCharacter(char c) { return (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.'; }
 
 class AnsiDoorKit : public DoorKit {
@@ -62,7 +69,10 @@ class AnsiDoorKit : public DoorKit {
       : DoorKit(vars),
         args_(std::move(args)),
         env_(std::move(environment)),
-        clock_(env_.clock != nullptr ? *env_.clock : system_clock_) {}
+        clock_(env_.clock != nullptr ? *env_.clock : system_clock_),
+        timer_(clock_),
+        pager_(screen_, [this] { return WaitForEvent(); },
+               [this](std::string painted) { unsent_ += painted; }) {}
 
   ~AnsiDoorKit() override = default;
 
@@ -76,7 +86,7 @@ class AnsiDoorKit : public DoorKit {
   void PressAnyKey() override;
   void GetMenuKey() override;
   void GetItemKey() override;
-  void ShowFile(const std::string& name, const std::string& same_name) override;
+  void ShowFile(const std::string& name) override;
   using DoorKit::InputLine;
   void InputLine(std::int16_t max_length) override;
   void InputKind101() override { ReadLine(60, IsPrintable); }
@@ -109,11 +119,11 @@ class AnsiDoorKit : public DoorKit {
   void Send(const std::string& bytes);
   std::size_t Receive(char* buffer, std::size_t size, Millis wait);
   InputEvent WaitForEvent(std::optional<Millis> until = std::nullopt);
+  bool WaitOnce(std::optional<Millis> until, bool for_caller);
   void ReadKey(bool fold_upper);
   void ReadLine(std::size_t max_length, bool (*accepts)(char));
   [[noreturn]] void EndCall(const char* message);
-  void WarnTime();
-  Millis UntilNextWarning(Millis now);
+  void WarnTime(Millis now);
 
   std::vector<std::string> args_;
   KitEnvironment env_;
@@ -131,10 +141,8 @@ class AnsiDoorKit : public DoorKit {
   ScreenWriter screen_;
   bool prepared_ = false;
   bool line_open_ = false;
-  Millis call_deadline_{0};
-  Millis last_key_{0};
-  Millis idle_limit_{0};
-  int warned_at_minutes_ = 0;
+  CallTimer timer_;
+  FilePager pager_;
   template <typename Action>
   void LineAction(Action&& action) {
     try {
@@ -208,14 +216,11 @@ void AnsiDoorKit::ReadCaller() {
   } else {
     v.CallerName = "Sysop";
   }
-  long seconds = kDefaultMinutes * 60L;
+  long long seconds = kDefaultMinutes * 60LL;
   if (have_caller_ && caller_.seconds_left) seconds = *caller_.seconds_left;
-  else if (command_line_.max_minutes) seconds = *command_line_.max_minutes * 60L;
-  if (command_line_.max_minutes) seconds = std::min(seconds, *command_line_.max_minutes * 60L);
-  seconds = std::clamp(seconds, 0L, kMaxCallSeconds);
-  call_deadline_ = clock_.Now() + Millis(seconds * 1000);
-  idle_limit_ = Millis(head_.idle_minutes * 60'000L);
-  last_key_ = clock_.Now();
+  else if (command_line_.max_minutes) seconds = *command_line_.max_minutes * 60LL;
+  if (command_line_.max_minutes) seconds = std::min(seconds, *command_line_.max_minutes * 60LL);
+  timer_.Start(seconds, Millis(head_.idle_minutes * 60'000LL));
 }
 
 void AnsiDoorKit::OpenCallerLine() {
@@ -301,12 +306,7 @@ void AnsiDoorKit::ProbeUtf8() {
 
 // ---- Display ---------------------------------------------------------------
 
-void AnsiDoorKit::Tick() {
-  Millis now = clock_.Now();
-  // A minute begun counts as left: a caller given 45 minutes sees 45, not 44.
-  long seconds = std::max<long>(0, ((call_deadline_ - now).count() + 999) / 1000);
-  Vars().MinutesLeft = static_cast<std::int16_t>(std::min<long>((seconds + 59) / 60, 32767));
-}
+void AnsiDoorKit::Tick() { Vars().MinutesLeft = timer_.MinutesLeft(); }
 
 void AnsiDoorKit::ResetSettings() {
   DoorVars& v = Vars();
@@ -422,43 +422,23 @@ std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
   throw DoorExited{0, ExitReason::CallEnded};
 }
 
-// Shown on the last row, so the screen under it stays as it was drawn. Each
-// warning is due when no more than its minutes are left.
-void AnsiDoorKit::WarnTime() {
+// Shown on the last row, so the screen under it stays as it was drawn.
+void AnsiDoorKit::WarnTime(Millis now) {
   if (Vars().KitSetting4 != 0) return;
-  Millis left = call_deadline_ - clock_.Now();
-  for (int mark : {1, 5}) {
-    if (left <= Millis(mark * 60'000L) && (warned_at_minutes_ == 0 || warned_at_minutes_ > mark)) {
-      warned_at_minutes_ = mark;
-      int row = screen_.Row(), col = screen_.Col();
-      Attribute attr = screen_.CurrentAttribute();
-      screen_.MoveTo(screen_.Options().rows, 1);
-      screen_.SetColour(6);
-      screen_.Write(mark == 1 ? "Less than a minute left in this call." : "Less than five minutes left in this call.");
-      screen_.MoveTo(row, col);
-      screen_.SetAttribute(attr);
-      return;
-    }
-  }
-}
-
-// How long a wait may last before the next warning is due, so that it shows
-// at its mark and not at the next key.
-Millis AnsiDoorKit::UntilNextWarning(Millis now) {
-  constexpr Millis kNoWarning{60'000};  // wake now and then all the same
-  if (Vars().KitSetting4 != 0) return kNoWarning;
-  for (int mark : {5, 1}) {
-    if (warned_at_minutes_ != 0 && warned_at_minutes_ <= mark) continue;
-    Millis due = call_deadline_ - Millis(mark * 60'000L);
-    if (due > now) return std::min(due - now, kNoWarning);
-  }
-  return kNoWarning;
+  const int mark = timer_.TakeDueWarning(now);
+  if (mark == 0) return;
+  int row = screen_.Row(), col = screen_.Col();
+  Attribute attr = screen_.CurrentAttribute();
+  screen_.MoveTo(screen_.Options().rows, 1);
+  screen_.SetColour(6);
+  screen_.Write(mark == 1 ? "Less than a minute left in this call." : "Less than five minutes left in this call.");
+  screen_.MoveTo(row, col);
+  screen_.SetAttribute(attr);
 }
 
 // The next key event. With `until`, a wait that runs out returns a Key event
 // with key 0; without it only the caller, the time limit or the idle limit end it.
 InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
-  char buffer[512];
   if (!until && !held_.empty()) {
     InputEvent ev = held_.front();
     held_.pop_front();
@@ -468,29 +448,44 @@ InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
     InputEvent ev;
     while (keys_.Next(ev)) {
       if (ev.kind == InputEvent::Kind::CursorReport && !until) continue;  // no caller activity
-      if (ev.kind != InputEvent::Kind::CursorReport) last_key_ = clock_.Now();
+      if (ev.kind != InputEvent::Kind::CursorReport) timer_.KeyPressed();
       return ev;
     }
-    Millis now = clock_.Now();
-    if (now >= call_deadline_) EndCall(kTimeUpMessage);
-    if (idle_limit_.count() > 0 && now - last_key_ >= idle_limit_) EndCall(kIdleMessage);
-    WarnTime();
-    Flush();
-    Millis wait = call_deadline_ - now;
-    if (idle_limit_.count() > 0) wait = std::min(wait, last_key_ + idle_limit_ - now);
-    if (until) {
-      if (now >= *until) return InputEvent{InputEvent::Kind::Key, 0, 0, 0};
-      wait = std::min(wait, *until - now);
-    }
-    if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
-    wait = std::min(wait, UntilNextWarning(now));
-    std::size_t n = Receive(buffer, sizeof buffer, std::max(wait, Millis(1)));
-    if (n == 0) {
-      if (keys_.PendingEscape()) keys_.ExpireEscape();
-      continue;
-    }
-    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+    if (!WaitOnce(until, true)) return InputEvent{InputEvent::Kind::Key, 0, 0, 0};
   }
+}
+
+// One turn of every wait, for a key or for a delay: the call's limits, a
+// warning that is due, the one write that brings the caller's screen up to
+// date, then the line until input arrives, a limit or warning is due, or
+// `until` comes. Input is left in the key decoder. Returns false once `until`
+// has come. A wait `for_caller` also ends at the idle limit; the door's own
+// pauses do not.
+bool AnsiDoorKit::WaitOnce(std::optional<Millis> until, bool for_caller) {
+  const Millis now = clock_.Now();
+  switch (timer_.Reached(now, for_caller)) {
+    case CallTimer::Limit::TimeUp:
+      EndCall(kTimeUpMessage);
+    case CallTimer::Limit::Idle:
+      EndCall(kIdleMessage);
+    case CallTimer::Limit::None:
+      break;
+  }
+  WarnTime(now);
+  Flush();
+  if (until && now >= *until) return false;
+  Millis wait = timer_.UntilNext(now, Vars().KitSetting4 == 0, for_caller);
+  if (until) wait = std::min(wait, *until - now);
+  if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
+  wait = std::max(wait, Millis(1));
+  char buffer[512];
+  const std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : SleepWithoutLine(wait);
+  if (n == 0) {
+    if (keys_.PendingEscape()) keys_.ExpireEscape();
+    return true;
+  }
+  keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  return true;
 }
 
 void AnsiDoorKit::ReadKey(bool fold_upper) {
@@ -582,94 +577,40 @@ void AnsiDoorKit::InputLine(std::int16_t max_length) {
   ReadLine(n, IsPrintable);
 }
 
+// Keys typed meanwhile stay queued for the next read; a hang-up ends the
+// wait at once, and so does the end of the call's time.
 void AnsiDoorKit::Delay(double seconds) {
   Tick();
-  Millis until = clock_.Now() + Millis(static_cast<long>(std::max(0.0, seconds) * 1000));
-  // Keys typed meanwhile stay queued for the next read; a hang-up ends the
-  // wait at once, and so does the end of the call's time.
-  for (;;) {
-    Millis now = clock_.Now();
-    if (now >= call_deadline_) EndCall(kTimeUpMessage);
-    WarnTime();
-    Flush();
-    if (now >= until) break;
-    Millis wait = std::min({until - now, call_deadline_ - now, UntilNextWarning(now)});
-    char buffer[512];
-    std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : 0;
-    if (n > 0) keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  const Millis until = clock_.Now() + Millis(static_cast<long long>(std::max(0.0, seconds) * 1000));
+  while (WaitOnce(until, false)) {
   }
   Tick();
 }
 
 // ---- Files -----------------------------------------------------------------
 
-void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
+void AnsiDoorKit::ShowFile(const std::string& name) {
   DoorVars& v = Vars();
   ResetSettings();
   std::string path = ResolveFileName(name);
-  int fd = -1;
+  std::string content;
   // Announced: a missing file shows this line and the door goes on.
   // Any file that cannot be shown (missing, unreadable, a folder, a device or
-  // a pipe, which would hang the read) is "not available" to the caller, so a
-  // sysop's slip in one item never ends the call; the file is never written.
-  bool opened = Step([&] {
+  // a pipe, which would hang the read, or one too large) is "not available"
+  // to the caller, so a sysop's slip in one item never ends the call.
+  bool read = Step([&] {
     v.ExpectedError = kErrFileNotFound;
     v.DoorText = "Sorry, the file " + FileBaseName(name) + " is not available.";
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw DoorFailure{kErrFileNotFound};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      fd = -1;
+    try {
+      content = ReadSmallFile(path);
+    } catch (const DoorFailure&) {
       throw DoorFailure{kErrFileNotFound};
     }
     v.DoorText.clear();
     v.ExpectedError = 1;  // the announcement ends with the step
   });
-  if (!opened) return;
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-    if (content.find('\x1A') != std::string::npos || content.size() > (1u << 20)) break;
-  }
-  ::close(fd);
-  auto eof = content.find('\x1A');
-  if (eof != std::string::npos) content.resize(eof);
-  // Pause after every full screen of a long file.
-  const int page = screen_.Options().rows - 1;
-  int lines = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < content.size(); ++i) {
-    if (content[i] != '\n' || ++lines < page) continue;
-    screen_.ShowFileBytes(std::string_view(content).substr(start, i + 1 - start));
-    start = i + 1;
-    lines = 0;
-    if (start >= content.size()) break;
-    if (v.KitSetting5 != 0) {
-      // No pause: each screenful is painted before the next scrolls it away,
-      // so the caller is sent the whole file, not only its last screen, still
-      // in the one write of the next wait.
-      unsent_ += screen_.TakeOutput();
-      continue;
-    }
-    // The prompt is taken away again and the file goes on where it stood,
-    // in its own colour.
-    int row = screen_.Row(), col = screen_.Col();
-    Attribute attr = screen_.CurrentAttribute();
-    screen_.SetColour(0);
-    screen_.Write(kMorePrompt);
-    InputEvent ev = WaitForEvent();
-    screen_.MoveTo(row, col);
-    screen_.Write(std::string(sizeof kMorePrompt - 1, ' '));
-    screen_.MoveTo(row, col);
-    screen_.SetAttribute(attr);
-    if (ev.kind == InputEvent::Kind::Key && (ev.key == 'q' || ev.key == 'Q')) return;
-  }
-  if (start < content.size()) screen_.ShowFileBytes(std::string_view(content).substr(start));
+  if (!read) return;
+  pager_.Show(content, v.KitSetting5 == 0);
 }
 
 // ---- The end ---------------------------------------------------------------

@@ -1,14 +1,11 @@
 // The configuration file's field reader: see field_file.h for the syntax.
 #include "doorkit/kit/field_file.h"
 
-#include <cerrno>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/base/small_file.h"
 
 namespace vendaric {
 
@@ -19,15 +16,7 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 }  // namespace
 
 void FieldFile::Open(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
-  if (S_ISDIR(st.st_mode)) throw DoorFailure{kErrPathAccess};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DoorFailure{ErrorNumberFromErrno(errno)};
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) throw DoorFailure{kErrDeviceIo};
-  OpenText(all.str());
+  OpenText(ReadSmallFile(path));
   auto slash = path.rfind('/');
   folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
@@ -40,6 +29,19 @@ void FieldFile::OpenText(std::string contents) {
   after_comma_ = false;
   open_ = true;
   folder_.clear();
+  last_ = {};
+  line_ = 1;
+  counted_to_ = 0;
+}
+
+// CR LF, LF and a lone CR each end one line, as ReadText reads them.
+void FieldFile::CountLinesTo(std::size_t pos) {
+  for (; counted_to_ < pos; ++counted_to_) {
+    const char c = data_[counted_to_];
+    if (c == '\n' || (c == '\r' && (counted_to_ + 1 >= data_.size() || data_[counted_to_ + 1] != '\n'))) {
+      ++line_;
+    }
+  }
 }
 
 void FieldFile::Close() {
@@ -71,12 +73,17 @@ std::string FieldFile::ReadText() {
   }
   if (pos_ >= n && !after_comma_) throw DoorFailure{kErrPastEnd};
   after_comma_ = false;
+  CountLinesTo(pos_);
+  last_ = {};
+  last_.line = line_;
 
   std::string field;
-  auto append = [&field](char c) {
+  auto append = [this, &field](char c) {
     if (field.size() < kMaxFieldLength) field.push_back(c);
+    else last_.cut = true;
   };
   bool quoted = pos_ < n && data_[pos_] == '"';
+  last_.quoted = quoted;
   if (quoted) {
     ++pos_;
     while (pos_ < n && data_[pos_] != '"' && !IsLineEnd(data_[pos_])) append(data_[pos_++]);
@@ -89,6 +96,7 @@ std::string FieldFile::ReadText() {
   if (pos_ < n && data_[pos_] == ',') {
     ++pos_;
     after_comma_ = true;
+    last_.ended_at_comma = true;
   } else if (pos_ < n && data_[pos_] == '\r') {
     ++pos_;
     if (pos_ < n && data_[pos_] == '\n') ++pos_;
@@ -99,6 +107,11 @@ std::string FieldFile::ReadText() {
 }
 
 std::int16_t FieldFile::ReadInteger() { return LeadingInteger16(ReadText()); }
+
+std::string ResolveInFolder(const std::string& folder, const std::string& name) {
+  if (name.empty() || name.front() == '/' || folder.empty()) return name;
+  return folder + name;
+}
 
 std::int16_t LeadingInteger16(const std::string& text) {
   std::size_t i = 0;

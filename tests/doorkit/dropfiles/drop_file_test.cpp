@@ -238,9 +238,12 @@ std::vector<DropCase> DropCases() {
       {"DOOR.SYS Magicka: phones 00-0000-0000", F::DoorSys,
        Joined(With(kDoorSys, {{12, "00-0000-0000"}, {13, "00-0000-0000"}})),
        ada_with([](Seen& s) { s.phone = ""; })},
-      {"DOOR.SYS seconds above 32767 are clamped", F::DoorSys,
+      {"DOOR.SYS seconds past 16 bits are kept", F::DoorSys,
        Joined(With(kDoorSys, {{18, "99999"}, {19, "1666"}})),
-       ada_with([](Seen& s) { s.seconds = 32767; })},
+       ada_with([](Seen& s) { s.seconds = 99999; })},
+      {"DOOR.SYS seconds above 32767 minutes are clamped", F::DoorSys,
+       Joined(With(kDoorSys, {{18, "99999999"}, {19, "1666666"}})),
+       ada_with([](Seen& s) { s.seconds = 32767L * 60; })},
       {"DOOR.SYS negative time is none left", F::DoorSys,
        Joined(With(kDoorSys, {{18, "-120"}, {19, "-2"}})),
        ada_with([](Seen& s) { s.seconds = 0; })},
@@ -352,10 +355,10 @@ std::vector<DropCase> DropCases() {
        F::PcBoardSys,
        PcBoard{.minutes = -12, .node = ' '}.Bytes(),
        {"GRACE HOPPER", "GRACE HOPPER", "", 0, true, 0, -1, false, 14400}},
-      {"PCBOARD.SYS local, 7E1 graphics, large minutes clamped",
+      {"PCBOARD.SYS local, 7E1 graphics, minutes past the 16-bit seconds",
        F::PcBoardSys,
        PcBoard{.graphics = '7', .connect = "Local", .minutes = 1000}.Bytes(),
-       {"GRACE HOPPER", "GRACE HOPPER", "", 32767, false, 3, -1, true, 0}},
+       {"GRACE HOPPER", "GRACE HOPPER", "", 60000, false, 3, -1, true, 0}},
       {"PCBOARD.SYS blank full name: the first name",
        F::PcBoardSys,
        PcBoard{.name = ""}.Bytes(),
@@ -404,7 +407,7 @@ std::vector<DropCase> DropCases() {
       {"DOOR32.SYS minutes past the 16-bit seconds",
        F::Door32Sys,
        Joined(With(kDoor32, {{9, "999"}})),
-       {kGrace, "Amazing Grace", "", 32767, true, 4, 5, false, 115200}},
+       {kGrace, "Amazing Grace", "", 59940, true, 4, 5, false, 115200}},
       {"DOOR32.SYS stops after the real name",
        F::Door32Sys,
        Joined(Cut(kDoor32, 6)),
@@ -645,9 +648,13 @@ TEST_F(DropFolder, UnreadableFilesAreRefused) {
   EXPECT_EQ(ErrorReading(folder_ + "/DOOR.SYS"), 75);  // a FIFO must not hang the door
 }
 
-TEST_F(DropFolder, HugeFileIsReadWithinBounds) {
+// No board writes a drop file of megabytes: a huge one is refused before it
+// is read, so it cannot grow the door; one just under the bound still reads.
+TEST_F(DropFolder, AHugeFileIsRefusedAndOneWithinTheBoundReads) {
   std::string huge = Joined(With(kDoorSys, {{50, std::string(8 << 20, 'x')}}));
-  EXPECT_EQ(ReadDropFile(Put("DOOR.SYS", huge), 0).alias, "Countess");
+  EXPECT_EQ(ErrorReading(Put("DOOR.SYS", huge)), 75);
+  std::string large = Joined(With(kDoorSys, {{50, std::string(1000 * 1000, 'x')}}));
+  EXPECT_EQ(ReadDropFile(Put("DOOR.SYS", large), 0).alias, "Countess");
 }
 
 TEST_F(DropFolder, ReadingLeavesTheFileUntouched) {

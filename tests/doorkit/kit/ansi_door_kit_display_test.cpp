@@ -4,6 +4,7 @@
 // missing files under the error trap.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -160,7 +161,7 @@ std::string Lines(int from, int to, const char* end = "\r\n") {
 TEST_F(KitShowFile, CrLfAndLfFilesShowTheSame) {
   for (const char* end : {"\r\n", "\n"}) {
     KitFixture& kit = Start();
-    kit.Kit().ShowFile(kit.WriteFile("item.txt", Lines(1, 3, end)), "item.txt");
+    kit.Kit().ShowFile(kit.WriteFile("item.txt", Lines(1, 3, end)));
     kit.vars.DoorText = "after";
     kit.Kit().ShowText();
     const VtermScreen& screen = Finished(kit);
@@ -175,7 +176,7 @@ TEST_F(KitShowFile, TheEndOfFileByteEndsItSoASauceRecordNeverShows) {
   KitFixture& kit = Start();
   std::string sauce = "SAUCE00Item picture          Artist";
   sauce.resize(128, ' ');
-  kit.Kit().ShowFile(kit.WriteFile("pic.ans", "Picture\r\n\x1A" + sauce), "pic.ans");
+  kit.Kit().ShowFile(kit.WriteFile("pic.ans", "Picture\r\n\x1A" + sauce));
   const VtermScreen& screen = Finished(kit);
   EXPECT_EQ(Trimmed(screen, 1), "Picture");
   EXPECT_EQ(kit.Line().Output().find("SAUCE"), std::string::npos);
@@ -187,8 +188,7 @@ TEST_F(KitShowFile, AnAnsiFilesColoursReachTheTerminal) {
   kit.Kit().ShowFile(kit.WriteFile("ad.ans",
                                    "\x1b[1;32mGreen\x1b[0m plain\r\n"
                                    "\x1b[44;33mYellow on blue\x1b[m\r\n"
-                                   "\x1b[5;10H\x1b[1;31mAt 5,10\x1b[0m\r\n"),
-                     "ad.ans");
+                                   "\x1b[5;10H\x1b[1;31mAt 5,10\x1b[0m\r\n"));
   const VtermScreen& screen = Finished(kit);
   EXPECT_EQ(Trimmed(screen, 1), "Green plain");
   EXPECT_EQ(screen.ForegroundAt(1, 1), 2);
@@ -210,7 +210,7 @@ TEST_F(KitShowFile, ALongFilePausesAfterAScreenAndQStopsIt) {
     KitFixture& kit = Start();
     kit.Type(stop);
     ASSERT_FALSE(
-        kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt"); })
+        kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60))); })
             .has_value());
     auto paused = kit.ScreenBefore(0);
     EXPECT_EQ(Trimmed(*paused, 1), "line 1");
@@ -227,7 +227,7 @@ TEST_F(KitShowFile, AnyOtherKeyGoesOnPageByPage) {
   kit.Type(" ");
   kit.Type("\r");
   kit.Type("after");
-  kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt");
+  kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)));
   EXPECT_NE(kit.ScreenBefore(1)->Row(24).find(kMore), std::string::npos);
   EXPECT_EQ(Trimmed(*kit.ScreenBefore(1), 23), "line 46");
   kit.Kit().GetMenuKey();
@@ -240,7 +240,7 @@ TEST_F(KitShowFile, AnyOtherKeyGoesOnPageByPage) {
 TEST_F(KitShowFile, TheFilesColourGoesOnAfterThePause) {
   KitFixture& kit = Start();
   kit.Type(" ");
-  kit.Kit().ShowFile(kit.WriteFile("long.ans", "\x1b[1;33m" + Lines(1, 30)), "long.ans");
+  kit.Kit().ShowFile(kit.WriteFile("long.ans", "\x1b[1;33m" + Lines(1, 30)));
   const VtermScreen& screen = Finished(kit);
   const int row = RowWith(screen, "line 30");
   ASSERT_NE(row, 0);
@@ -252,7 +252,7 @@ TEST_F(KitShowFile, TheFilesColourGoesOnAfterThePause) {
 TEST_F(KitShowFile, ExactlyAScreenfulShowsWithoutAPause) {
   KitFixture& kit = Start();
   ASSERT_FALSE(
-      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("page.txt", Lines(1, 23)), "page.txt"); })
+      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("page.txt", Lines(1, 23))); })
           .has_value());
   EXPECT_EQ(kit.Line().Marks().size(), 0u);
   const VtermScreen& screen = Finished(kit);
@@ -264,7 +264,7 @@ TEST_F(KitShowFile, SettingFiveOneShowsTheWholeFileWithoutPausing) {
   KitFixture& kit = Start();
   kit.vars.KitSetting5 = 1;
   ASSERT_FALSE(
-      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt"); })
+      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60))); })
           .has_value());
   EXPECT_EQ(kit.Line().Marks().size(), 0u);
   const VtermScreen& screen = Finished(kit);
@@ -283,12 +283,12 @@ TEST_F(KitShowFile, AMissingFileShowsAShortLineAndTheDoorGoesOn) {
   // pipe would hang a plain read.
   for (const char* name : {"nope.txt", "items/nope.txt", "nope.txt/", "dir/nope.txt"}) {
     KitFixture& kit = Start();
-    const std::string keep = kit.WriteFile("keep", "");
-    const std::string folder = keep.substr(0, keep.size() - 4);
+    std::string folder = kit.Kit().ResolveFileName("x");  // the configuration's folder
+    folder.pop_back();
     ::mkdir((folder + "dir").c_str(), 0700);
     ::mkdir((folder + "dir/nope.txt").c_str(), 0700);
     ::mkfifo((folder + "nope.txt").c_str(), 0600);
-    ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(name, name); }).has_value()) << name;
+    ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(name); }).has_value()) << name;
     EXPECT_NE(kit.vars.ExpectedError, kErrFileNotFound) << "the announcement is withdrawn";
     EXPECT_EQ(kit.vars.DoorText, "");
     kit.vars.DoorText = "still here";
@@ -305,11 +305,25 @@ TEST_F(KitShowFile, AMissingFileShowsAShortLineAndTheDoorGoesOn) {
   }
 }
 
+// A device or a file too large to be a picture is not shown either: the door
+// reads nothing of it and goes on.
+TEST_F(KitShowFile, ADeviceOrAHugeFileIsNotAvailable) {
+  for (const char* name : {"zero.txt", "huge.txt"}) {
+    KitFixture& kit = Start();
+    ASSERT_EQ(::symlink("/dev/zero", kit.Kit().ResolveFileName("zero.txt").c_str()), 0);
+    const std::string huge = kit.Kit().ResolveFileName(kit.WriteFile("huge.txt", ""));
+    ASSERT_EQ(::truncate(huge.c_str(), 2 << 20), 0);
+    ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(name); }).has_value()) << name;
+    const VtermScreen& screen = Finished(kit);
+    EXPECT_EQ(Trimmed(screen, 1), std::string("Sorry, the file ") + name + " is not available.");
+  }
+}
+
 TEST_F(KitShowFile, AMissingFileWithoutTheTrapEndsTheDoorWithItsNumber) {
   KitSetup setup;
   setup.trap = false;
   KitFixture& kit = Start(setup);
-  auto ended = kit.EndOf([&] { kit.Kit().ShowFile("nope.txt", "nope.txt"); });
+  auto ended = kit.EndOf([&] { kit.Kit().ShowFile("nope.txt"); });
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(ended->exit_code, kErrFileNotFound);
 }

@@ -30,7 +30,8 @@ TEST_F(KitTime, MinutesLeftAtTheStartComeFromTheCommandLineOrTheLocalHour) {
       {{"-L"}, "LOCAL", 60},                 // local mode without a drop file: an hour
       {{}, "LOCAL", 60},                     // the head's LOCAL is local mode too
       {{"-L", "-M", "10"}, "LOCAL", 10},     // -M caps the time
-      {{"-L", "-M", "1000"}, "LOCAL", 547},  // held to 32767 seconds, a begun minute counts
+      {{"-L", "-M", "1000"}, "LOCAL", 1000},  // past the 546 minutes of 16-bit seconds
+      {{"-L", "-M", "40000"}, "LOCAL", 32767},  // held to 32767 minutes
       {{"-M", "25", "-L"}, "AUTO", 25},      // options in any order
   };
   for (const auto& c : cases) {
@@ -155,7 +156,7 @@ TEST_F(KitTime, TheEndOfTheTimeEndsEveryKindOfWait) {
        [](KitFixture& k) {
          std::string text;
          for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r\n";
-         k.Kit().ShowFile(k.WriteFile("long.txt", text), "long.txt");
+         k.Kit().ShowFile(k.WriteFile("long.txt", text));
        }},
   };
   for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 
 #include "doorkit/screen/ansi_codes.h"
 #include "doorkit/screen/screen_writer.h"
+#include "support/sanitized.h"
 #include "support/vterm_screen.h"
 
 namespace vendaric {
@@ -244,6 +245,9 @@ class RandomSessionTest : public testing::TestWithParam<SessionCase> {};
 
 TEST_P(RandomSessionTest, DifferenceAndFullPaintShowTheModel) {
   const TerminalOptions options = GetParam().options;
+  // Under the sanitizers every paint costs many times as much; a quarter of
+  // the operations still meets every kind of step thousands of times.
+  const int operations = kSanitized ? 2500 : 10000;
   for (unsigned seed : {1u, 2u, 3u}) {
     ScreenWriter writer(options);
     VtermScreen by_difference(options.rows, 80, WireOf(options.charset));
@@ -254,7 +258,7 @@ TEST_P(RandomSessionTest, DifferenceAndFullPaintShowTheModel) {
     behind_board.Feed(LineFeedsAsCrLf(start));
     RandomSession session(seed);
     int waits = 0;
-    for (int op = 0; op < 10000; ++op) {
+    for (int op = 0; op < operations; ++op) {
       if (!session.Step(writer)) continue;
       ++waits;
       const std::string out = writer.TakeOutput();
@@ -270,7 +274,7 @@ TEST_P(RandomSessionTest, DifferenceAndFullPaintShowTheModel) {
       full.Feed(fresh.Paint(writer.Model()));
       ASSERT_TRUE(ShowsModel(full, writer.Model())) << "seed " << seed << " op " << op;
     }
-    EXPECT_GT(waits, 1000);
+    EXPECT_GT(waits, operations / 10);
   }
 }
 
