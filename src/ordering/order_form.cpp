@@ -149,10 +149,10 @@ void RunOrderForm(Door& door) {
       asked = AskQuestions(door);
     }
     FinishOrder(door, log, asked);
-  } catch (const DoorExited& exited) {
-    // A call that ends mid-form still leaves a whole record; after a failure
-    // report the record stays as far as it was written.
-    if (exited.reason == ExitReason::CallEnded) EndOrderInterrupted(log);
+  } catch (const DoorExited&) {
+    // A door that ends mid-form, the call gone or a failure reported, still
+    // leaves a whole record; one already on its way to the log is not repeated.
+    EndOrderInterrupted(log);
     throw;
   }
 }

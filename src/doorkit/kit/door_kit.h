@@ -70,8 +70,7 @@ class DoorKit {
   /// A file name from the configuration: a relative name is taken from the
   /// configuration file's folder, so the door can start in any working folder.
   std::string ResolveFileName(const std::string& name) const {
-    if (name.empty() || name.front() == '/' || file_folder_.empty()) return name;
-    return file_folder_ + name;
+    return ResolveInFolder(file_folder_, name);
   }
 
   /// The ordinary line length of free-text input.

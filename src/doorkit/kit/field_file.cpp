@@ -29,6 +29,19 @@ void FieldFile::OpenText(std::string contents) {
   after_comma_ = false;
   open_ = true;
   folder_.clear();
+  last_ = {};
+  line_ = 1;
+  counted_to_ = 0;
+}
+
+// CR LF, LF and a lone CR each end one line, as ReadText reads them.
+void FieldFile::CountLinesTo(std::size_t pos) {
+  for (; counted_to_ < pos; ++counted_to_) {
+    const char c = data_[counted_to_];
+    if (c == '\n' || (c == '\r' && (counted_to_ + 1 >= data_.size() || data_[counted_to_ + 1] != '\n'))) {
+      ++line_;
+    }
+  }
 }
 
 void FieldFile::Close() {
@@ -60,12 +73,17 @@ std::string FieldFile::ReadText() {
   }
   if (pos_ >= n && !after_comma_) throw DoorFailure{kErrPastEnd};
   after_comma_ = false;
+  CountLinesTo(pos_);
+  last_ = {};
+  last_.line = line_;
 
   std::string field;
-  auto append = [&field](char c) {
+  auto append = [this, &field](char c) {
     if (field.size() < kMaxFieldLength) field.push_back(c);
+    else last_.cut = true;
   };
   bool quoted = pos_ < n && data_[pos_] == '"';
+  last_.quoted = quoted;
   if (quoted) {
     ++pos_;
     while (pos_ < n && data_[pos_] != '"' && !IsLineEnd(data_[pos_])) append(data_[pos_++]);
@@ -78,6 +96,7 @@ std::string FieldFile::ReadText() {
   if (pos_ < n && data_[pos_] == ',') {
     ++pos_;
     after_comma_ = true;
+    last_.ended_at_comma = true;
   } else if (pos_ < n && data_[pos_] == '\r') {
     ++pos_;
     if (pos_ < n && data_[pos_] == '\n') ++pos_;
@@ -88,6 +107,11 @@ std::string FieldFile::ReadText() {
 }
 
 std::int16_t FieldFile::ReadInteger() { return LeadingInteger16(ReadText()); }
+
+std::string ResolveInFolder(const std::string& folder, const std::string& name) {
+  if (name.empty() || name.front() == '/' || folder.empty()) return name;
+  return folder + name;
+}
 
 std::int16_t LeadingInteger16(const std::string& text) {
   std::size_t i = 0;
