@@ -223,12 +223,15 @@ void CheckProgramField(Rules& rules, const CheckedField& f) {
 void CheckHeadField(Rules& rules, const CheckedField& f) {
   const std::string word = UpperText(f.text);
   if (f.head == 2 && !word.empty() && word != "AUTO" && word != "STDIO" && word != "SOCKET" && word != "LOCAL") {
-    rules.Warn(f, "reads " + Q(f.text) + ", none of AUTO, STDIO, SOCKET, LOCAL: the door takes AUTO", true);
+    rules.Warn(f, "reads " + Q(f.text) +
+                      ", none of AUTO, STDIO, SOCKET, LOCAL: the door ends at start with error 64",
+               true);
   } else if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
     rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit", true);
   } else if (f.head == 4 && !word.empty() && word != "CP437" && word != "UTF8" && word != "UTF-8" &&
              word != "AUTO") {
-    rules.Warn(f, "reads " + Q(f.text) + ", none of CP437, UTF8, AUTO: the door takes CP437", true);
+    rules.Warn(f, "reads " + Q(f.text) + ", none of CP437, UTF8, AUTO: the door ends at start with error 64",
+               true);
   }
 }
 

@@ -110,6 +110,9 @@ class AnsiDoorKit : public DoorKit {
  private:
   // Start-up steps.
   void ReadHead();
+  template <typename Word>
+  Word KnownHeadWord(std::optional<Word> reading, const std::string& text, const char* what,
+                     const char* known);
   void ReadCaller();
   void OpenCallerLine();
   void ChooseTerminal();
@@ -181,7 +184,7 @@ void AnsiDoorKit::DoorStart() {
     WriteLocalLine(UsageText());
     Step([] { throw DoorFailure{kErrBadFileName}; });
   }
-  Step([&] { file1_.Open(command_line_.config_path); });
+  Step([&] { OnFile(command_line_.config_path, [&] { file1_.Open(command_line_.config_path); }); });
   SetFileFolder(file1_.Folder());
   ReadHead();
   ReadCaller();
@@ -195,23 +198,55 @@ void AnsiDoorKit::ReadHead() {
   std::string connection, idle, charset;
   Step([&] { head_.drop_file = file1_.ReadText(); });
   Step([&] { connection = file1_.ReadText(); });
+  head_.connection = KnownHeadWord(ConnectionFromText(connection), connection, "connection",
+                                   "AUTO, STDIO, SOCKET or LOCAL");
   Step([&] { idle = file1_.ReadText(); });
-  Step([&] { charset = file1_.ReadText(); });
-  head_.connection = ConnectionFromText(connection);
   head_.idle_minutes = std::max<int>(0, LeadingInteger16(idle));
-  head_.charset = CharsetFromText(charset);
+  Step([&] { charset = file1_.ReadText(); });
+  head_.charset = KnownHeadWord(CharsetFromText(charset), charset, "character set",
+                                "CP437, UTF8 or AUTO");
   if (command_line_.local) head_.connection = Connection::Local;
   if (command_line_.socket) head_.connection = Connection::Socket;
   if (!command_line_.connect.empty()) head_.connection = Connection::Connect;
 }
 
+// A misspelt word would silently become the default and garble the screen or
+// the connection, so a word that is none of the known ones ends the door with
+// error 64, and the sysop is told which word it was and on which line. Called
+// right after the word's field is read.
+template <typename Word>
+Word AnsiDoorKit::KnownHeadWord(std::optional<Word> reading, const std::string& text,
+                                const char* what, const char* known) {
+  if (reading) return *reading;
+  Step([&] {
+    DoorFailure failure{kErrBadFileName};
+    failure.file_note = command_line_.config_path + ": line " +
+                        std::to_string(file1_.LastField().line) + ": the head's " + what + " \"" +
+                        text + "\" is none of " + known;
+    throw failure;
+  });
+  return Word{};
+}
+
 void AnsiDoorKit::ReadCaller() {
   DoorVars& v = Vars();
-  std::string path = !command_line_.drop_file.empty() ? command_line_.drop_file : head_.drop_file;
+  // -D is a name from the command line, taken from the working folder as
+  // shells and boards expect; the head's is one of the configuration's names.
+  std::string path = command_line_.drop_file;
+  if (path.empty() && !head_.drop_file.empty()) path = ResolveFileName(head_.drop_file);
   if (!path.empty()) {
-    path = ResolveFileName(path);
-    Step([&] { caller_ = ReadDropFile(path, command_line_.node); });
-    have_caller_ = true;
+    Step([&] {
+      try {
+        caller_ = ReadDropFile(path, command_line_.node);
+        have_caller_ = true;
+      } catch (DoorFailure& failure) {
+        // In local mode a drop file that is not there means the sysop as the
+        // caller, as when none is named.
+        if (head_.connection == Connection::Local && failure.error_number == kErrFileNotFound) return;
+        NoteFile(failure, path);
+        throw;
+      }
+    });
   } else if (head_.connection != Connection::Local) {
     // A board always names its drop file; without one the door would not know its caller.
     v.DoorText.clear();

@@ -96,6 +96,7 @@ class DoorKit {
   // Before the trap is installed every failure ends the door with its number.
   class NoTrap : public FailureHandler {
    public:
+    using FailureHandler::Handle;
     TrapOutcome Handle(int) override { return TrapOutcome::EndDoor; }
   };
 

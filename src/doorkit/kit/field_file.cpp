@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "doorkit/base/cp437.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/small_file.h"
@@ -24,7 +25,8 @@ void FieldFile::Open(const std::string& path) {
 void FieldFile::OpenText(std::string contents) {
   auto eof = contents.find(kDosEof);
   if (eof != std::string::npos) contents.resize(eof);
-  data_ = std::move(contents);
+  // Saved by a modern editor: read as the door's own code page.
+  data_ = TextFileAsCp437(std::move(contents));
   pos_ = 0;
   after_comma_ = false;
   open_ = true;
