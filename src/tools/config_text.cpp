@@ -83,6 +83,5 @@ bool IsUtf8Text(const std::string& text) {
   return any;
 }
 
-bool LogReadableByOthers(const struct stat& st) { return (st.st_mode & (S_IRGRP | S_IROTH)) != 0; }
 
 }  // namespace vendaric

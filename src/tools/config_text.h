@@ -2,8 +2,6 @@
 // name, a title, a switch, a separator's rule, UTF-8 rather than code page 437.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 
 namespace vendaric {
@@ -25,8 +23,5 @@ bool HasByteOrderMark(const std::string& bytes);
 /// Holds bytes above 127, and every one of them is part of a well-formed UTF-8
 /// sequence: text saved in UTF-8 rather than code page 437.
 bool IsUtf8Text(const std::string& text);
-
-/// The order log's mode lets someone other than its owner read it.
-bool LogReadableByOthers(const struct stat& st);
 
 }  // namespace vendaric
