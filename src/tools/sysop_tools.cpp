@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "tools/check_config.h"
+#include "tools/new_shop.h"
 #include "tools/show.h"
 
 namespace vendaric {
@@ -11,6 +12,7 @@ namespace vendaric {
 const std::vector<SysopToolEntry>& SysopTools() {
   static const std::vector<SysopToolEntry> tools = {
       {"check", RunCheck, "check [CONFIG]         what the door reads from a configuration, and warnings"},
+      {"new", RunNew, "new DIR                a small working shop in an empty folder, to start from"},
       {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };
   return tools;
