@@ -61,6 +61,14 @@ std::size_t SleepWithoutLine(Millis wait) {
   return 0;
 }
 
+// What the caller is told of a file that cannot be shown. An item without a
+// file name gets the line without a name, not a double blank.
+std::string NotAvailableLine(const std::string& name) {
+  const std::string shown = FileBaseName(name);
+  if (shown.empty()) return "Sorry, the file is not available.";
+  return "Sorry, the file " + shown + " is not available.";
+}
+
 bool IsDateCharacter(char c) { return (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.'; }
 
 class AnsiDoorKit : public DoorKit {
@@ -443,10 +451,14 @@ std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
 // The call ends while it is still connected (the time or idle limit): the
 // caller is told, and the terminal is handed back as it was found.
 [[noreturn]] void AnsiDoorKit::EndCall(const char* message) {
-  screen_.NewLine();
+  // On the last row, where the time warnings go, over whatever stood there;
+  // the picture above stays as it was drawn. Column 80 stays untouched, so
+  // the row never wraps and the screen never scrolls.
+  std::string line(message);
+  line.resize(kScreenCols - 1, ' ');
+  screen_.MoveTo(screen_.Options().rows, 1);
   screen_.SetColour(7);
-  screen_.Write(message);
-  screen_.NewLine();
+  screen_.Write(line);
   try {
     Flush(true);
   } catch (const DoorExited&) {
@@ -633,7 +645,7 @@ void AnsiDoorKit::ShowFile(const std::string& name) {
   // to the caller, so a sysop's slip in one item never ends the call.
   bool read = Step([&] {
     v.ExpectedError = kErrFileNotFound;
-    v.DoorText = "Sorry, the file " + FileBaseName(name) + " is not available.";
+    v.DoorText = NotAvailableLine(name);
     try {
       content = ReadSmallFile(path);
     } catch (const DoorFailure&) {
@@ -643,6 +655,8 @@ void AnsiDoorKit::ShowFile(const std::string& name) {
     v.ExpectedError = 1;  // the announcement ends with the step
   });
   if (!read) return;
+  // Plain text in the program's colour; an ANSI file's own codes change it.
+  screen_.SetColour(v.DoorColour);
   pager_.Show(content, v.KitSetting5 == 0);
 }
 
