@@ -293,7 +293,7 @@ TEST_F(KitShowFile, SettingFiveOneShowsTheWholeFileWithoutPausing) {
   // The screens before the last were sent too, though in one write: the
   // first screenful went out as it stood before it scrolled away.
   for (int n = 1; n <= 23; ++n) {
-    EXPECT_NE(kit.Line().Output().find("line " + std::to_string(n) + "\n"), std::string::npos) << n;
+    EXPECT_NE(kit.Line().Output().find("line " + std::to_string(n) + "\r\n"), std::string::npos) << n;
   }
 }
 
