@@ -628,7 +628,12 @@ void AnsiDoorKit::InputLine(std::int16_t max_length) {
 // wait at once, and so does the end of the call's time.
 void AnsiDoorKit::Delay(double seconds) {
   Tick();
-  const Millis until = clock_.Now() + Millis(static_cast<long long>(std::max(0.0, seconds) * 1000));
+  // No call lasts longer than its 32767 minutes, so a longer delay (or one
+  // that is no number) is held to that: the call's time ends it first.
+  constexpr double kLongestDelay = CallTimer::kMaxMinutes * 60.0 + 1;
+  if (!(seconds > 0)) seconds = 0;
+  const double ms = std::min(seconds, kLongestDelay) * 1000;
+  const Millis until = clock_.Now() + Millis(static_cast<long long>(ms));
   while (WaitOnce(until, false)) {
   }
   Tick();
