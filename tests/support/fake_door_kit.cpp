@@ -117,7 +117,7 @@ void FakeDoorKit::InputLine(std::int16_t max_length) {
   calls.back().key = Vars().DoorKey;
 }
 
-void FakeDoorKit::ShowFile(const std::string& name, const std::string&) {
+void FakeDoorKit::ShowFile(const std::string& name) {
   Record("ShowFile");
   calls.back().text = name;
   ResetSettings();

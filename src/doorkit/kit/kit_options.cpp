@@ -76,19 +76,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
-Connection ConnectionFromText(const std::string& text) {
+std::optional<Connection> ConnectionFromText(const std::string& text) {
   const std::string word = Upper(text);
+  if (word.empty() || word == "AUTO") return Connection::Auto;
   if (word == "STDIO") return Connection::Stdio;
   if (word == "SOCKET") return Connection::Socket;
   if (word == "LOCAL") return Connection::Local;
-  return Connection::Auto;
+  return std::nullopt;
 }
 
-CharsetChoice CharsetFromText(const std::string& text) {
+std::optional<CharsetChoice> CharsetFromText(const std::string& text) {
   const std::string word = Upper(text);
+  if (word.empty() || word == "CP437") return CharsetChoice::Cp437;
   if (word == "UTF8" || word == "UTF-8") return CharsetChoice::Utf8;
   if (word == "AUTO") return CharsetChoice::Auto;
-  return CharsetChoice::Cp437;
+  return std::nullopt;
 }
 
 }  // namespace vendaric

@@ -42,9 +42,10 @@ struct KitHead {
   CharsetChoice charset = CharsetChoice::Cp437;
 };
 
-/// Readings of the head's words; case does not matter, an unknown word reads as
-/// the default (AUTO, CP437), a negative or unreadable number of idle minutes as 0.
-Connection ConnectionFromText(const std::string& text);
-CharsetChoice CharsetFromText(const std::string& text);
+/// Readings of the head's words; case does not matter and an empty field reads
+/// as the default (AUTO, CP437). A word that is none of the known ones is
+/// nothing: the kit reports it rather than guess.
+std::optional<Connection> ConnectionFromText(const std::string& text);
+std::optional<CharsetChoice> CharsetFromText(const std::string& text);
 
 }  // namespace vendaric

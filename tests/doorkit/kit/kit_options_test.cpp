@@ -42,12 +42,22 @@ TEST(KitHead, Words) {
   EXPECT_EQ(ConnectionFromText("SOCKET"), Connection::Socket);
   EXPECT_EQ(ConnectionFromText("Local"), Connection::Local);
   EXPECT_EQ(ConnectionFromText("AUTO"), Connection::Auto);
-  EXPECT_EQ(ConnectionFromText("modem"), Connection::Auto);
+  EXPECT_EQ(ConnectionFromText(""), Connection::Auto);
   EXPECT_EQ(CharsetFromText("utf8"), CharsetChoice::Utf8);
   EXPECT_EQ(CharsetFromText("UTF-8"), CharsetChoice::Utf8);
   EXPECT_EQ(CharsetFromText("auto"), CharsetChoice::Auto);
   EXPECT_EQ(CharsetFromText("CP437"), CharsetChoice::Cp437);
   EXPECT_EQ(CharsetFromText(""), CharsetChoice::Cp437);
+}
+
+// A misspelt word is no reading at all, never a guess at the default.
+TEST(KitHead, WordsThatAreNoneOfTheKnownOnes) {
+  for (const char* word : {"SOCKT", "modem", "STDIO2"}) {
+    EXPECT_FALSE(ConnectionFromText(word).has_value()) << word;
+  }
+  for (const char* word : {"UFT8", "UTF", "cp850", "ASCII"}) {
+    EXPECT_FALSE(CharsetFromText(word).has_value()) << word;
+  }
 }
 
 TEST(ColourCodes, TextWithoutCodesStandsAsItIs) {
