@@ -175,10 +175,8 @@ class AnsiDoorKit : public DoorKit {
 void AnsiDoorKit::DoorStart() {
   DoorVars& v = Vars();
   command_line_ = ParseCommandLine(args_);
-  if (command_line_.help) {
-    WriteLocalLine(UsageText());
-    DoorExit();
-  }
+  // The program has answered --help and --version on standard output already.
+  if (command_line_.help || command_line_.version) DoorExit();
   if (!command_line_.error.empty()) {
     WriteLocalLine("vendaric: " + command_line_.error);
     WriteLocalLine(UsageText());
@@ -352,11 +350,7 @@ void AnsiDoorKit::ProbeUtf8() {
 void AnsiDoorKit::Tick() { Vars().MinutesLeft = timer_.MinutesLeft(); }
 
 void AnsiDoorKit::ResetSettings() {
-  DoorVars& v = Vars();
-  v.DoorText.clear();
-  v.DoorRow = 0;
-  v.DoorCol = 0;
-  v.DoorCentre = 0;
+  ForgetPieceSettings();
   prepared_ = false;
 }
 
