@@ -155,6 +155,9 @@ class AnsiDoorKit : public DoorKit {
 
 void AnsiDoorKit::DoorStart() {
   DoorVars& v = Vars();
+  // A real line ends at a hang-up signal, from the first step on; an
+  // in-memory one has none. Without a descriptor left this is the first failure.
+  if (!env_.line) Step([&] { signals_ = std::make_unique<HangupSignals>(); });
   command_line_ = ParseCommandLine(args_);
   if (command_line_.help) {
     WriteLocalLine(UsageText());
@@ -225,8 +228,6 @@ void AnsiDoorKit::OpenCallerLine() {
     line_open_ = true;
     return;
   }
-  // A real line ends at a hang-up signal; an in-memory one has none.
-  signals_ = std::make_unique<HangupSignals>();
   Step([&] {
     switch (head_.connection) {
       case Connection::Socket: {
@@ -290,7 +291,8 @@ void AnsiDoorKit::ProbeUtf8() {
       break;
     }
     if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
-    held_.push_back(ev);  // a key typed ahead belongs to the first real read
+    // A key typed ahead belongs to the first real read; a flood is dropped.
+    if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(ev);
   }
   TerminalOptions options = screen_.Options();
   if (report && report->col == 2) options.charset = Charset::Utf8;
@@ -391,7 +393,8 @@ void AnsiDoorKit::Flush(bool finish) {
 // sysop's local screen (a board's log), where someone can read it.
 void AnsiDoorKit::Send(const std::string& bytes) {
   try {
-    Step([&] { LineAction([&] { line_->WriteAll(bytes); }); });
+    // The call's time limit ends the call even while the caller is not reading.
+    Step([&] { LineAction([&] { line_->WriteAll(bytes, call_deadline_ - clock_.Now()); }); });
   } catch (const CarrierLost&) {
     throw DoorExited{0, ExitReason::CallEnded};
   }
