@@ -78,26 +78,26 @@ void ReadAnswer(Door& door, const std::string& answer_type) {
 bool OpenOrderForm(Door& door) {
   LocationScope here(door, kLocOrderFormStart);
   const CatalogueConfig& cfg = door.config;
-  // 1. Title and its double underline.
+  // Title and its double underline.
   door.kit.ClearScreen();
   ShowCentred(door, 3, kTitle);
   ShowCentred(door, 7, std::string(kUnderlineLength, kDoubleHorizontal));
-  // 2. A closed form refuses, pauses and touches nothing else.
+  // A closed form refuses, pauses and touches nothing else.
   if (cfg.OrderingDisabled == 1) {
     ShowCentred(door, 2, kRefusal);
     door.vars.DoorColour = 1;
     door.kit.PressAnyKey();
     return false;
   }
-  // 3. The introduction file.
+  // The introduction file.
   door.vars.DoorColour = 3;
   door.kit.ShowFile(cfg.OrderIntroFile, cfg.OrderIntroFile);
-  // 4. Only an exact "Y" or "y" goes on.
+  // Only an exact "Y" or "y" goes on.
   AskYesNo(door, kContinueQuestion);
   return IsYes(door.vars.DoorKey);
 }
 
-// 6. Question 1 always, then question q + 1 while QuestionCount is greater
+// Question 1 always, then question q + 1 while QuestionCount is greater
 // than q. Returns n, the number of questions asked.
 int AskQuestions(Door& door) {
   const CatalogueConfig& cfg = door.config;
@@ -115,7 +115,7 @@ int AskQuestions(Door& door) {
   return asked;
 }
 
-// 7. to 9. The save question, then the saved record with the closing file and
+// The save question, then the saved record with the closing file and
 // a pause, or the aborted record with nothing after it.
 void FinishOrder(Door& door, OrderLog& log, int asked) {
   const CatalogueConfig& cfg = door.config;
@@ -142,7 +142,7 @@ void RunOrderForm(Door& door) {
   try {
     int asked = 0;
     {
-      // 5. End the answer's line; the header is in the log before question 1.
+      // End the answer's line; the header is in the log before question 1.
       LocationScope here(door, kLocOrderFirstQuestion);
       EmptyLine(door);
       BeginOrderRecord(door, log);

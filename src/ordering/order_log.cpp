@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <vector>
 
 #include "doorkit/base/dos_errors.h"
 #include "errors/locations.h"
@@ -25,23 +25,6 @@ namespace {
 constexpr std::int16_t kNothingAnnounced = 1;
 // The log holds card numbers: readable and writable by its owner only.
 constexpr mode_t kNewLogMode = 0600;
-
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value % 100);
-  return text;
-}
-
-// MM-DD-YYYY and HH:MM:SS, the forms of a DOS date and time.
-std::string DateText(const LocalDateTime& t) {
-  char year[8];
-  std::snprintf(year, sizeof year, "%04d", t.year % 10000);
-  return TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + year;
-}
-
-std::string TimeText(const LocalDateTime& t) {
-  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
-}
 
 bool FolderExists(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -72,6 +55,16 @@ int WriteRest(int fd, const std::string& bytes, std::size_t& done) {
   return 0;
 }
 
+// One step of the log under the trap. The log announces nothing, so the step
+// first withdraws any announcement an earlier kit step left behind.
+template <typename Action>
+bool LogStep(Door& door, Action&& action) {
+  return RunStep(door.kit.Failures(), [&] {
+    door.vars.ExpectedError = kNothingAnnounced;
+    action();
+  });
+}
+
 // fsync of a device such as a terminal or /dev/full has nothing to force.
 bool SyncFailed(int fd) { return fsync(fd) != 0 && errno != EINVAL && errno != EROFS; }
 
@@ -87,8 +80,7 @@ void OrderLog::CloseQuietly() {
 
 void OrderLog::Open(Door& door, const std::string& path) {
   CloseQuietly();
-  RunStep(door.kit.Failures(), [&] {
-    door.vars.ExpectedError = kNothingAnnounced;
+  LogStep(door, [&] {
     if (path.empty()) throw DoorFailure{kErrBadFileName};
     // Always appended to, never started afresh.
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kNewLogMode);
@@ -131,13 +123,11 @@ void OrderLog::Lock(Door& door) {
   locked_ = locked;
 }
 
-void OrderLog::WriteLine(Door& door, std::string_view line) {
+void OrderLog::WriteLines(Door& door, const OrderLines& lines) {
   if (!RecordOpen()) return;
-  std::string bytes(line);
-  bytes += "\r\n";
+  const std::string bytes = OrderLogBytes(lines);
   std::size_t done = 0;
-  RunStep(door.kit.Failures(), [&] {
-    door.vars.ExpectedError = kNothingAnnounced;
+  LogStep(door, [&] {
     const int error = WriteRest(fd_, bytes, done);
     if (error != 0) throw DoorFailure{ErrorNumberFromErrno(error)};
   });
@@ -145,8 +135,7 @@ void OrderLog::WriteLine(Door& door, std::string_view line) {
 
 void OrderLog::Finish(Door& door) {
   if (fd_ < 0) return;
-  RunStep(door.kit.Failures(), [&] {
-    door.vars.ExpectedError = kNothingAnnounced;
+  LogStep(door, [&] {
     if (SyncFailed(fd_)) throw DoorFailure{ErrorNumberFromErrno(errno)};
   });
   // Closing releases the lock; the descriptor is gone whatever close says.
@@ -156,52 +145,38 @@ void OrderLog::Finish(Door& door) {
   const int result = close(fd);
   const int close_errno = errno;
   if (result != 0 && close_errno != EINTR) {
-    RunStep(door.kit.Failures(), [&] {
-      door.vars.ExpectedError = kNothingAnnounced;
-      throw DoorFailure{ErrorNumberFromErrno(close_errno)};
-    });
+    LogStep(door, [&] { throw DoorFailure{ErrorNumberFromErrno(close_errno)}; });
   }
 }
 
 void BeginOrderRecord(Door& door, OrderLog& log) {
   LocationScope here(door, kLocOrderFirstQuestion);
-  const DoorVars& v = door.vars;
   // The stamp is taken once, when the caller agrees to go on.
-  const LocalDateTime now = door.kit.Time().LocalNow();
-  const std::string stamp = " " + DateText(now) + " / (" + TimeText(now) + ")  | " + v.CallerName;
-  const std::string phone = " Phone: " + v.CallerPhone;
+  const OrderLines header =
+      OrderRecordHeader(door.kit.Time().LocalNow(), door.vars.CallerName, door.vars.CallerPhone);
   log.Open(door, door.kit.ResolveFileName(door.config.OrderLogFile));
   log.Lock(door);
-  log.WriteLine(door, kOrderRuleLine);
-  log.WriteLine(door, stamp);
-  log.WriteLine(door, phone);
-  log.WriteLine(door, " ");
+  log.WriteLines(door, header);
 }
 
 void EndOrderSaved(Door& door, OrderLog& log, int n) {
   LocationScope here(door, kLocOrderSaved);
   const int asked = std::clamp(n, 1, door.config.Questions.Size());
-  for (int q = 1; q <= asked; ++q) {
-    log.WriteLine(door, door.config.Questions[q].Prompt);
-    log.WriteLine(door, door.Answers[q]);
-  }
-  log.WriteLine(door, kOrderRuleLine);
+  std::vector<OrderAnswer> answered;
+  for (int q = 1; q <= asked; ++q) answered.push_back({door.config.Questions[q].Prompt, door.Answers[q]});
+  log.WriteLines(door, SavedRecordEnd(answered));
   log.Finish(door);
 }
 
 void EndOrderAborted(Door& door, OrderLog& log) {
   LocationScope here(door, kLocOrderSaveQuestion);
-  log.WriteLine(door, kOrderAbortedLine);
-  log.WriteLine(door, kOrderRuleLine);
+  log.WriteLines(door, AbortedRecordEnd());
   log.Finish(door);
 }
 
 void EndOrderInterrupted(OrderLog& log) {
   if (!log.RecordOpen()) return;
-  std::string bytes(kOrderCallEndedLine);
-  bytes += "\r\n";
-  bytes += kOrderRuleLine;
-  bytes += "\r\n";
+  const std::string bytes = OrderLogBytes(CallEndedRecordEnd());
   std::size_t done = 0;
   if (WriteRest(log.fd_, bytes, done) == 0) fsync(log.fd_);
   log.CloseQuietly();

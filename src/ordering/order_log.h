@@ -5,16 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "ordering/order_record.h"
 #include "session/door.h"
 
 namespace vendaric {
 
-/// The line that opens and closes every order record: 74 asterisks.
-inline constexpr std::string_view kOrderRuleLine =
-    "**************************************************************************";
-inline constexpr std::string_view kOrderAbortedLine = "Aborted by user...";
-/// Ends a record whose call ended while the caller was still answering.
-inline constexpr std::string_view kOrderCallEndedLine = "Call ended before the order was saved...";
 /// Shown once to a caller whose node waits for another node's order to be saved.
 inline constexpr std::string_view kOrderWaitLine =
     "Another caller is saving an order. Please wait a moment...";
@@ -41,7 +36,7 @@ class OrderLog {
 
   void Open(Door& door, const std::string& path);
   void Lock(Door& door);
-  void WriteLine(Door& door, std::string_view line);
+  void WriteLines(Door& door, const OrderLines& lines);
   void Finish(Door& door);
   void CloseQuietly();
 

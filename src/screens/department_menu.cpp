@@ -40,16 +40,16 @@ void RefuseDepartment(Door& door) {
 void DrawDepartment(Door& door, int d) {
   const auto& cfg = door.config;
   const auto& department = cfg.Departments[d];
-  // 3. The frame.
+  // The frame.
   DrawMenuFrame(door);
-  // 4. Title: the catalogue's, the separator and the department's name, no blanks.
+  // Title: the catalogue's, the separator and the department's name, no blanks.
   const std::string title = cfg.CatalogueTitle + door.TitleSeparator + department.Name;
   ShowAt(door, kTitleRow, kTitleCol, kTitleColour, title, Prepare::Yes);
-  // 5. The ten item names, disabled ones too.
+  // The ten item names, disabled ones too.
   for (int i = 1; i <= 10; ++i) {
     ShowAt(door, EntryRow(i), kEntryCol, kNameColour, department.Items[i].Name, Prepare::Yes);
   }
-  // 6. Minutes left.
+  // Minutes left.
   ShowMinutesLeft(door);
 }
 
@@ -82,22 +82,22 @@ void DepartmentMenu(Door& door, int d) {
     return;
   }
   LocationScope here(door, DepartmentLocation(d));
-  // 1. A cleared screen.
+  // A cleared screen.
   door.kit.ClearScreen();
-  // 2. A disabled department is refused before anything of it is drawn.
+  // A disabled department is refused before anything of it is drawn.
   if (door.config.Departments[d].Disabled == 1) {
     RefuseDepartment(door);
     return;
   }
-  // 3. to 6. Frame, title, item names, minutes left.
+  // Frame, title, item names, minutes left.
   DrawDepartment(door, d);
-  // 7. Where the key is read.
+  // Where the key is read.
   if (!ReadsKeyAtCursor(d)) {
     door.vars.DoorCol = kKeyReadCol;
     door.vars.DoorRow = kKeyReadRow;
     door.vars.DoorColour = kKeyReadColour;
   }
-  // 8. and 9. One key and where it leads.
+  // One key and where it leads.
   door.kit.GetItemKey();
   const DepartmentChoice choice = ChooseFromDepartmentMenu(door.vars.DoorKey);
   if (choice.order_form) RunOrderForm(door);
@@ -105,7 +105,7 @@ void DepartmentMenu(Door& door, int d) {
     door.next = Screen::MainMenu;
     return;
   }
-  // 10. An item, shown or refused; this menu is drawn again either way.
+  // An item, shown or refused; this menu is drawn again either way.
   if (choice.item != 0) ShowItem(door, d, choice.item);
   StayInDepartment(door, d);
 }

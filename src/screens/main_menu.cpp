@@ -36,20 +36,20 @@ MainMenuChoice ChooseFromMainMenu(std::string_view key) {
 void MainMenu(Door& door) {
   LocationScope here(door, kLocMainMenu);
   const auto& cfg = door.config;
-  // 1. and 2. The frame on a cleared screen.
+  // The frame on a cleared screen.
   door.kit.ClearScreen();
   DrawMenuFrame(door);
-  // 3. Title.
+  // Title.
   ShowAt(door, kTitleRow, kTitleCol, kTitleColour, cfg.CatalogueTitle, Prepare::Yes);
-  // 4. The ten department names, disabled ones too: the department menu refuses them.
+  // The ten department names, disabled ones too: the department menu refuses them.
   for (int d = 1; d <= 10; ++d) {
     ShowAt(door, EntryRow(d), kEntryCol, kNameColour, cfg.Departments[d].Name, Prepare::Yes);
   }
-  // 5. Minutes left.
+  // Minutes left.
   ShowMinutesLeft(door);
-  // 6. One key.
+  // One key.
   door.kit.GetMenuKey();
-  // 7. The key decides the next screen; the order form comes back here.
+  // The key decides the next screen; the order form comes back here.
   const MainMenuChoice choice = ChooseFromMainMenu(door.vars.DoorKey);
   if (choice.order_form) RunOrderForm(door);
   door.next = choice.next;

@@ -139,9 +139,9 @@ int EntryNumber(std::string_view key) {
 
 void DrawMenuFrame(Door& door) {
   LocationScope here(door, kLocMenuFrame);
-  // 1. A cleared screen, so a second call never stacks a second frame.
+  // A cleared screen, so a second call never stacks a second frame.
   door.kit.ClearScreen();
-  // 2. The 18 rows, each piece where the previous one ended.
+  // The 18 rows, each piece where the previous one ended.
   for (const FramePiece& piece : kFrameRows) {
     const Prepare prepare = piece.prepare ? Prepare::Yes : Prepare::No;
     if (piece.ends_line) {

@@ -73,26 +73,26 @@ std::string SupportField(std::size_t lead, std::string_view text, std::size_t wi
 
 void SupportScreen(Door& door) {
   LocationScope here(door, kLocSupportScreen);
-  // 1. and 2. A cleared screen and one empty line.
+  // A cleared screen and one empty line.
   door.kit.ClearScreen();
   EmptyLine(door);
-  // 3. and 4. Heading and its underline.
+  // Heading and its underline.
   Show(door, kHeadingColour, std::string(" ") + kOrganisation);
   EndLine(door, kSupportWordColour, " Support:");
   EndLine(door, kUnderlineColour, kUnderline);
-  // 5. to 7. Column headings and their rule.
+  // Column headings and their rule.
   EmptyLine(door);
   EndLine(door, kColumnHeadColour, kColumnHeads);
   EndLine(door, kRuleColour, kRule);
-  // 8. One row per support board.
+  // One row per support board.
   for (const SupportBoard& board : kBoards) ShowBoardRow(door, board);
-  // 9. and 10. The legend of the software codes.
+  // The legend of the software codes.
   for (int k = 0; k < 3; ++k) EmptyLine(door);
   for (const LegendLine& line : kLegend) EndLine(door, line.colour, line.text);
-  // 11. A pause with the legend on screen before the key is read.
+  // A pause with the legend on screen before the key is read.
   door.vars.PauseLength = kPauseSeconds;
   door.kit.Delay(door.vars.PauseLength);
-  // 12. to 14. One empty line, a key, and the door ends.
+  // One empty line, a key, and the door ends.
   EmptyLine(door);
   door.kit.PressAnyKey();
   door.kit.DoorExit();

@@ -61,17 +61,17 @@ void ReadQuestions(FieldReader& in, CatalogueConfig& cfg) {
 void ReadConfiguration(Door& door) {
   CatalogueConfig& cfg = door.config;
   FieldReader in(door);
-  // 1. Header, department list, the ten item sections.
+  // Header, department list, the ten item sections.
   in.Text(cfg.CatalogueTitle);
   in.Separator();  // a text that is read and not used
   in.Separator();
   ReadDepartments(in, cfg);
-  // 2. The order form's files and its switch.
+  // The order form's files and its switch.
   in.Text(cfg.OrderIntroFile);
   in.Text(cfg.OrderClosingFile);
   in.Text(cfg.OrderLogFile);
   in.Integer(cfg.OrderingDisabled);
-  // 3. to 6. The questions, unless the form is off or the file has ended.
+  // The questions, unless the form is off or the file has ended.
   if (cfg.OrderingDisabled == 1 || in.AtEnd()) return;
   in.Separator();
   if (in.AtEnd()) return;

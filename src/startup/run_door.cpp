@@ -17,9 +17,9 @@ constexpr char kBuildDate[] = "December 31, 1991";
 
 void StartAndReadConfiguration(Door& door) {
   LocationScope here(door, kLocStartup);
-  // 4. The kit opens file 1 at the program's first field.
+  // The kit opens file 1 at the program's first field.
   door.kit.DoorStart();
-  // 5. to 8. Read the configuration, ending either way at CloseConfiguration.
+  // Read the configuration, ending either way at CloseConfiguration.
   door.BuildDate = kBuildDate;
   door.ReadingConfig = 1;
   try {
@@ -46,30 +46,30 @@ void SetKitValues(DoorVars& v) {
 void ShowOpeningScreen(Door& door) {
   LocationScope here(door, kLocOpeningScreen);
   DoorVars& v = door.vars;
-  // 1. A cleared screen, cursor at row 1, column 1.
+  // A cleared screen, cursor at row 1, column 1.
   door.kit.ClearScreen();
-  // 2. The 17-wide box on rows 1 to 3.
+  // The 17-wide box on rows 1 to 3.
   ShowCentred(door, 5, "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
   ShowCentred(door, 5, "\xB3               \xB3");
   ShowCentred(door, 5, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
-  // 3. The product name inside the box.
+  // The product name inside the box.
   v.DoorColour = 6;
   v.DoorRow = 2;
   v.DoorCol = 35;
   v.DoorText = v.DoorTitle + " " + v.DoorVersion;
   door.kit.ShowText();
-  // 4. The build date on row 5; the rows after it follow from the line ends.
+  // The build date on row 5; the rows after it follow from the line ends.
   v.DoorRow = 5;
   v.DoorCol = 1;
   ShowCentred(door, 2, "Compiled: " + door.BuildDate);
-  // 5. to 7.
+  // What the door is and the boards it was made for, between empty lines.
   EmptyLine(door);
   ShowCentred(door, 4, "OnLine Retail Sales Door");
   EmptyLine(door);
   ShowCentred(door, 7, "For PCBoard 14.x, GAP 5.x, RBBS-PC 17.x,");
   ShowCentred(door, 7, "Spitfire 3.x, Wildcat! 2.x, Wildcat! 3.x");
   EmptyLine(door);
-  // 8.
+  // The caller reads it until a key is pressed.
   door.kit.PressAnyKey();
 }
 
@@ -92,10 +92,10 @@ void RunScreens(Door& door) {
 }
 
 int RunDoor(Door& door) {
-  // 1. and 2. Names and settings handed to the kit.
+  // Names and settings handed to the kit.
   SetKitValues(door.vars);
   door.TitleSeparator = "-";
-  // 3. From here on every failure goes to the trap.
+  // From here on every failure goes to the trap.
   ErrorTrap trap(door);
   door.kit.SetFailureHandler(&trap);
   try {

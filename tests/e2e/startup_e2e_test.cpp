@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,6 +159,31 @@ TEST(StartupEndToEnd, AMissingConfigurationIsReportedOnStandardErrorWithStatus53
               "File not found.\n"
               "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
               "Error # 53 in line 1.\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// A configuration that is no plain file, or one far too large, is refused at
+// once with its report: a FIFO without a writer would block the door before
+// any screen, and /dev/zero or a file of gigabytes would grow it until it died.
+// (RunWithPipes kills a door still running after five seconds.)
+TEST(StartupEndToEnd, AConfigurationThatIsNoSmallPlainFileIsRefusedAtOnce) {
+  ShopCopy shop;
+  shop.Remove("vendaric.cfg");
+  const std::string folder = shop.Folder() + "/";
+  ASSERT_EQ(mkfifo((folder + "fifo.cfg").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (folder + "zero.cfg").c_str()), 0);
+  shop.Write("huge.cfg", "");
+  ASSERT_EQ(truncate((folder + "huge.cfg").c_str(), 3LL << 30), 0);  // sparse: no disk used
+  for (const char* name : {"fifo.cfg", "zero.cfg", "huge.cfg"}) {
+    SCOPED_TRACE(name);
+    const Finished run = RunWithPipes({"-L", name}, shop.Folder());
+    EXPECT_EQ(run.status, 75) << run.err;
+    EXPECT_NE(run.err.find("Path/File access error.\n"
+                           "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
+                           "Error # 75 in line 1.\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(run.out, "");
   }
 }

@@ -2,24 +2,18 @@
 // and the read-only read. The parsers live in drop_file_parse.cpp.
 #include "doorkit/dropfiles/drop_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <vector>
 
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/base/small_file.h"
 
 namespace vendaric {
 
 namespace {
-
-// No drop file is more than a few kilobytes; reading stops here, so a huge
-// or endless file cannot exhaust memory.
-constexpr std::size_t kMaxDropFileBytes = 1 << 20;
 
 struct KnownName {
   std::string_view name;  // upper case
@@ -105,42 +99,6 @@ std::vector<std::string> FolderCandidates(int node_hint) {
   return names;
 }
 
-/// Closes a descriptor on every way out.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-/// The file's bytes, up to kMaxDropFileBytes. Opened read-only and without
-/// waiting, so a FIFO or device under a drop file's name cannot hang the door.
-std::string ReadBytes(const std::string& path) {
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.Get() < 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
-  struct stat st {};
-  if (::fstat(file.Get(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
-  if (!S_ISREG(st.st_mode)) throw DoorFailure{kErrPathAccess};
-  std::string bytes;
-  std::array<char, 4096> chunk{};
-  while (bytes.size() < kMaxDropFileBytes) {
-    ssize_t got = ::read(file.Get(), chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
-    if (got == 0) break;
-    bytes.append(chunk.data(), static_cast<std::size_t>(got));
-  }
-  if (bytes.size() > kMaxDropFileBytes) bytes.resize(kMaxDropFileBytes);
-  return bytes;
-}
-
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -154,7 +112,7 @@ std::string CompanionUsersSys(const std::string& pcboard_path) {
     std::string path = folder + name;
     if (!Exists(path)) continue;
     try {
-      return ReadBytes(path);
+      return ReadSmallFile(path);
     } catch (const DoorFailure&) {
       return "";
     }
@@ -163,7 +121,7 @@ std::string CompanionUsersSys(const std::string& pcboard_path) {
 }
 
 CallerRecord ReadKnownFile(const std::string& path, DropFormat format, int node_hint) {
-  std::string bytes = ReadBytes(path);
+  std::string bytes = ReadSmallFile(path);
   std::string companion = format == DropFormat::PcBoardSys ? CompanionUsersSys(path) : "";
   CallerRecord caller = ParseDropFile(format, bytes, companion);
   caller.file = path;

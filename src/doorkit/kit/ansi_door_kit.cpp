@@ -3,8 +3,6 @@
 // terminal up to date in one write, then blocks on the line with a deadline.
 #include "doorkit/kit/ansi_door_kit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "doorkit/kit/colour_codes.h"
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/base/small_file.h"
 #include "doorkit/dropfiles/drop_file.h"
 #include "doorkit/line/hangup_signals.h"
 #include "doorkit/input/key_decoder.h"
@@ -610,36 +609,23 @@ void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
   DoorVars& v = Vars();
   ResetSettings();
   std::string path = ResolveFileName(name);
-  int fd = -1;
+  std::string content;
   // Announced: a missing file shows this line and the door goes on.
   // Any file that cannot be shown (missing, unreadable, a folder, a device or
-  // a pipe, which would hang the read) is "not available" to the caller, so a
-  // sysop's slip in one item never ends the call; the file is never written.
-  bool opened = Step([&] {
+  // a pipe, which would hang the read, or one too large) is "not available"
+  // to the caller, so a sysop's slip in one item never ends the call.
+  bool read = Step([&] {
     v.ExpectedError = kErrFileNotFound;
     v.DoorText = "Sorry, the file " + FileBaseName(name) + " is not available.";
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw DoorFailure{kErrFileNotFound};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      fd = -1;
+    try {
+      content = ReadSmallFile(path);
+    } catch (const DoorFailure&) {
       throw DoorFailure{kErrFileNotFound};
     }
     v.DoorText.clear();
     v.ExpectedError = 1;  // the announcement ends with the step
   });
-  if (!opened) return;
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-    if (content.find('\x1A') != std::string::npos || content.size() > (1u << 20)) break;
-  }
-  ::close(fd);
+  if (!read) return;
   auto eof = content.find('\x1A');
   if (eof != std::string::npos) content.resize(eof);
   // Pause after every full screen of a long file.

@@ -1,14 +1,11 @@
 // The configuration file's field reader: see field_file.h for the syntax.
 #include "doorkit/kit/field_file.h"
 
-#include <cerrno>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/base/small_file.h"
 
 namespace vendaric {
 
@@ -19,15 +16,7 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 }  // namespace
 
 void FieldFile::Open(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
-  if (S_ISDIR(st.st_mode)) throw DoorFailure{kErrPathAccess};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DoorFailure{ErrorNumberFromErrno(errno)};
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) throw DoorFailure{kErrDeviceIo};
-  OpenText(all.str());
+  OpenText(ReadSmallFile(path));
   auto slash = path.rfind('/');
   folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }

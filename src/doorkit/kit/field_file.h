@@ -23,7 +23,8 @@ class FieldFile {
  public:
   static constexpr std::size_t kMaxFieldLength = 255;
 
-  /// Opens the file; throws DoorFailure with the error number of the failure.
+  /// Reads the whole file with ReadSmallFile (a plain file of at most
+  /// kMaxSmallFileBytes); throws DoorFailure with the error number of the failure.
   void Open(const std::string& path);
   /// Reads a file's bytes as they stand (tests and in-memory use).
   void OpenText(std::string contents);

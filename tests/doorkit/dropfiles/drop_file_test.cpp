@@ -645,9 +645,13 @@ TEST_F(DropFolder, UnreadableFilesAreRefused) {
   EXPECT_EQ(ErrorReading(folder_ + "/DOOR.SYS"), 75);  // a FIFO must not hang the door
 }
 
-TEST_F(DropFolder, HugeFileIsReadWithinBounds) {
+// No board writes a drop file of megabytes: a huge one is refused before it
+// is read, so it cannot grow the door; one just under the bound still reads.
+TEST_F(DropFolder, AHugeFileIsRefusedAndOneWithinTheBoundReads) {
   std::string huge = Joined(With(kDoorSys, {{50, std::string(8 << 20, 'x')}}));
-  EXPECT_EQ(ReadDropFile(Put("DOOR.SYS", huge), 0).alias, "Countess");
+  EXPECT_EQ(ErrorReading(Put("DOOR.SYS", huge)), 75);
+  std::string large = Joined(With(kDoorSys, {{50, std::string(1000 * 1000, 'x')}}));
+  EXPECT_EQ(ReadDropFile(Put("DOOR.SYS", large), 0).alias, "Countess");
 }
 
 TEST_F(DropFolder, ReadingLeavesTheFileUntouched) {

@@ -4,6 +4,7 @@
 // missing files under the error trap.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -283,8 +284,8 @@ TEST_F(KitShowFile, AMissingFileShowsAShortLineAndTheDoorGoesOn) {
   // pipe would hang a plain read.
   for (const char* name : {"nope.txt", "items/nope.txt", "nope.txt/", "dir/nope.txt"}) {
     KitFixture& kit = Start();
-    const std::string keep = kit.WriteFile("keep", "");
-    const std::string folder = keep.substr(0, keep.size() - 4);
+    std::string folder = kit.Kit().ResolveFileName("x");  // the configuration's folder
+    folder.pop_back();
     ::mkdir((folder + "dir").c_str(), 0700);
     ::mkdir((folder + "dir/nope.txt").c_str(), 0700);
     ::mkfifo((folder + "nope.txt").c_str(), 0600);
@@ -302,6 +303,20 @@ TEST_F(KitShowFile, AMissingFileShowsAShortLineAndTheDoorGoesOn) {
     const VtermScreen& screen = kit.Screen();
     EXPECT_EQ(Trimmed(screen, 1), "Sorry, the file nope.txt is not available.") << name;
     EXPECT_EQ(Trimmed(screen, 2), "still here");
+  }
+}
+
+// A device or a file too large to be a picture is not shown either: the door
+// reads nothing of it and goes on.
+TEST_F(KitShowFile, ADeviceOrAHugeFileIsNotAvailable) {
+  for (const char* name : {"zero.txt", "huge.txt"}) {
+    KitFixture& kit = Start();
+    ASSERT_EQ(::symlink("/dev/zero", kit.Kit().ResolveFileName("zero.txt").c_str()), 0);
+    const std::string huge = kit.Kit().ResolveFileName(kit.WriteFile("huge.txt", ""));
+    ASSERT_EQ(::truncate(huge.c_str(), 2 << 20), 0);
+    ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(name, name); }).has_value()) << name;
+    const VtermScreen& screen = Finished(kit);
+    EXPECT_EQ(Trimmed(screen, 1), std::string("Sorry, the file ") + name + " is not available.");
   }
 }
 

@@ -1,0 +1,63 @@
+// The lines of an order record: the stamp's date and time forms, the header,
+// and the three ways a record closes.
+#include "ordering/order_record.h"
+
+#include <cstdio>
+
+namespace vendaric {
+
+namespace {
+
+std::string TwoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value % 100);
+  return text;
+}
+
+// MM-DD-YYYY and HH:MM:SS, the forms of a DOS date and time.
+std::string DateText(const LocalDateTime& t) {
+  char year[8];
+  std::snprintf(year, sizeof year, "%04d", t.year % 10000);
+  return TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + year;
+}
+
+std::string TimeText(const LocalDateTime& t) {
+  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+}
+
+}  // namespace
+
+OrderLines OrderRecordHeader(const LocalDateTime& at, std::string_view name, std::string_view phone) {
+  std::string stamp = " " + DateText(at) + " / (" + TimeText(at) + ")  | ";
+  stamp += name;
+  std::string phone_line = " Phone: ";
+  phone_line += phone;
+  return {std::string(kOrderRuleLine), stamp, phone_line, " "};
+}
+
+OrderLines SavedRecordEnd(const std::vector<OrderAnswer>& answered) {
+  OrderLines lines;
+  for (const OrderAnswer& a : answered) {
+    lines.emplace_back(a.prompt);
+    lines.emplace_back(a.answer);
+  }
+  lines.emplace_back(kOrderRuleLine);
+  return lines;
+}
+
+OrderLines AbortedRecordEnd() { return {std::string(kOrderAbortedLine), std::string(kOrderRuleLine)}; }
+
+OrderLines CallEndedRecordEnd() {
+  return {std::string(kOrderCallEndedLine), std::string(kOrderRuleLine)};
+}
+
+std::string OrderLogBytes(const OrderLines& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += kOrderLineEnd;
+  }
+  return bytes;
+}
+
+}  // namespace vendaric
