@@ -472,9 +472,14 @@ TEST(HangupSignals, OneAtATimeAndThePreviousDispositionsComeBack) {
   struct sigaction old_hup {};
   struct sigaction old_term {};
   struct sigaction old_pipe {};
+  struct sigaction old_int {};
+  struct sigaction old_quit {};
   ASSERT_EQ(sigaction(SIGHUP, &custom, &old_hup), 0);
   ASSERT_EQ(sigaction(SIGTERM, &ignore, &old_term), 0);
   ASSERT_EQ(sigaction(SIGPIPE, &defaults, &old_pipe), 0);
+  // A board that ignores SIGINT keeps it ignored; SIGQUIT at its default is caught.
+  ASSERT_EQ(sigaction(SIGINT, &ignore, &old_int), 0);
+  ASSERT_EQ(sigaction(SIGQUIT, &defaults, &old_quit), 0);
 
   auto handler_of = [](int s) {
     struct sigaction now {};
@@ -485,16 +490,25 @@ TEST(HangupSignals, OneAtATimeAndThePreviousDispositionsComeBack) {
     HangupSignals hangups;
     EXPECT_THROW(HangupSignals second, std::logic_error);
     EXPECT_EQ(handler_of(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(handler_of(SIGXFSZ), SIG_IGN);
     EXPECT_NE(handler_of(SIGHUP), IgnoreForTest);
+    EXPECT_NE(handler_of(SIGTERM), SIG_IGN) << "a board's hang-up signal is always caught";
+    EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
+    EXPECT_EQ(handler_of(SIGQUIT), handler_of(SIGHUP));
   }
   EXPECT_EQ(handler_of(SIGHUP), IgnoreForTest);
   EXPECT_EQ(handler_of(SIGTERM), SIG_IGN);
   EXPECT_EQ(handler_of(SIGPIPE), SIG_DFL);
+  EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
+  EXPECT_EQ(handler_of(SIGQUIT), SIG_DFL);
+  EXPECT_EQ(handler_of(SIGXFSZ), SIG_DFL);
   HangupSignals again;  // the slot is free once the first is gone
 
   sigaction(SIGHUP, &old_hup, nullptr);
   sigaction(SIGTERM, &old_term, nullptr);
   sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
 }
 
 TEST(MemoryLine, ScriptedChunksArriveOnTheFakeClockWithoutSleeping) {
