@@ -72,6 +72,16 @@ TrapOutcome ErrorTrap::Handle(int error_number) {
   return d.outcome;
 }
 
+TrapOutcome ErrorTrap::Handle(const DoorFailure& failure) {
+  // The note belongs to this failure only, however its handling is left.
+  struct NoteScope {
+    std::string& note;
+    NoteScope(std::string& n, const std::string& text) : note(n) { note = text; }
+    ~NoteScope() { note.clear(); }
+  } scope(file_note_, failure.file_note);
+  return Handle(failure.error_number);
+}
+
 void ErrorTrap::ShowTrapLine() {
   DoorVars& vars = door_.vars;
   if (vars.RemoteActive == 1) {
@@ -98,6 +108,9 @@ void ErrorTrap::Report(int error_number) {
   ShowTrapLine();
   vars.ExpectedError = static_cast<std::int16_t>(error_number);
   vars.ErrorRetries = -1;
+  // The report names no file; the sysop's own screen (a board's log) is told
+  // which file it was and why, in one line of its own.
+  if (!file_note_.empty()) door_.kit.WriteLocalLine("vendaric: " + file_note_);
   door_.kit.DoorExit();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "doorkit/kit/door_vars.h"
 #include "doorkit/base/failure.h"
@@ -30,6 +31,9 @@ class ErrorTrap : public FailureHandler {
   /// Applies DecideTrap: counters, the pass-over's line, the retry's delay,
   /// and at the end of the door the report and DoorExit.
   TrapOutcome Handle(int error_number) override;
+  /// The same; a failure about a file also leaves its note for the report,
+  /// which writes it on the sysop's local screen under the report's lines.
+  TrapOutcome Handle(const DoorFailure& failure) override;
 
  private:
   [[noreturn]] void Report(int error_number);
@@ -37,6 +41,7 @@ class ErrorTrap : public FailureHandler {
 
   Door& door_;
   bool reporting_ = false;
+  std::string file_note_;  ///< the note of the failure being handled, if any
 };
 
 }  // namespace vendaric

@@ -91,7 +91,7 @@ bool OpenOrderForm(Door& door) {
   }
   // The introduction file.
   door.vars.DoorColour = 3;
-  door.kit.ShowFile(cfg.OrderIntroFile, cfg.OrderIntroFile);
+  door.kit.ShowFile(cfg.OrderIntroFile);
   // Only an exact "Y" or "y" goes on.
   AskYesNo(door, kContinueQuestion);
   return IsYes(door.vars.DoorKey);
@@ -130,7 +130,7 @@ void FinishOrder(Door& door, OrderLog& log, int asked) {
   }
   LocationScope here(door, kLocOrderSaved);
   EndOrderSaved(door, log, asked);
-  door.kit.ShowFile(cfg.OrderClosingFile, cfg.OrderClosingFile);
+  door.kit.ShowFile(cfg.OrderClosingFile);
   door.kit.PressAnyKey();
 }
 
@@ -149,10 +149,10 @@ void RunOrderForm(Door& door) {
       asked = AskQuestions(door);
     }
     FinishOrder(door, log, asked);
-  } catch (const DoorExited& exited) {
-    // A call that ends mid-form still leaves a whole record; after a failure
-    // report the record stays as far as it was written.
-    if (exited.reason == ExitReason::CallEnded) EndOrderInterrupted(log);
+  } catch (const DoorExited&) {
+    // A door that ends mid-form, the call gone or a failure reported, still
+    // leaves a whole record; one already on its way to the log is not repeated.
+    EndOrderInterrupted(log);
     throw;
   }
 }

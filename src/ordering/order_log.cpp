@@ -1,5 +1,6 @@
-// Writing order records: opening and locking the log, checked line writes,
-// forcing a finished record to disk, and the mapping of failures to the trap.
+// Writing order records: opening and checking the log when a record is begun,
+// the one locked append when it ends, forcing it to disk, and the mapping of
+// failures to the trap.
 #include "ordering/order_log.h"
 
 #include <fcntl.h>
@@ -9,7 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "doorkit/base/dos_errors.h"
@@ -25,6 +29,21 @@ namespace {
 constexpr std::int16_t kNothingAnnounced = 1;
 // The log holds card numbers: readable and writable by its owner only.
 constexpr mode_t kNewLogMode = 0600;
+// Never blocks on a FIFO or a device; read access lets the append see the last byte.
+constexpr int kOpenFlags = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// A door whose call has ended waits this long, at most, for another node's lock.
+constexpr int kQuietLockTries = 100;
+constexpr auto kQuietLockPause = std::chrono::milliseconds(20);
+
+// One step of the log under the trap. The log announces nothing, so the step
+// first withdraws any announcement an earlier kit step left behind.
+template <typename Action>
+bool LogStep(Door& door, Action&& action) {
+  return RunStep(door.kit.Failures(), [&] {
+    door.vars.ExpectedError = kNothingAnnounced;
+    action();
+  });
+}
 
 bool FolderExists(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -33,12 +52,82 @@ bool FolderExists(const std::string& path) {
   return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// A missing file cannot be the fault when the log is created on demand, so a
-// missing name means a missing folder: "Path not found." The one exception is
-// a link that points into a missing folder while its own folder is there.
-int OpenErrorNumber(int errno_value, const std::string& path) {
-  if (errno_value == ENOENT && !FolderExists(path)) return kErrPathNotFound;
-  return ErrorNumberFromErrno(errno_value);
+bool IsLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// An existing log as it is (a link to it followed); a write-only log is
+// opened for writing alone. -1 with errno when that fails.
+int OpenExisting(const std::string& path) {
+  const int fd = open(path.c_str(), kOpenFlags);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return open(path.c_str(), (kOpenFlags & ~O_RDWR) | O_WRONLY);
+}
+
+// Opens the log, creating it when there is none. A file is only ever created
+// as a new name in its folder: O_EXCL refuses any link there, a dangling one
+// included. Returns the descriptor, or throws the failure's error number.
+int OpenLogFile(const std::string& path) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = OpenExisting(path);
+    if (fd >= 0) return fd;
+    if (errno != ENOENT) throw DoorFailure{ErrorNumberFromErrno(errno)};
+    fd = open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, kNewLogMode);
+    if (fd >= 0) return fd;
+    // A missing file cannot be the fault when the log is created on demand,
+    // so a missing name means a missing folder: "Path not found."
+    if (errno == ENOENT && !FolderExists(path)) throw DoorFailure{kErrPathNotFound};
+    if (errno != EEXIST) throw DoorFailure{ErrorNumberFromErrno(errno)};
+    // A link whose target is missing: nothing is created through it.
+    if (IsLink(path)) throw DoorFailure{kErrFileNotFound};
+    // Otherwise another node created the log just now: open it as it is.
+  }
+  throw DoorFailure{kErrPathAccess};
+}
+
+void ReportReadableLog(const std::string& path, mode_t mode) {
+  std::fprintf(stderr,
+               "vendaric: the order log %s can be read by others (mode %04o); it holds card "
+               "numbers, so no order is written to it until only its owner can read it "
+               "(chmod 600).\n",
+               path.c_str(), static_cast<unsigned>(mode & 07777));
+  std::fflush(stderr);
+}
+
+// Only a plain file serves as the log, and only one that others cannot read.
+void CheckLogFile(int fd, const std::string& path) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (!S_ISREG(info.st_mode)) throw DoorFailure{kErrPathAccess};
+  if (ReadableByOthers(info.st_mode)) {
+    ReportReadableLog(path, info.st_mode);
+    throw DoorFailure{kErrPermission};
+  }
+}
+
+// The log opened and checked; the descriptor, or the failure's error number thrown.
+int OpenCheckedLog(const std::string& path) {
+  if (path.empty()) throw DoorFailure{kErrBadFileName};
+  const int fd = OpenLogFile(path);
+  try {
+    CheckLogFile(fd, path);
+  } catch (const DoorFailure&) {
+    close(fd);
+    throw;
+  }
+  return fd;
+}
+
+// What goes before a record so that it starts on a line of its own: nothing
+// after a line end (or in an empty log), the LF a cut CR LF lacks, or CR LF.
+std::string LineStart(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size == 0) return "";
+  char last = '\n';
+  if (pread(fd, &last, 1, info.st_size - 1) != 1) return "";  // a write-only log
+  if (last == '\n') return "";
+  return last == '\r' ? "\n" : "\r\n";
 }
 
 // Writes bytes[done..] to fd, looping over short writes; returns 0 or errno.
@@ -55,42 +144,73 @@ int WriteRest(int fd, const std::string& bytes, std::size_t& done) {
   return 0;
 }
 
-// One step of the log under the trap. The log announces nothing, so the step
-// first withdraws any announcement an earlier kit step left behind.
-template <typename Action>
-bool LogStep(Door& door, Action&& action) {
-  return RunStep(door.kit.Failures(), [&] {
-    door.vars.ExpectedError = kNothingAnnounced;
-    action();
-  });
+// One try for the lock: 0, EWOULDBLOCK while another holds it, or errno.
+int TryLock(int fd) {
+  int result;
+  do {
+    result = flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
 }
 
-// fsync of a device such as a terminal or /dev/full has nothing to force.
-bool SyncFailed(int fd) { return fsync(fd) != 0 && errno != EINVAL && errno != EROFS; }
-
 }  // namespace
+
+bool OrderLogReadableByOthers(const std::string& path, mode_t* mode) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  if (mode != nullptr) *mode = info.st_mode & 07777;
+  return ReadableByOthers(info.st_mode);
+}
 
 OrderLog::~OrderLog() { CloseQuietly(); }
 
 void OrderLog::CloseQuietly() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  locked_ = false;
 }
 
 void OrderLog::Open(Door& door, const std::string& path) {
   CloseQuietly();
-  LogStep(door, [&] {
-    if (path.empty()) throw DoorFailure{kErrBadFileName};
-    // Always appended to, never started afresh.
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kNewLogMode);
-    if (fd < 0) throw DoorFailure{OpenErrorNumber(errno, path)};
-    fd_ = fd;
-  });
+  record_.clear();
+  closed_ = false;
+  written_ = false;
+  path_ = path;
+  LogStep(door, [&] { fd_ = OpenCheckedLog(path); });
 }
 
-void OrderLog::Lock(Door& door) {
-  if (fd_ < 0) return;
+// True when the log's name no longer leads to the open file: the sysop moved
+// the log aside while the caller answered.
+bool OrderLog::Moved() const {
+  struct stat open_file {}, named {};
+  if (fstat(fd_, &open_file) != 0) return false;
+  if (stat(path_.c_str(), &named) != 0) return true;
+  return open_file.st_dev != named.st_dev || open_file.st_ino != named.st_ino;
+}
+
+// Locks the log; one moved aside is left for the file now under its name,
+// opened and checked as at the start of the record.
+bool OrderLog::LockCurrent(Door& door) {
+  if (!Lock(door)) return false;
+  if (!Moved()) return true;
+  CloseQuietly();
+  LogStep(door, [&] { fd_ = OpenCheckedLog(path_); });
+  return fd_ >= 0 && Lock(door);
+}
+
+bool OrderLog::LockCurrentQuietly() {
+  if (!LockQuietly()) return false;
+  if (!Moved()) return true;
+  try {
+    const int fd = OpenCheckedLog(path_);
+    CloseQuietly();
+    fd_ = fd;
+  } catch (const DoorFailure&) {
+    return true;  // the door is ending: the moved file still takes the record
+  }
+  return LockQuietly();
+}
+
+bool OrderLog::Lock(Door& door) {
   DoorVars& v = door.vars;
   // A log locked by another node is announced as 70, so the trap waits and
   // retries instead of ending the door. Each wait for the log gets the trap's
@@ -100,12 +220,9 @@ void OrderLog::Lock(Door& door) {
   bool told = false;
   const bool locked = RunStep(door.kit.Failures(), [&] {
     v.ExpectedError = kErrPermission;
-    int result;
-    do {
-      result = flock(fd_, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) return;
-    if (errno == EWOULDBLOCK) {
+    const int error = TryLock(fd_);
+    if (error == 0) return;
+    if (error == EWOULDBLOCK) {
       // The wait can be long, so the caller is told once why nothing happens.
       if (!told) {
         told = true;
@@ -116,32 +233,40 @@ void OrderLog::Lock(Door& door) {
       }
       throw DoorFailure{kErrPermission};
     }
-    throw DoorFailure{ErrorNumberFromErrno(errno)};
+    throw DoorFailure{ErrorNumberFromErrno(error)};
   });
   v.ExpectedError = kNothingAnnounced;
   v.ErrorRetries = earlier_retries;
-  locked_ = locked;
+  return locked;
 }
 
-void OrderLog::WriteLines(Door& door, const OrderLines& lines) {
-  if (!RecordOpen()) return;
-  const std::string bytes = OrderLogBytes(lines);
+bool OrderLog::LockQuietly() {
+  for (int tries = 1;; ++tries) {
+    const int error = TryLock(fd_);
+    if (error != EWOULDBLOCK || tries == kQuietLockTries) return error == 0;
+    std::this_thread::sleep_for(kQuietLockPause);
+  }
+}
+
+void OrderLog::Append(Door& door, const OrderLines& closing) {
+  if (!RecordPending()) return;
+  record_ += OrderLogBytes(closing);
+  closed_ = true;
+  if (!LockCurrent(door)) return CloseQuietly();
+  written_ = true;
+  const std::string bytes = LineStart(fd_) + record_;
   std::size_t done = 0;
   LogStep(door, [&] {
     const int error = WriteRest(fd_, bytes, done);
     if (error != 0) throw DoorFailure{ErrorNumberFromErrno(error)};
   });
-}
-
-void OrderLog::Finish(Door& door) {
-  if (fd_ < 0) return;
   LogStep(door, [&] {
-    if (SyncFailed(fd_)) throw DoorFailure{ErrorNumberFromErrno(errno)};
+    // fsync of a device has nothing to force; only plain files get here.
+    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) throw DoorFailure{ErrorNumberFromErrno(errno)};
   });
   // Closing releases the lock; the descriptor is gone whatever close says.
   const int fd = fd_;
   fd_ = -1;
-  locked_ = false;
   const int result = close(fd);
   const int close_errno = errno;
   if (result != 0 && close_errno != EINTR) {
@@ -155,8 +280,7 @@ void BeginOrderRecord(Door& door, OrderLog& log) {
   const OrderLines header =
       OrderRecordHeader(door.kit.Time().LocalNow(), door.vars.CallerName, door.vars.CallerPhone);
   log.Open(door, door.kit.ResolveFileName(door.config.OrderLogFile));
-  log.Lock(door);
-  log.WriteLines(door, header);
+  if (log.RecordPending()) log.record_ = OrderLogBytes(header);
 }
 
 void EndOrderSaved(Door& door, OrderLog& log, int n) {
@@ -164,21 +288,23 @@ void EndOrderSaved(Door& door, OrderLog& log, int n) {
   const int asked = std::clamp(n, 1, door.config.Questions.Size());
   std::vector<OrderAnswer> answered;
   for (int q = 1; q <= asked; ++q) answered.push_back({door.config.Questions[q].Prompt, door.Answers[q]});
-  log.WriteLines(door, SavedRecordEnd(answered));
-  log.Finish(door);
+  log.Append(door, SavedRecordEnd(answered));
 }
 
 void EndOrderAborted(Door& door, OrderLog& log) {
   LocationScope here(door, kLocOrderSaveQuestion);
-  log.WriteLines(door, AbortedRecordEnd());
-  log.Finish(door);
+  log.Append(door, AbortedRecordEnd());
 }
 
 void EndOrderInterrupted(OrderLog& log) {
-  if (!log.RecordOpen()) return;
-  const std::string bytes = OrderLogBytes(CallEndedRecordEnd());
-  std::size_t done = 0;
-  if (WriteRest(log.fd_, bytes, done) == 0) fsync(log.fd_);
+  if (!log.RecordPending()) return log.CloseQuietly();
+  if (!log.closed_) log.record_ += OrderLogBytes(CallEndedRecordEnd());
+  log.written_ = true;
+  if (log.LockCurrentQuietly()) {
+    const std::string bytes = LineStart(log.fd_) + log.record_;
+    std::size_t done = 0;
+    if (WriteRest(log.fd_, bytes, done) == 0) fsync(log.fd_);
+  }
   log.CloseQuietly();
 }
 

@@ -60,7 +60,7 @@ void ShowItem(Door& door, int d, int i) {
     EndLine(door, kRefusalColour, kDisabledItem);
   } else {
     // A missing file is the kit's to announce; the trap shows its line and passes over.
-    door.kit.ShowFile(item.File, item.File);
+    door.kit.ShowFile(item.File);
   }
   door.kit.PressAnyKey();
 }

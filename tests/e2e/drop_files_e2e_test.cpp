@@ -206,7 +206,8 @@ TEST(MissingDropFileTest, ReportsFileNotFoundAndEndsWith53) {
   EXPECT_EQ(s.Stderr(),
             "File not found.\n"
             "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
-            "Error # 53 in line 1.\n");
+            "Error # 53 in line 1.\n"
+            "vendaric: " + folder.Path() + "/node1/DOOR.SYS: No such file or directory\n");
   EXPECT_TRUE(s.Output().empty());
   EXPECT_TRUE(folder.Read("orders.log").empty());
 }

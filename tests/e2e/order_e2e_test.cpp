@@ -1,9 +1,13 @@
 // The ordering section end to end: the built door in a pseudo-terminal on a
 // copy of the example shop, driven key by key, its screen read through
 // libvterm and its order log read back byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
@@ -448,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(Wires, OrderKeysE2eTest, testing::ValuesIn(kWireCases),
                            return std::string(info.param.name);
                          });
 
-TEST_F(OrderE2eTest, ASecondNodeWaitsForTheOpenRecordAndWritesItsOwnAfterIt) {
+TEST_F(OrderE2eTest, NodesOrderAtOnceWithoutWaitingAndRecordsStandInTheOrderTheyEnd) {
   std::vector<std::string> first_keys = kPlainKeys;
   first_keys[0] = "First Caller";
   std::vector<std::string> second_keys = kPlainKeys;
@@ -456,68 +460,106 @@ TEST_F(OrderE2eTest, ASecondNodeWaitsForTheOpenRecordAndWritesItsOwnAfterIt) {
 
   Caller first(shop_);
   Caller second(shop_);
+  Caller third(shop_);
   ASSERT_TRUE(first.EnterMainMenu());
   ASSERT_TRUE(second.EnterMainMenu());
+  ASSERT_TRUE(third.EnterMainMenu());
 
-  // The first caller's record is open while they answer question 2.
+  // The first caller sits at question 2 with their record begun.
   ASSERT_TRUE(OpenForm(first));
   ASSERT_TRUE(Answer(first, 1, 1, first_keys));
   ASSERT_TRUE(first.WaitForText(questions_[1].prompt));
 
-  // The second agrees to go on. Its "y" reaches the screen with the first
-  // wait for the lock; holding it, the door would have shown question 1 too.
+  // The second is asked at once, orders and saves meanwhile; the log holds
+  // their record while the first is still in the form.
   ASSERT_TRUE(OpenForm(second));
-  ASSERT_TRUE(second.WaitForScreen([&](const VtermScreen& screen) {
-    const int r = second.RowWith(kContinueQuestion);
-    return r != 0 && RightTrimmed(screen.Row(r)).back() == 'y';
-  })) << second.Dump();
-  EXPECT_EQ(second.RowWith(questions_[0].prompt), 0) << second.Dump();
-  EXPECT_EQ(second.RowWith("Permission denied"), 0) << second.Dump();
-  EXPECT_TRUE(second.WaitForScreen([&](const VtermScreen&) {
-    return second.RowWith(std::string(kOrderWaitLine)) != 0;
-  })) << second.Dump();
+  ASSERT_TRUE(Answer(second, 1, 6, second_keys));
+  ASSERT_TRUE(Save(second));
+  EXPECT_EQ(second.RowWith(std::string(kOrderWaitLine)), 0) << second.Dump();
+  second_keys[4] += kCardOk;
+  EXPECT_EQ(LogWithStampsMarked(), SavedRecord(second_keys));
+
+  // The third hangs up mid-form: their record is whole, after the second's.
+  ASSERT_TRUE(OpenForm(third));
+  ASSERT_TRUE(Answer(third, 1, 2, kPlainKeys));
+  ASSERT_TRUE(third.WaitForText(questions_[2].prompt));
+  third.HangUp();
+  EXPECT_EQ(third.WaitExit(milliseconds(5000)), 0);
 
   ASSERT_TRUE(Answer(first, 2, 6, first_keys));
   ASSERT_TRUE(Save(first));
-
-  // The waiting node tries again every 3 seconds.
-  ASSERT_TRUE(second.WaitForText(questions_[0].prompt, milliseconds(10000)));
-  ASSERT_TRUE(Answer(second, 1, 6, second_keys));
-  ASSERT_TRUE(Save(second));
-
   ASSERT_TRUE(Quit(first));
   ASSERT_TRUE(Quit(second));
   EXPECT_EQ(first.WaitExit(milliseconds(10000)), 0);
   EXPECT_EQ(second.WaitExit(milliseconds(10000)), 0);
 
   first_keys[4] += kCardOk;
-  second_keys[4] += kCardOk;
-  EXPECT_EQ(LogWithStampsMarked(), SavedRecord(first_keys) + SavedRecord(second_keys));
+  EXPECT_EQ(LogWithStampsMarked(), SavedRecord(second_keys) + CallEndedRecord() + SavedRecord(first_keys));
 }
 
-TEST_F(OrderE2eTest, ANodeThatHangsUpWhileWaitingForTheLogWritesNothing) {
-  Caller first(shop_);
-  Caller waiting(shop_);
-  ASSERT_TRUE(first.EnterMainMenu());
-  ASSERT_TRUE(waiting.EnterMainMenu());
-  ASSERT_TRUE(OpenForm(first));
-  ASSERT_TRUE(first.WaitForText(questions_[0].prompt));
-  ASSERT_TRUE(OpenForm(waiting));
-  ASSERT_TRUE(waiting.WaitForScreen([&](const VtermScreen& screen) {
-    const int r = waiting.RowWith(kContinueQuestion);
-    return r != 0 && RightTrimmed(screen.Row(r)).back() == 'y';
-  }));
+TEST_F(OrderE2eTest, ALockHeldAtTheSaveIsWaitedForWithTheCallerTold) {
+  // A sysop's tool holds the log's lock as the caller saves.
+  WriteFileBytes(LogPath(), "");
+  chmod(LogPath().c_str(), 0600);
+  const int held = open(LogPath().c_str(), O_RDONLY | O_CLOEXEC);  // not passed to the door
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-  // Its call ends while the other node's record is open: no line of its own
-  // may land in the middle of that record.
-  waiting.HangUp();
-  EXPECT_EQ(waiting.WaitExit(milliseconds(1000)), 0);
+  Caller caller(shop_);
+  ASSERT_TRUE(caller.EnterMainMenu());
+  ASSERT_TRUE(OpenForm(caller));
+  ASSERT_TRUE(Answer(caller, 1, 6, kPlainKeys));
+  ASSERT_TRUE(caller.WaitForText(kSaveQuestion));
+  caller.Type("y\r");
+  EXPECT_TRUE(caller.WaitForText(std::string(kOrderWaitLine)));
+  EXPECT_EQ(Log(), "");
+  close(held);
 
-  ASSERT_TRUE(Answer(first, 1, 6, kPlainKeys));
-  ASSERT_TRUE(Save(first));
+  // The door tries again every 3 seconds.
+  ASSERT_TRUE(caller.WaitForText(kClosingText, milliseconds(10000)));
+  caller.Type(" ");
+  ASSERT_TRUE(caller.WaitForMainMenu());
   std::vector<std::string> logged = kPlainKeys;
   logged[4] += kCardOk;
   EXPECT_EQ(LogWithStampsMarked(), SavedRecord(logged));
+}
+
+TEST_F(OrderE2eTest, ALogThatIsAFifoIsReportedAtOnce) {
+  ASSERT_EQ(mkfifo(LogPath().c_str(), 0600), 0);
+  Caller caller(shop_);
+  ASSERT_TRUE(caller.EnterMainMenu());
+  ASSERT_TRUE(OpenForm(caller));
+  EXPECT_TRUE(caller.WaitForText("Error # 75 in line 1123."));
+  EXPECT_EQ(caller.RowWith(questions_[0].prompt), 0) << caller.Dump();
+  EXPECT_EQ(caller.WaitExit(milliseconds(5000)), 75);
+}
+
+TEST_F(OrderE2eTest, AFileSizeLimitFailsTheWriteAsAFullDisk) {
+  // Earlier orders fill the log up to just below the limit the board set.
+  const std::string earlier = CallEndedRecord();
+  std::string filled;
+  while (filled.size() < 64 * 1024) filled += earlier;
+  WriteFileBytes(LogPath(), filled);
+  chmod(LogPath().c_str(), 0600);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = filled.size() + 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Caller caller(shop_);  // inherits the limit
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  ASSERT_TRUE(caller.EnterMainMenu());
+  ASSERT_TRUE(OpenForm(caller));
+  ASSERT_TRUE(Answer(caller, 1, 6, kPlainKeys));
+  ASSERT_TRUE(caller.WaitForText(kSaveQuestion));
+  caller.Type("y\r");
+  EXPECT_TRUE(caller.WaitForText("Disk is full! Make some disk space"));
+  EXPECT_TRUE(caller.WaitForText("Error # 61 in line 9795."));
+  EXPECT_EQ(caller.WaitExit(milliseconds(5000)), 61);  // not killed by SIGXFSZ
+  const std::string log = Log();
+  ASSERT_EQ(log.size(), limited.rlim_cur);
+  EXPECT_EQ(log.substr(0, filled.size()), filled);
 }
 
 // Where in the form the call ends, how, and the log it leaves.

@@ -158,7 +158,9 @@ TEST(StartupEndToEnd, AMissingConfigurationIsReportedOnStandardErrorWithStatus53
     EXPECT_EQ(run.err,
               "File not found.\n"
               "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
-              "Error # 53 in line 1.\n");
+              "Error # 53 in line 1.\n"
+              "vendaric: " + (args.size() > 1 ? args[1] : std::string("vendaric.cfg")) +
+                  ": No such file or directory\n");
     EXPECT_EQ(run.out, "");
   }
 }

@@ -1,6 +1,7 @@
-// The order log read back from the file: records byte for byte, appending,
-// the file's mode, waiting for another node's lock, failures that reach the
-// trap, a record cut short by the end of the call, and sixteen nodes at once.
+// The order log read back from the file: records byte for byte, appending on
+// a line of its own, the file's mode, links and files that are no log, waiting
+// for another node's lock at the end, failures that reach the trap, a record
+// whose door ended mid-form, and sixteen nodes at once.
 #include "ordering/order_log.h"
 
 #include <fcntl.h>
@@ -34,6 +35,22 @@ std::vector<std::string> Header(const std::string& stamp = kStamp, const std::st
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// A log the sysop already has: a private file, as the door creates it.
+void WritePrivateLog(const std::string& path, const std::string& bytes) {
+  WriteFileBytes(path, bytes);
+  chmod(path.c_str(), 0600);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
 }
 
 // Another node's hold on the log: a second open file description, locked.
@@ -169,41 +186,189 @@ TEST(OrderRecord, StampShowsMonthDayYearAndTwoDigitTime) {
   }
 }
 
-TEST(OrderLogFile, IsAppendedToAndKeepsWhatItHeld) {
-  OrderSession<> s;
-  OneQuestion(s);
-  // An earlier record, and a last line with no line end, as a sysop's editor may leave it.
-  const std::string earlier = kRule + "\r\n earlier record\r\n" + kRule + "\r\nnote without line end";
-  WriteFileBytes(s.config.OrderLogFile, earlier);
-  s.kit.keys = {"y", "Bob", "n"};
-  EXPECT_FALSE(s.Run());
-  const std::string bytes = ReadFileBytes(s.config.OrderLogFile);
-  ASSERT_EQ(bytes.substr(0, earlier.size()), earlier);
-  EXPECT_EQ(SplitCrLfLines(bytes.substr(earlier.size())), Join(Header(), {"Aborted by user...", kRule}));
-}
-
-TEST(OrderLogFile, IsCreatedForItsOwnerOnlyAndAnExistingModeIsKept) {
-  const mode_t old_mask = umask(0);
-  {
+TEST(OrderLogFile, ARecordAlwaysStartsOnALineOfItsOwn) {
+  // What the log held, and what goes before the record so that its rule line
+  // stands alone: a last line cut by a full disk or left by an editor gets
+  // its line end first; a cut CR LF only lacks its LF.
+  struct Ending {
+    const char* what;
+    std::string earlier;
+    std::string between;
+  };
+  const Ending endings[] = {
+      {"an empty log", "", ""},
+      {"a whole record", kRule + "\r\n earlier record\r\n" + kRule + "\r\n", ""},
+      {"a line ended by LF alone", "a note\n", ""},
+      {"a last line without a line end", kRule + "\r\n Daytime telepho", "\r\n"},
+      {"a line end cut after its CR", "a note\r", "\n"},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.what);
     OrderSession<> s;
     OneQuestion(s);
-    s.kit.keys = {"y", "4111111111111111", "n"};
-    EXPECT_FALSE(s.Run());
-    struct stat info {};
-    ASSERT_EQ(stat(s.config.OrderLogFile.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
-  }
-  {
-    OrderSession<> s;
-    OneQuestion(s);
-    WriteFileBytes(s.config.OrderLogFile, "");
-    chmod(s.config.OrderLogFile.c_str(), 0640);
+    WritePrivateLog(s.config.OrderLogFile, e.earlier);
     s.kit.keys = {"y", "Bob", "n"};
     EXPECT_FALSE(s.Run());
-    struct stat info {};
-    ASSERT_EQ(stat(s.config.OrderLogFile.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile),
+              e.earlier + e.between + kRule + "\r\n" + kStamp + "\r\n" + kPhone +
+                  "\r\n \r\nAborted by user...\r\n" + kRule + "\r\n");
   }
+}
+
+TEST(OrderLogFile, IsCreatedForItsOwnerOnlyAndAPrivateModeIsKept) {
+  const mode_t old_mask = umask(0);
+  for (const mode_t existing : {mode_t{0}, mode_t{0600}, mode_t{0620}}) {
+    SCOPED_TRACE(existing);
+    OrderSession<> s;
+    OneQuestion(s);
+    if (existing != 0) {
+      WriteFileBytes(s.config.OrderLogFile, "");
+      chmod(s.config.OrderLogFile.c_str(), existing);
+    }
+    s.kit.keys = {"y", "4111111111111111", "n"};
+    EXPECT_FALSE(s.Run());
+    EXPECT_EQ(ModeOf(s.config.OrderLogFile), existing == 0 ? 0600u : existing);
+    EXPECT_EQ(s.LogLines(), Join(Header(), {"Aborted by user...", kRule}));
+  }
+  umask(old_mask);
+}
+
+// The sysop rotates the log while the caller answers the question.
+class RotatingKit : public FakeDoorKit {
+ public:
+  using FakeDoorKit::FakeDoorKit;
+  using FakeDoorKit::InputLine;
+  std::string log, rotated_to;  ///< rotated_to empty: the log is deleted
+  void InputLine(std::int16_t max_length) override {
+    if (++lines == 2) {
+      if (rotated_to.empty()) {
+        unlink(log.c_str());
+      } else {
+        rename(log.c_str(), rotated_to.c_str());
+      }
+    }
+    FakeDoorKit::InputLine(max_length);
+  }
+
+ private:
+  int lines = 0;
+};
+
+TEST(OrderLogFile, ALogRotatedDuringTheFormGetsNoRecordTheNewLogDoes) {
+  for (const bool keep_old : {true, false}) {
+    SCOPED_TRACE(keep_old ? "moved aside" : "deleted");
+    OrderSession<RotatingKit> s;
+    OneQuestion(s);
+    const std::string earlier = "an earlier order\r\n";
+    WritePrivateLog(s.config.OrderLogFile, earlier);
+    s.kit.log = s.config.OrderLogFile;
+    if (keep_old) s.kit.rotated_to = s.folder.File("orders.log.1");
+    s.kit.keys = {"y", "Bob", "y", " "};
+    EXPECT_FALSE(s.Run());
+    EXPECT_EQ(s.LogLines(), Join(Header(), {"Your name?", "Bob", kRule}));
+    EXPECT_EQ(ModeOf(s.config.OrderLogFile), 0600u);
+    if (keep_old) {
+      EXPECT_EQ(ReadFileBytes(s.kit.rotated_to), earlier);
+    }
+  }
+}
+
+// Where the configured log name leads, and what the door makes of it.
+struct LinkCase {
+  const char* what;
+  // Sets the folder up; the configured name is always the folder's orders.log.
+  void (*arrange)(const TempFolder& folder);
+  int error;  ///< 0: the record goes to the link's target
+  const char* stderr_text;
+};
+
+const LinkCase kLinkCases[] = {
+    {"a sysop's link to a private log elsewhere",
+     [](const TempFolder& f) {
+       mkdir(f.File("private").c_str(), 0700);
+       WritePrivateLog(f.File("private/target.log"), "");
+       if (symlink("private/target.log", f.File("orders.log").c_str()) != 0) ADD_FAILURE();
+     },
+     0, ""},
+    {"a link to a file that others can read",
+     [](const TempFolder& f) {
+       WriteFileBytes(f.File("target.log"), "kept\r\n");
+       chmod(f.File("target.log").c_str(), 0644);
+       if (symlink("target.log", f.File("orders.log").c_str()) != 0) ADD_FAILURE();
+     },
+     70, "can be read by others (mode 0644)"},
+    {"a plain log that its group can read",
+     [](const TempFolder& f) {
+       WriteFileBytes(f.File("orders.log"), "kept\r\n");
+       chmod(f.File("orders.log").c_str(), 0640);
+     },
+     70, "can be read by others (mode 0640)"},
+    {"a dangling link: its target is not created",
+     [](const TempFolder& f) {
+       if (symlink("target.log", f.File("orders.log").c_str()) != 0) ADD_FAILURE();
+     },
+     53, ""},
+};
+
+class OrderLogLink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(OrderLogLink, CardNumbersGoOnlyToAPrivatePlainFile) {
+  const LinkCase& c = GetParam();
+  OrderSession<> s;
+  OneQuestion(s);
+  c.arrange(s.folder);
+  const std::string target = s.folder.File("target.log");
+  const std::string before = ReadFileBytes(target);
+  s.kit.keys = {"y", "4111111111111111", "y", " "};
+  testing::internal::CaptureStderr();
+  const auto exited = s.Run();
+  const std::string reported = testing::internal::GetCapturedStderr();
+  if (c.error == 0) {
+    EXPECT_FALSE(exited);
+    EXPECT_EQ(SplitCrLfLines(ReadFileBytes(s.folder.File("private/target.log"))),
+              Join(Header(), {"Your name?", "4111111111111111", kRule}));
+    EXPECT_EQ(ModeOf(s.folder.File("private/target.log")), 0600u);
+    EXPECT_EQ(reported, "");
+    return;
+  }
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->exit_code, c.error);
+  EXPECT_EQ(s.kit.CallsOf("ShowLine").back().text, "Error # " + std::to_string(c.error) + " in line 1123.");
+  EXPECT_EQ(s.kit.CallsOf("InputLine").size(), 1u);  // refused before the first question
+  EXPECT_EQ(ReadFileBytes(target), before);
+  if (c.error == 53) {
+    EXPECT_FALSE(Exists(target));
+  }
+  if (*c.stderr_text != '\0') {
+    EXPECT_NE(reported.find(s.config.OrderLogFile), std::string::npos) << reported;
+    EXPECT_NE(reported.find(c.stderr_text), std::string::npos) << reported;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OrderLogLink, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return CaseName(info.index, info.param.what); });
+
+TEST(OrderLogFile, TheSysopsCheckSeesALogOthersCanRead) {
+  TempFolder folder;
+  const std::string log = folder.File("orders.log");
+  EXPECT_FALSE(OrderLogReadableByOthers(log));  // no log yet
+  const mode_t old_mask = umask(0);
+  struct ModeCase {
+    mode_t mode;
+    bool readable;
+  };
+  for (const ModeCase& c : {ModeCase{0600, false}, ModeCase{0620, false}, ModeCase{0640, true},
+                            ModeCase{0604, true}, ModeCase{0444, true}}) {
+    WriteFileBytes(log, "");
+    chmod(log.c_str(), c.mode);
+    mode_t seen = 0;
+    EXPECT_EQ(OrderLogReadableByOthers(log, &seen), c.readable) << std::oct << c.mode;
+    EXPECT_EQ(seen, c.mode);
+  }
+  // Through a link, the target's mode counts.
+  const std::string link = folder.File("link.log");
+  ASSERT_EQ(symlink("orders.log", link.c_str()), 0);
+  EXPECT_TRUE(OrderLogReadableByOthers(link));
   umask(old_mask);
 }
 
@@ -226,7 +391,9 @@ class LockedLogKit : public FakeDoorKit {
   }
 };
 
-TEST(OrderLogLock, ALockedLogIsWaitedForAndThenWritten) {
+TEST(OrderLogLock, TheCallerAnswersUnlockedAndALockHeldAtTheEndIsWaitedFor) {
+  // Another node holds the log from the start: the questions are asked all
+  // the same, and only the one write at the end waits for the lock.
   OrderSession<LockedLogKit> s;
   OneQuestion(s);
   s.kit.other_node = HoldLock(s.config.OrderLogFile);
@@ -240,38 +407,46 @@ TEST(OrderLogLock, ALockedLogIsWaitedForAndThenWritten) {
   EXPECT_EQ(s.vars.ErrorRetries, 48);
   EXPECT_NE(s.vars.ExpectedError, 70);  // the announcement does not outlive the wait
   EXPECT_EQ(s.LogLines(), Join(Header(), {"Your name?", "Bob", kRule}));
-  // The questions are asked only once the lock is held.
-  const auto& calls = s.kit.calls;
-  std::size_t last_delay = 0, first_prompt = 0;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].op == "Delay") last_delay = i;
-    if (calls[i].text == "Your name?" && first_prompt == 0) first_prompt = i;
+  // Every line was read before the first wait; the closing file only after the record.
+  const std::size_t first_delay = FindCall(s.kit, "Delay");
+  std::size_t last_input = 0;
+  for (std::size_t i = 0; i < s.kit.calls.size(); ++i) {
+    if (s.kit.calls[i].op == "InputLine") last_input = i;
   }
-  EXPECT_LT(last_delay, first_prompt);
+  EXPECT_EQ(s.kit.CallsOf("InputLine").size(), 3u);
+  EXPECT_LT(last_input, first_delay);
+  EXPECT_LT(first_delay, FindCall(s.kit, "ShowFile", FindCall(s.kit, "InputLine") + 1));
   EXPECT_TRUE(LockIsFree(s.config.OrderLogFile));
 }
 
 TEST(OrderLogLock, ALogThatStaysLockedEndsTheDoorAfterFiftyRetries) {
-  OrderSession<LockedLogKit> s;
-  OneQuestion(s);
-  const std::string earlier = "kept as it was\r\n";
-  WriteFileBytes(s.config.OrderLogFile, earlier);
-  s.kit.other_node = HoldLock(s.config.OrderLogFile);
-  s.kit.keys = {"y", "Bob", "y", " "};
-  const auto exited = s.Run();
-  ASSERT_TRUE(exited);
-  EXPECT_EQ(exited->exit_code, 70);
-  EXPECT_EQ(s.kit.CallsOf("Delay").size(), 50u);
-  // Told once, not fifty times, why the screen waits.
-  int told = 0;
-  for (const auto& call : s.kit.CallsOf("ShowLine")) told += call.text == kOrderWaitLine;
-  EXPECT_EQ(told, 1);
-  EXPECT_EQ(s.ShownFrom("Permission denied. (File Error)"),
-            (std::vector<std::string>{"Permission denied. (File Error)",
-                                      "Please notify SysOp: Program failure in Main Module of Vendaric.",
-                                      "Error # 70 in line 1123."}));
-  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), earlier);
-  EXPECT_EQ(s.kit.CallsOf("InputLine").size(), 1u);  // no question was asked
+  struct End {
+    const char* save_answer;
+    const char* location;
+  };
+  for (const End& end : {End{"y", "9795"}, End{"n", "972"}}) {
+    SCOPED_TRACE(end.save_answer);
+    OrderSession<LockedLogKit> s;
+    OneQuestion(s);
+    const std::string earlier = "kept as it was\r\n";
+    WritePrivateLog(s.config.OrderLogFile, earlier);
+    s.kit.other_node = HoldLock(s.config.OrderLogFile);
+    s.kit.keys = {"y", "Bob", end.save_answer, " "};
+    const auto exited = s.Run();
+    ASSERT_TRUE(exited);
+    EXPECT_EQ(exited->exit_code, 70);
+    EXPECT_EQ(s.kit.CallsOf("Delay").size(), 50u);
+    // Told once, not fifty times, why the screen waits.
+    int told = 0;
+    for (const auto& call : s.kit.CallsOf("ShowLine")) told += call.text == kOrderWaitLine;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(s.ShownFrom("Permission denied. (File Error)"),
+              (std::vector<std::string>{"Permission denied. (File Error)",
+                                        "Please notify SysOp: Program failure in Main Module of Vendaric.",
+                                        std::string("Error # 70 in line ") + end.location + "."}));
+    // The other node never lets go, so nothing is written beside its hold.
+    EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), earlier);
+  }
 }
 
 struct OpenFailureCase {
@@ -304,8 +479,15 @@ const OpenFailureCase kOpenFailures[] = {
        return f.File("orders.log");
      },
      53, "File not found."},
-    {"a full disk", [](const TempFolder&) { return std::string("/dev/full"); }, 61,
-     "Disk is full! Make some disk space"},
+    // Opened without blocking and refused at once: only a plain file is a log.
+    {"a device", [](const TempFolder&) { return std::string("/dev/full"); }, 75,
+     "Path/File access error."},
+    {"a FIFO",
+     [](const TempFolder& f) {
+       if (mkfifo(f.File("orders.log").c_str(), 0600) != 0) ADD_FAILURE();
+       return f.File("orders.log");
+     },
+     75, "Path/File access error."},
     {"an empty name", [](const TempFolder&) { return std::string(); }, 64,
      "Bad file name specified. (Contact Author)"},
 };
@@ -339,7 +521,7 @@ TEST(OrderLogOpenFailure, AReadOnlyLogIsReportedAtOnceAndKeepsItsBytes) {
   OrderSession<> s;
   OneQuestion(s);
   const std::string earlier = "an earlier order\r\n";
-  WriteFileBytes(s.config.OrderLogFile, earlier);
+  WritePrivateLog(s.config.OrderLogFile, earlier);
   chmod(s.config.OrderLogFile.c_str(), 0400);
   s.kit.keys = {"y", "Bob", "y", " "};
   const auto exited = s.Run();
@@ -357,7 +539,7 @@ TEST(OrderLogWriteFailure, AFullDiskMidRecordKeepsEarlierBytesAndTheRecordSoFar)
   TempFolder folder;
   const std::string log = folder.File("orders.log");
   const std::string earlier = kRule + "\r\n an earlier order\r\n" + kRule + "\r\n";
-  WriteFileBytes(log, earlier);
+  WritePrivateLog(log, earlier);
   const std::size_t limit = earlier.size() + 150;  // the header fits, the answers do not
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -437,7 +619,7 @@ class BrokenLineKit : public FakeDoorKit {
   }
 };
 
-TEST(InterruptedRecord, AFailureReportLeavesTheRecordAsFarAsItWasWritten) {
+TEST(InterruptedRecord, AFailureReportMidFormStillLeavesAWholeRecord) {
   OrderSession<BrokenLineKit> s;
   s.config.QuestionCount = 2;
   s.SetQuestion(1, "Item?", "40");
@@ -448,12 +630,12 @@ TEST(InterruptedRecord, AFailureReportLeavesTheRecordAsFarAsItWasWritten) {
   ASSERT_TRUE(exited);
   EXPECT_EQ(exited->exit_code, 57);
   EXPECT_EQ(s.kit.CallsOf("ShowLine").back().text, "Error # 57 in line 9012.");
-  EXPECT_EQ(s.LogLines(), Header());
+  EXPECT_EQ(s.LogLines(), Join(Header(), {"Call ended before the order was saved...", kRule}));
   EXPECT_TRUE(LockIsFree(s.config.OrderLogFile));
 }
 
 // A node in a child process: its Delay really waits a short while, and each
-// answer takes a moment, so the record stays open while others want the log.
+// answer takes a moment, so the nodes' forms overlap.
 class NodeKit : public FakeDoorKit {
  public:
   using FakeDoorKit::FakeDoorKit;

@@ -64,7 +64,7 @@ class FakeDoorKit : public DoorKit {
   void PressAnyKey() override;
   void GetMenuKey() override;
   void GetItemKey() override;
-  void ShowFile(const std::string& name, const std::string& same_name) override;
+  void ShowFile(const std::string& name) override;
   using DoorKit::InputLine;
   void InputLine(std::int16_t max_length) override;
   void InputKind101() override;
@@ -80,7 +80,6 @@ class FakeDoorKit : public DoorKit {
  private:
   KitCall Record(const std::string& op, double number = 0);
   void Put(const std::string& text);
-  void ResetSettings();
   void ReadKey(const std::string& op);
 
   std::array<std::string, kRows> grid_{};

@@ -52,6 +52,66 @@ int UnicodeToCp437(char32_t code_point) {
   return -1;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `at`, and its code point;
+// 0 for a byte that starts none (overlong forms and surrogates included).
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t& cp) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  cp = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(at + i) & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Marks that modern editors put in for plain ones, which code page 437 lacks.
+std::string_view PlainForm(char32_t cp) {
+  switch (cp) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x2032: return "'";
+    case 0x201C: case 0x201D: case 0x201E: case 0x2033: return "\"";
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: return "-";
+    case 0x2026: return "...";
+    default: return "?";
+  }
+}
+
+}  // namespace
+
+std::string TextFileAsCp437(std::string bytes) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  bool beyond_ascii = false;
+  char32_t cp = 0;
+  for (std::size_t i = 0, n = 0; i < bytes.size(); i += n) {
+    n = Utf8SequenceAt(bytes, i, cp);
+    if (n == 0) return bytes;  // not UTF-8: code page 437 as it stands
+    beyond_ascii = beyond_ascii || n > 1;
+  }
+  if (!beyond_ascii) return bytes;
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0, n = 0; i < bytes.size(); i += n) {
+    n = Utf8SequenceAt(bytes, i, cp);
+    if (n == 1) {
+      out.push_back(bytes[i]);
+      continue;
+    }
+    // The PC's glyphs for control bytes stay out: as bytes they would end a
+    // field or a line, or reach the caller's terminal as controls.
+    const int glyph = UnicodeToCp437(cp);
+    if (glyph >= 0x80) out.push_back(static_cast<char>(glyph));
+    else out += PlainForm(cp);
+  }
+  return out;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));

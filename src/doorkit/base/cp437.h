@@ -16,6 +16,15 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 /// Printable ASCII maps to itself.
 int UnicodeToCp437(char32_t code_point);
 
+/// The bytes of a text file the sysop wrote, as code page 437. A UTF-8
+/// byte-order mark at the start is dropped. A text that is valid UTF-8 and
+/// holds anything beyond ASCII was saved as UTF-8: each character becomes its
+/// CP437 glyph (bytes 0x80 to 0xFF), typographic quotes, dashes and the
+/// ellipsis their plain forms, and any other character '?' (the PC's glyphs
+/// for control bytes too, which as bytes would end a field or a line). Every other text is code page 437
+/// already and stays byte for byte.
+std::string TextFileAsCp437(std::string bytes);
+
 /// Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t code_point);
 

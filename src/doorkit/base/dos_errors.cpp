@@ -2,6 +2,7 @@
 #include "doorkit/base/dos_errors.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace vendaric {
 
@@ -40,6 +41,41 @@ int ErrorNumberFromErrno(int errno_value) {
     default:
       return kErrPathAccess;
   }
+}
+
+DoorFailure SystemFailure(int errno_value) {
+  return DoorFailure{ErrorNumberFromErrno(errno_value), errno_value};
+}
+
+namespace {
+
+// What is wrong with a file when no system call failed: the door's own checks.
+const char* OwnWords(int error_number) {
+  switch (error_number) {
+    case kErrFileNotFound:
+      return "not found";
+    case kErrPastEnd:
+      return "ends too early";
+    case kErrBadRecord:
+      return "not in the layout its name stands for";
+    case kErrBadFileName:
+      return "not a name the door knows";
+    case kErrPathAccess:
+      return "not a plain file";
+    case kErrDeviceIo:
+      return "input/output error";
+    default:
+      return "cannot be used";
+  }
+}
+
+}  // namespace
+
+void NoteFile(DoorFailure& failure, const std::string& path) {
+  if (!failure.file_note.empty()) return;
+  const char* words = failure.system_error != 0 ? std::strerror(failure.system_error)
+                                                : OwnWords(failure.error_number);
+  failure.file_note = path + ": " + words;
 }
 
 }  // namespace vendaric

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vendaric {
@@ -11,6 +12,10 @@ namespace vendaric {
 /// (53 file not found, 57 line I/O error, 62 read past end, 70 locked, ...).
 struct DoorFailure {
   int error_number;
+  int system_error = 0;  ///< the errno behind it, 0 when the system reported none
+  /// For a failure about a file: the file's path and what is wrong with it,
+  /// one line for the sysop under the failure report. Empty otherwise.
+  std::string file_note = {};
 };
 
 /// The four answers the trap gives to a failure.
@@ -23,10 +28,13 @@ class FailureHandler {
   /// Decides what happens to a failed step. Never returns EndDoor: the report
   /// ends the door by throwing DoorExited.
   virtual TrapOutcome Handle(int error_number) = 0;
+  /// The same, with everything the failure carries; a handler that reports
+  /// files overrides it.
+  virtual TrapOutcome Handle(const DoorFailure& failure) { return Handle(failure.error_number); }
 };
 
-/// Why the door ends. The order log finishes an open record differently for a
-/// call that ended (hang-up, time limit, inactivity) and for a failure report.
+/// Why the door ends: normally, by a failure report, or because the call ended
+/// (hang-up, time limit, inactivity).
 enum class ExitReason { Normal, FailureReport, CallEnded };
 
 /// Thrown by DoorExit and by the kit when the call ends; caught by main, so
@@ -45,14 +53,15 @@ struct ConfigurationReadEnded {};
 template <typename Action>
 bool RunStep(FailureHandler& handler, Action&& action) {
   for (;;) {
-    int error = 0;
+    DoorFailure failed{0};
     try {
       std::forward<Action>(action)();
       return true;
-    } catch (const DoorFailure& failure) {
-      error = failure.error_number;
+    } catch (DoorFailure& failure) {
+      failed = std::move(failure);
     }
-    switch (handler.Handle(error)) {
+    const int error = failed.error_number;
+    switch (handler.Handle(failed)) {
       case TrapOutcome::RetryStep:
         continue;
       case TrapOutcome::ContinueAfterStep:

@@ -34,12 +34,14 @@ class Descriptor {
 std::string ReadSmallFile(const std::string& path, std::size_t limit) {
   if (path.empty()) throw DoorFailure{kErrFileNotFound};
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.Get() < 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (file.Get() < 0) throw SystemFailure(errno);
   struct stat st {};
-  if (::fstat(file.Get(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (::fstat(file.Get(), &st) != 0) throw SystemFailure(errno);
+  // The errno kept with these tells the sysop the system's words for them.
+  if (S_ISDIR(st.st_mode)) throw DoorFailure{kErrPathAccess, EISDIR};
   if (!S_ISREG(st.st_mode)) throw DoorFailure{kErrPathAccess};
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit) {
-    throw DoorFailure{kErrPathAccess};
+    throw DoorFailure{kErrPathAccess, EFBIG};
   }
   // The file may grow while it is read: the read stops at the limit all the same.
   std::string bytes;
@@ -48,9 +50,9 @@ std::string ReadSmallFile(const std::string& path, std::size_t limit) {
   for (;;) {
     ssize_t n = ::read(file.Get(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+    if (n < 0) throw SystemFailure(errno);
     if (n == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(n) > limit) throw DoorFailure{kErrPathAccess};
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) throw DoorFailure{kErrPathAccess, EFBIG};
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
   return bytes;

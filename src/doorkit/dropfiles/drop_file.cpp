@@ -152,7 +152,7 @@ std::optional<DropFormat> FormatFromFileName(std::string_view name) {
 CallerRecord ReadDropFile(const std::string& path, int node_hint) {
   struct stat st {};
   if (path.empty()) throw DoorFailure{kErrFileNotFound};
-  if (::stat(path.c_str(), &st) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (::stat(path.c_str(), &st) != 0) throw SystemFailure(errno);
   if (!S_ISDIR(st.st_mode)) {
     auto format = FormatFromFileName(path);
     if (!format) throw DoorFailure{kErrBadFileName};

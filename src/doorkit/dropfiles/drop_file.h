@@ -19,7 +19,7 @@ struct CallerRecord {
   std::string real_name;  ///< for the order record; falls back to the alias
   std::string alias;      ///< for greetings; falls back to the real name
   std::string phone;      ///< "" when the format has none or holds a placeholder
-  /// Seconds left, clamped to [0, 32767]; nullopt when the file holds a known
+  /// Seconds left, clamped to [0, kMaxSecondsLeft]; nullopt when the file holds a known
   /// placeholder or nothing readable, so that the sysop's own cap applies alone.
   std::optional<long> seconds_left;
   bool ansi = true;        ///< the caller's graphics mode; ANSI when unreadable
@@ -30,8 +30,9 @@ struct CallerRecord {
   long baud = 0;
 };
 
-/// Seconds-left values are held to this, the largest a 16-bit count can carry.
-inline constexpr long kMaxSecondsLeft = 32767;
+/// Seconds-left values are held to this: 32767 minutes, the most the kit's
+/// 16-bit count of minutes can carry.
+inline constexpr long kMaxSecondsLeft = 32767L * 60;
 
 /// Reads the caller from a drop file, or from the first known drop file in a
 /// folder (door32.sys first; see docs/drop-files.md for the order). node_hint

@@ -3,6 +3,7 @@
 // terminal up to date in one write, then blocks on the line with a deadline.
 #include "doorkit/kit/ansi_door_kit.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <deque>
 #include <optional>
 
+#include "doorkit/kit/call_timer.h"
 #include "doorkit/kit/colour_codes.h"
+#include "doorkit/kit/file_pager.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/small_file.h"
 #include "doorkit/dropfiles/drop_file.h"
@@ -26,12 +29,10 @@ namespace vendaric {
 namespace {
 
 constexpr int kScreenCols = 80;
-constexpr long kMaxCallSeconds = 32767;
 constexpr int kDefaultMinutes = 60;
 constexpr Millis kEscapeWait{150};
 constexpr Millis kProbeWait{1500};
 constexpr std::size_t kMaxLineInput = 255;
-constexpr char kMorePrompt[] = "-- More -- (any key, Q to stop)";
 constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
 constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
 constexpr char kIdleMessage[] = "No key pressed for too long. Back to the board...";
@@ -53,6 +54,21 @@ std::string FileBaseName(std::string name) {
   return slash == std::string::npos || name.size() == 1 ? name : name.substr(slash + 1);
 }
 
+// A wait before the line is open (a retry during start-up) has nothing to
+// read; it sleeps instead of spinning.
+std::size_t SleepWithoutLine(Millis wait) {
+  ::poll(nullptr, 0, static_cast<int>(std::min<long long>(wait.count(), 60'000)));
+  return 0;
+}
+
+// What the caller is told of a file that cannot be shown. An item without a
+// file name gets the line without a name, not a double blank.
+std::string NotAvailableLine(const std::string& name) {
+  const std::string shown = FileBaseName(name);
+  if (shown.empty()) return "Sorry, the file is not available.";
+  return "Sorry, the file " + shown + " is not available.";
+}
+
 bool IsDateCharacter(char c) { return (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.'; }
 
 class AnsiDoorKit : public DoorKit {
@@ -61,7 +77,10 @@ class AnsiDoorKit : public DoorKit {
       : DoorKit(vars),
         args_(std::move(args)),
         env_(std::move(environment)),
-        clock_(env_.clock != nullptr ? *env_.clock : system_clock_) {}
+        clock_(env_.clock != nullptr ? *env_.clock : system_clock_),
+        timer_(clock_),
+        pager_(screen_, [this] { return WaitForEvent(); },
+               [this](std::string painted) { unsent_ += painted; }) {}
 
   ~AnsiDoorKit() override = default;
 
@@ -75,7 +94,7 @@ class AnsiDoorKit : public DoorKit {
   void PressAnyKey() override;
   void GetMenuKey() override;
   void GetItemKey() override;
-  void ShowFile(const std::string& name, const std::string& same_name) override;
+  void ShowFile(const std::string& name) override;
   using DoorKit::InputLine;
   void InputLine(std::int16_t max_length) override;
   void InputKind101() override { ReadLine(60, IsPrintable); }
@@ -91,6 +110,9 @@ class AnsiDoorKit : public DoorKit {
  private:
   // Start-up steps.
   void ReadHead();
+  template <typename Word>
+  Word KnownHeadWord(std::optional<Word> reading, const std::string& text, const char* what,
+                     const char* known);
   void ReadCaller();
   void OpenCallerLine();
   void ChooseTerminal();
@@ -108,11 +130,11 @@ class AnsiDoorKit : public DoorKit {
   void Send(const std::string& bytes);
   std::size_t Receive(char* buffer, std::size_t size, Millis wait);
   InputEvent WaitForEvent(std::optional<Millis> until = std::nullopt);
+  bool WaitOnce(std::optional<Millis> until, bool for_caller);
   void ReadKey(bool fold_upper);
   void ReadLine(std::size_t max_length, bool (*accepts)(char));
   [[noreturn]] void EndCall(const char* message);
-  void WarnTime();
-  Millis UntilNextWarning(Millis now);
+  void WarnTime(Millis now);
 
   std::vector<std::string> args_;
   KitEnvironment env_;
@@ -130,10 +152,8 @@ class AnsiDoorKit : public DoorKit {
   ScreenWriter screen_;
   bool prepared_ = false;
   bool line_open_ = false;
-  Millis call_deadline_{0};
-  Millis last_key_{0};
-  Millis idle_limit_{0};
-  int warned_at_minutes_ = 0;
+  CallTimer timer_;
+  FilePager pager_;
   template <typename Action>
   void LineAction(Action&& action) {
     try {
@@ -158,16 +178,14 @@ void AnsiDoorKit::DoorStart() {
   // in-memory one has none. Without a descriptor left this is the first failure.
   if (!env_.line) Step([&] { signals_ = std::make_unique<HangupSignals>(); });
   command_line_ = ParseCommandLine(args_);
-  if (command_line_.help) {
-    WriteLocalLine(UsageText());
-    DoorExit();
-  }
+  // The program has answered --help and --version on standard output already.
+  if (command_line_.help || command_line_.version) DoorExit();
   if (!command_line_.error.empty()) {
     WriteLocalLine("vendaric: " + command_line_.error);
     WriteLocalLine(UsageText());
     Step([] { throw DoorFailure{kErrBadFileName}; });
   }
-  Step([&] { file1_.Open(command_line_.config_path); });
+  Step([&] { OnFile(command_line_.config_path, [&] { file1_.Open(command_line_.config_path); }); });
   SetFileFolder(file1_.Folder());
   ReadHead();
   ReadCaller();
@@ -181,23 +199,55 @@ void AnsiDoorKit::ReadHead() {
   std::string connection, idle, charset;
   Step([&] { head_.drop_file = file1_.ReadText(); });
   Step([&] { connection = file1_.ReadText(); });
+  head_.connection = KnownHeadWord(ConnectionFromText(connection), connection, "connection",
+                                   "AUTO, STDIO, SOCKET or LOCAL");
   Step([&] { idle = file1_.ReadText(); });
-  Step([&] { charset = file1_.ReadText(); });
-  head_.connection = ConnectionFromText(connection);
   head_.idle_minutes = std::max<int>(0, LeadingInteger16(idle));
-  head_.charset = CharsetFromText(charset);
+  Step([&] { charset = file1_.ReadText(); });
+  head_.charset = KnownHeadWord(CharsetFromText(charset), charset, "character set",
+                                "CP437, UTF8 or AUTO");
   if (command_line_.local) head_.connection = Connection::Local;
   if (command_line_.socket) head_.connection = Connection::Socket;
   if (!command_line_.connect.empty()) head_.connection = Connection::Connect;
 }
 
+// A misspelt word would silently become the default and garble the screen or
+// the connection, so a word that is none of the known ones ends the door with
+// error 64, and the sysop is told which word it was and on which line. Called
+// right after the word's field is read.
+template <typename Word>
+Word AnsiDoorKit::KnownHeadWord(std::optional<Word> reading, const std::string& text,
+                                const char* what, const char* known) {
+  if (reading) return *reading;
+  Step([&] {
+    DoorFailure failure{kErrBadFileName};
+    failure.file_note = command_line_.config_path + ": line " +
+                        std::to_string(file1_.LastField().line) + ": the head's " + what + " \"" +
+                        text + "\" is none of " + known;
+    throw failure;
+  });
+  return Word{};
+}
+
 void AnsiDoorKit::ReadCaller() {
   DoorVars& v = Vars();
-  std::string path = !command_line_.drop_file.empty() ? command_line_.drop_file : head_.drop_file;
+  // -D is a name from the command line, taken from the working folder as
+  // shells and boards expect; the head's is one of the configuration's names.
+  std::string path = command_line_.drop_file;
+  if (path.empty() && !head_.drop_file.empty()) path = ResolveFileName(head_.drop_file);
   if (!path.empty()) {
-    path = ResolveFileName(path);
-    Step([&] { caller_ = ReadDropFile(path, command_line_.node); });
-    have_caller_ = true;
+    Step([&] {
+      try {
+        caller_ = ReadDropFile(path, command_line_.node);
+        have_caller_ = true;
+      } catch (DoorFailure& failure) {
+        // In local mode a drop file that is not there means the sysop as the
+        // caller, as when none is named.
+        if (head_.connection == Connection::Local && failure.error_number == kErrFileNotFound) return;
+        NoteFile(failure, path);
+        throw;
+      }
+    });
   } else if (head_.connection != Connection::Local) {
     // A board always names its drop file; without one the door would not know its caller.
     v.DoorText.clear();
@@ -210,14 +260,11 @@ void AnsiDoorKit::ReadCaller() {
   } else {
     v.CallerName = "Sysop";
   }
-  long seconds = kDefaultMinutes * 60L;
+  long long seconds = kDefaultMinutes * 60LL;
   if (have_caller_ && caller_.seconds_left) seconds = *caller_.seconds_left;
-  else if (command_line_.max_minutes) seconds = *command_line_.max_minutes * 60L;
-  if (command_line_.max_minutes) seconds = std::min(seconds, *command_line_.max_minutes * 60L);
-  seconds = std::clamp(seconds, 0L, kMaxCallSeconds);
-  call_deadline_ = clock_.Now() + Millis(seconds * 1000);
-  idle_limit_ = Millis(head_.idle_minutes * 60'000L);
-  last_key_ = clock_.Now();
+  else if (command_line_.max_minutes) seconds = *command_line_.max_minutes * 60LL;
+  if (command_line_.max_minutes) seconds = std::min(seconds, *command_line_.max_minutes * 60LL);
+  timer_.Start(seconds, Millis(head_.idle_minutes * 60'000LL));
 }
 
 void AnsiDoorKit::OpenCallerLine() {
@@ -302,19 +349,10 @@ void AnsiDoorKit::ProbeUtf8() {
 
 // ---- Display ---------------------------------------------------------------
 
-void AnsiDoorKit::Tick() {
-  Millis now = clock_.Now();
-  // A minute begun counts as left: a caller given 45 minutes sees 45, not 44.
-  long seconds = std::max<long>(0, ((call_deadline_ - now).count() + 999) / 1000);
-  Vars().MinutesLeft = static_cast<std::int16_t>(std::min<long>((seconds + 59) / 60, 32767));
-}
+void AnsiDoorKit::Tick() { Vars().MinutesLeft = timer_.MinutesLeft(); }
 
 void AnsiDoorKit::ResetSettings() {
-  DoorVars& v = Vars();
-  v.DoorText.clear();
-  v.DoorRow = 0;
-  v.DoorCol = 0;
-  v.DoorCentre = 0;
+  ForgetPieceSettings();
   prepared_ = false;
 }
 
@@ -412,10 +450,14 @@ std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
 // The call ends while it is still connected (the time or idle limit): the
 // caller is told, and the terminal is handed back as it was found.
 [[noreturn]] void AnsiDoorKit::EndCall(const char* message) {
-  screen_.NewLine();
+  // On the last row, where the time warnings go, over whatever stood there;
+  // the picture above stays as it was drawn. Column 80 stays untouched, so
+  // the row never wraps and the screen never scrolls.
+  std::string line(message);
+  line.resize(kScreenCols - 1, ' ');
+  screen_.MoveTo(screen_.Options().rows, 1);
   screen_.SetColour(7);
-  screen_.Write(message);
-  screen_.NewLine();
+  screen_.Write(line);
   try {
     Flush(true);
   } catch (const DoorExited&) {
@@ -424,43 +466,23 @@ std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
   throw DoorExited{0, ExitReason::CallEnded};
 }
 
-// Shown on the last row, so the screen under it stays as it was drawn. Each
-// warning is due when no more than its minutes are left.
-void AnsiDoorKit::WarnTime() {
+// Shown on the last row, so the screen under it stays as it was drawn.
+void AnsiDoorKit::WarnTime(Millis now) {
   if (Vars().KitSetting4 != 0) return;
-  Millis left = call_deadline_ - clock_.Now();
-  for (int mark : {1, 5}) {
-    if (left <= Millis(mark * 60'000L) && (warned_at_minutes_ == 0 || warned_at_minutes_ > mark)) {
-      warned_at_minutes_ = mark;
-      int row = screen_.Row(), col = screen_.Col();
-      Attribute attr = screen_.CurrentAttribute();
-      screen_.MoveTo(screen_.Options().rows, 1);
-      screen_.SetColour(6);
-      screen_.Write(mark == 1 ? "Less than a minute left in this call." : "Less than five minutes left in this call.");
-      screen_.MoveTo(row, col);
-      screen_.SetAttribute(attr);
-      return;
-    }
-  }
-}
-
-// How long a wait may last before the next warning is due, so that it shows
-// at its mark and not at the next key.
-Millis AnsiDoorKit::UntilNextWarning(Millis now) {
-  constexpr Millis kNoWarning{60'000};  // wake now and then all the same
-  if (Vars().KitSetting4 != 0) return kNoWarning;
-  for (int mark : {5, 1}) {
-    if (warned_at_minutes_ != 0 && warned_at_minutes_ <= mark) continue;
-    Millis due = call_deadline_ - Millis(mark * 60'000L);
-    if (due > now) return std::min(due - now, kNoWarning);
-  }
-  return kNoWarning;
+  const int mark = timer_.TakeDueWarning(now);
+  if (mark == 0) return;
+  int row = screen_.Row(), col = screen_.Col();
+  Attribute attr = screen_.CurrentAttribute();
+  screen_.MoveTo(screen_.Options().rows, 1);
+  screen_.SetColour(6);
+  screen_.Write(mark == 1 ? "Less than a minute left in this call." : "Less than five minutes left in this call.");
+  screen_.MoveTo(row, col);
+  screen_.SetAttribute(attr);
 }
 
 // The next key event. With `until`, a wait that runs out returns a Key event
 // with key 0; without it only the caller, the time limit or the idle limit end it.
 InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
-  char buffer[512];
   if (!until && !held_.empty()) {
     InputEvent ev = held_.front();
     held_.pop_front();
@@ -470,29 +492,44 @@ InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
     InputEvent ev;
     while (keys_.Next(ev)) {
       if (ev.kind == InputEvent::Kind::CursorReport && !until) continue;  // no caller activity
-      if (ev.kind != InputEvent::Kind::CursorReport) last_key_ = clock_.Now();
+      if (ev.kind != InputEvent::Kind::CursorReport) timer_.KeyPressed();
       return ev;
     }
-    Millis now = clock_.Now();
-    if (now >= call_deadline_) EndCall(kTimeUpMessage);
-    if (idle_limit_.count() > 0 && now - last_key_ >= idle_limit_) EndCall(kIdleMessage);
-    WarnTime();
-    Flush();
-    Millis wait = call_deadline_ - now;
-    if (idle_limit_.count() > 0) wait = std::min(wait, last_key_ + idle_limit_ - now);
-    if (until) {
-      if (now >= *until) return InputEvent{InputEvent::Kind::Key, 0, 0, 0};
-      wait = std::min(wait, *until - now);
-    }
-    if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
-    wait = std::min(wait, UntilNextWarning(now));
-    std::size_t n = Receive(buffer, sizeof buffer, std::max(wait, Millis(1)));
-    if (n == 0) {
-      if (keys_.PendingEscape()) keys_.ExpireEscape();
-      continue;
-    }
-    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+    if (!WaitOnce(until, true)) return InputEvent{InputEvent::Kind::Key, 0, 0, 0};
   }
+}
+
+// One turn of every wait, for a key or for a delay: the call's limits, a
+// warning that is due, the one write that brings the caller's screen up to
+// date, then the line until input arrives, a limit or warning is due, or
+// `until` comes. Input is left in the key decoder. Returns false once `until`
+// has come. A wait `for_caller` also ends at the idle limit; the door's own
+// pauses do not.
+bool AnsiDoorKit::WaitOnce(std::optional<Millis> until, bool for_caller) {
+  const Millis now = clock_.Now();
+  switch (timer_.Reached(now, for_caller)) {
+    case CallTimer::Limit::TimeUp:
+      EndCall(kTimeUpMessage);
+    case CallTimer::Limit::Idle:
+      EndCall(kIdleMessage);
+    case CallTimer::Limit::None:
+      break;
+  }
+  WarnTime(now);
+  Flush();
+  if (until && now >= *until) return false;
+  Millis wait = timer_.UntilNext(now, Vars().KitSetting4 == 0, for_caller);
+  if (until) wait = std::min(wait, *until - now);
+  if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
+  wait = std::max(wait, Millis(1));
+  char buffer[512];
+  const std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : SleepWithoutLine(wait);
+  if (n == 0) {
+    if (keys_.PendingEscape()) keys_.ExpireEscape();
+    return true;
+  }
+  keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  return true;
 }
 
 void AnsiDoorKit::ReadKey(bool fold_upper) {
@@ -584,28 +621,24 @@ void AnsiDoorKit::InputLine(std::int16_t max_length) {
   ReadLine(n, IsPrintable);
 }
 
+// Keys typed meanwhile stay queued for the next read; a hang-up ends the
+// wait at once, and so does the end of the call's time.
 void AnsiDoorKit::Delay(double seconds) {
   Tick();
-  Millis until = clock_.Now() + Millis(static_cast<long>(std::max(0.0, seconds) * 1000));
-  // Keys typed meanwhile stay queued for the next read; a hang-up ends the
-  // wait at once, and so does the end of the call's time.
-  for (;;) {
-    Millis now = clock_.Now();
-    if (now >= call_deadline_) EndCall(kTimeUpMessage);
-    WarnTime();
-    Flush();
-    if (now >= until) break;
-    Millis wait = std::min({until - now, call_deadline_ - now, UntilNextWarning(now)});
-    char buffer[512];
-    std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : 0;
-    if (n > 0) keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  // No call lasts longer than its 32767 minutes, so a longer delay (or one
+  // that is no number) is held to that: the call's time ends it first.
+  constexpr double kLongestDelay = CallTimer::kMaxMinutes * 60.0 + 1;
+  if (!(seconds > 0)) seconds = 0;
+  const double ms = std::min(seconds, kLongestDelay) * 1000;
+  const Millis until = clock_.Now() + Millis(static_cast<long long>(ms));
+  while (WaitOnce(until, false)) {
   }
   Tick();
 }
 
 // ---- Files -----------------------------------------------------------------
 
-void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
+void AnsiDoorKit::ShowFile(const std::string& name) {
   DoorVars& v = Vars();
   ResetSettings();
   std::string path = ResolveFileName(name);
@@ -616,7 +649,7 @@ void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
   // to the caller, so a sysop's slip in one item never ends the call.
   bool read = Step([&] {
     v.ExpectedError = kErrFileNotFound;
-    v.DoorText = "Sorry, the file " + FileBaseName(name) + " is not available.";
+    v.DoorText = NotAvailableLine(name);
     try {
       content = ReadSmallFile(path);
     } catch (const DoorFailure&) {
@@ -626,39 +659,9 @@ void AnsiDoorKit::ShowFile(const std::string& name, const std::string&) {
     v.ExpectedError = 1;  // the announcement ends with the step
   });
   if (!read) return;
-  auto eof = content.find('\x1A');
-  if (eof != std::string::npos) content.resize(eof);
-  // Pause after every full screen of a long file.
-  const int page = screen_.Options().rows - 1;
-  int lines = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < content.size(); ++i) {
-    if (content[i] != '\n' || ++lines < page) continue;
-    screen_.ShowFileBytes(std::string_view(content).substr(start, i + 1 - start));
-    start = i + 1;
-    lines = 0;
-    if (start >= content.size()) break;
-    if (v.KitSetting5 != 0) {
-      // No pause: each screenful is painted before the next scrolls it away,
-      // so the caller is sent the whole file, not only its last screen, still
-      // in the one write of the next wait.
-      unsent_ += screen_.TakeOutput();
-      continue;
-    }
-    // The prompt is taken away again and the file goes on where it stood,
-    // in its own colour.
-    int row = screen_.Row(), col = screen_.Col();
-    Attribute attr = screen_.CurrentAttribute();
-    screen_.SetColour(0);
-    screen_.Write(kMorePrompt);
-    InputEvent ev = WaitForEvent();
-    screen_.MoveTo(row, col);
-    screen_.Write(std::string(sizeof kMorePrompt - 1, ' '));
-    screen_.MoveTo(row, col);
-    screen_.SetAttribute(attr);
-    if (ev.kind == InputEvent::Kind::Key && (ev.key == 'q' || ev.key == 'Q')) return;
-  }
-  if (start < content.size()) screen_.ShowFileBytes(std::string_view(content).substr(start));
+  // Plain text in the program's colour; an ANSI file's own codes change it.
+  screen_.SetColour(v.DoorColour);
+  pager_.Show(content, v.KitSetting5 == 0);
 }
 
 // ---- The end ---------------------------------------------------------------

@@ -41,8 +41,9 @@ class DoorKit {
   virtual void PressAnyKey() = 0;
   virtual void GetMenuKey() = 0;
   virtual void GetItemKey() = 0;
-  /// Shows a text or ANSI file. The two names are always the same file.
-  virtual void ShowFile(const std::string& name, const std::string& same_name) = 0;
+  /// Shows a text or ANSI file named in the configuration (a relative name
+  /// is taken from the configuration's folder, see ResolveFileName).
+  virtual void ShowFile(const std::string& name) = 0;
   virtual void InputLine(std::int16_t max_length) = 0;
   /// Line input handed a text where a maximum length belongs: the limit is
   /// LineLimitFromText of it.
@@ -69,8 +70,7 @@ class DoorKit {
   /// A file name from the configuration: a relative name is taken from the
   /// configuration file's folder, so the door can start in any working folder.
   std::string ResolveFileName(const std::string& name) const {
-    if (name.empty() || name.front() == '/' || file_folder_.empty()) return name;
-    return file_folder_ + name;
+    return ResolveInFolder(file_folder_, name);
   }
 
   /// The ordinary line length of free-text input.
@@ -82,6 +82,10 @@ class DoorKit {
  protected:
   /// The kit's last work before the door ends: the final write to the caller.
   virtual void FinishDoor() = 0;
+
+  /// After every piece shown or read, the kit forgets the piece's text,
+  /// position and centring, so each piece sets again what it needs.
+  void ForgetPieceSettings();
 
   /// Set by DoorStart to the configuration file's folder, ending in '/'.
   void SetFileFolder(std::string folder) { file_folder_ = std::move(folder); }
@@ -96,6 +100,7 @@ class DoorKit {
   // Before the trap is installed every failure ends the door with its number.
   class NoTrap : public FailureHandler {
    public:
+    using FailureHandler::Handle;
     TrapOutcome Handle(int) override { return TrapOutcome::EndDoor; }
   };
 

@@ -24,11 +24,11 @@ struct DoorVars {
   std::string DoorTitle;
   std::string DoorId;
   std::string DoorVersion;
-  std::int16_t KitSetting1 = 0;
-  std::int16_t KitSetting2 = 0;
-  std::int16_t KitSetting3 = 0;
-  std::int16_t KitSetting4 = 0;
-  std::int16_t KitSetting5 = 0;
+  std::int16_t KitSetting1 = 0;    ///< 0: paint by difference, only what changed is sent; 1: full repaint at every clear
+  std::int16_t KitSetting2 = 0;    ///< 0: line input echoes what is typed; 1: echoes '*'
+  std::int16_t KitSetting3 = 0;    ///< 0: PressAnyKey waits silently; 1: shows its prompt while it waits
+  std::int16_t KitSetting4 = 0;    ///< 0: warnings at five minutes and at one minute left; 1: no warnings
+  std::int16_t KitSetting5 = 0;    ///< 0: ShowFile pauses after each full screen; 1: shows the whole file
   double PauseLength = 0;          ///< seconds, for Delay
 };
 

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "doorkit/base/cp437.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/small_file.h"
@@ -24,11 +25,25 @@ void FieldFile::Open(const std::string& path) {
 void FieldFile::OpenText(std::string contents) {
   auto eof = contents.find(kDosEof);
   if (eof != std::string::npos) contents.resize(eof);
-  data_ = std::move(contents);
+  // Saved by a modern editor: read as the door's own code page.
+  data_ = TextFileAsCp437(std::move(contents));
   pos_ = 0;
   after_comma_ = false;
   open_ = true;
   folder_.clear();
+  last_ = {};
+  line_ = 1;
+  counted_to_ = 0;
+}
+
+// CR LF, LF and a lone CR each end one line, as ReadText reads them.
+void FieldFile::CountLinesTo(std::size_t pos) {
+  for (; counted_to_ < pos; ++counted_to_) {
+    const char c = data_[counted_to_];
+    if (c == '\n' || (c == '\r' && (counted_to_ + 1 >= data_.size() || data_[counted_to_ + 1] != '\n'))) {
+      ++line_;
+    }
+  }
 }
 
 void FieldFile::Close() {
@@ -60,12 +75,17 @@ std::string FieldFile::ReadText() {
   }
   if (pos_ >= n && !after_comma_) throw DoorFailure{kErrPastEnd};
   after_comma_ = false;
+  CountLinesTo(pos_);
+  last_ = {};
+  last_.line = line_;
 
   std::string field;
-  auto append = [&field](char c) {
+  auto append = [this, &field](char c) {
     if (field.size() < kMaxFieldLength) field.push_back(c);
+    else last_.cut = true;
   };
   bool quoted = pos_ < n && data_[pos_] == '"';
+  last_.quoted = quoted;
   if (quoted) {
     ++pos_;
     while (pos_ < n && data_[pos_] != '"' && !IsLineEnd(data_[pos_])) append(data_[pos_++]);
@@ -78,6 +98,7 @@ std::string FieldFile::ReadText() {
   if (pos_ < n && data_[pos_] == ',') {
     ++pos_;
     after_comma_ = true;
+    last_.ended_at_comma = true;
   } else if (pos_ < n && data_[pos_] == '\r') {
     ++pos_;
     if (pos_ < n && data_[pos_] == '\n') ++pos_;
@@ -88,6 +109,11 @@ std::string FieldFile::ReadText() {
 }
 
 std::int16_t FieldFile::ReadInteger() { return LeadingInteger16(ReadText()); }
+
+std::string ResolveInFolder(const std::string& folder, const std::string& name) {
+  if (name.empty() || name.front() == '/' || folder.empty()) return name;
+  return folder + name;
+}
 
 std::int16_t LeadingInteger16(const std::string& text) {
   std::size_t i = 0;

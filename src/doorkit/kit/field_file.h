@@ -39,6 +39,17 @@ class FieldFile {
   /// True when nothing but blanks, empty lines or an end-of-file byte remains.
   bool AtEnd() const;
 
+  /// How the last field read stood in the file, for the sysop's check of a
+  /// configuration: the line it starts on (1-based), whether it was quoted,
+  /// whether it ended at a comma and whether it was cut at kMaxFieldLength.
+  struct FieldPlace {
+    std::size_t line = 0;
+    bool quoted = false;
+    bool ended_at_comma = false;
+    bool cut = false;
+  };
+  const FieldPlace& LastField() const { return last_; }
+
   /// The folder of the opened file ("" when opened from text), so that
   /// relative names in the file can be taken from there.
   const std::string& Folder() const { return folder_; }
@@ -49,7 +60,16 @@ class FieldFile {
   bool after_comma_ = false;
   bool open_ = false;
   std::string folder_;
+  FieldPlace last_;
+  std::size_t line_ = 1;         ///< the line that line_start_ begins
+  std::size_t counted_to_ = 0;   ///< line ends before this position are counted in line_
+
+  void CountLinesTo(std::size_t pos);
 };
+
+/// A file name from the configuration: a relative name is taken from the
+/// configuration file's folder (as Folder() gives it, ending in '/').
+std::string ResolveInFolder(const std::string& folder, const std::string& name);
 
 /// The leading whole number of a text with an optional sign, 0 when there is
 /// none, held to the 16-bit range. Leading blanks are skipped.

@@ -2,6 +2,10 @@
 //
 //   vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] [-L] [config]
 //
+// Read with libc's getopt_long, so it follows the conventions of every other
+// program: attached values (-D/bbs/node3, -N3), long forms (--node=3,
+// --node 3), options before or after the configuration, and -- to end them.
+//
 // The head is the configuration file's first four fields: the drop file's path
 // ("" to take it from the command line), the connection (AUTO, STDIO, SOCKET,
 // LOCAL), idle minutes (0 for none) and the character set (CP437, UTF8, AUTO).
@@ -26,14 +30,17 @@ struct CommandLine {
   std::optional<int> max_minutes;      ///< -M: the sysop's cap on the door's time
   bool local = false;                  ///< -L: the sysop's own terminal, no drop file needed
   bool help = false;                   ///< -h or --help
+  bool version = false;                ///< --version
   std::string config_path = "vendaric.cfg";
   std::string error;                   ///< what was wrong with the command line, "" when nothing
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-/// The usage text for the sysop.
+/// The usage line for the sysop.
 const char* UsageText();
+/// The usage line and one line for each option, for --help.
+std::string OptionsHelpText();
 
 struct KitHead {
   std::string drop_file;
@@ -42,9 +49,10 @@ struct KitHead {
   CharsetChoice charset = CharsetChoice::Cp437;
 };
 
-/// Readings of the head's words; case does not matter, an unknown word reads as
-/// the default (AUTO, CP437), a negative or unreadable number of idle minutes as 0.
-Connection ConnectionFromText(const std::string& text);
-CharsetChoice CharsetFromText(const std::string& text);
+/// Readings of the head's words; case does not matter and an empty field reads
+/// as the default (AUTO, CP437). A word that is none of the known ones is
+/// nothing: the kit reports it rather than guess.
+std::optional<Connection> ConnectionFromText(const std::string& text);
+std::optional<CharsetChoice> CharsetFromText(const std::string& text);
 
 }  // namespace vendaric

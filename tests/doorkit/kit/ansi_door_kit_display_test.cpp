@@ -161,7 +161,7 @@ std::string Lines(int from, int to, const char* end = "\r\n") {
 TEST_F(KitShowFile, CrLfAndLfFilesShowTheSame) {
   for (const char* end : {"\r\n", "\n"}) {
     KitFixture& kit = Start();
-    kit.Kit().ShowFile(kit.WriteFile("item.txt", Lines(1, 3, end)), "item.txt");
+    kit.Kit().ShowFile(kit.WriteFile("item.txt", Lines(1, 3, end)));
     kit.vars.DoorText = "after";
     kit.Kit().ShowText();
     const VtermScreen& screen = Finished(kit);
@@ -176,7 +176,7 @@ TEST_F(KitShowFile, TheEndOfFileByteEndsItSoASauceRecordNeverShows) {
   KitFixture& kit = Start();
   std::string sauce = "SAUCE00Item picture          Artist";
   sauce.resize(128, ' ');
-  kit.Kit().ShowFile(kit.WriteFile("pic.ans", "Picture\r\n\x1A" + sauce), "pic.ans");
+  kit.Kit().ShowFile(kit.WriteFile("pic.ans", "Picture\r\n\x1A" + sauce));
   const VtermScreen& screen = Finished(kit);
   EXPECT_EQ(Trimmed(screen, 1), "Picture");
   EXPECT_EQ(kit.Line().Output().find("SAUCE"), std::string::npos);
@@ -188,8 +188,7 @@ TEST_F(KitShowFile, AnAnsiFilesColoursReachTheTerminal) {
   kit.Kit().ShowFile(kit.WriteFile("ad.ans",
                                    "\x1b[1;32mGreen\x1b[0m plain\r\n"
                                    "\x1b[44;33mYellow on blue\x1b[m\r\n"
-                                   "\x1b[5;10H\x1b[1;31mAt 5,10\x1b[0m\r\n"),
-                     "ad.ans");
+                                   "\x1b[5;10H\x1b[1;31mAt 5,10\x1b[0m\r\n"));
   const VtermScreen& screen = Finished(kit);
   EXPECT_EQ(Trimmed(screen, 1), "Green plain");
   EXPECT_EQ(screen.ForegroundAt(1, 1), 2);
@@ -204,6 +203,25 @@ TEST_F(KitShowFile, AnAnsiFilesColoursReachTheTerminal) {
   EXPECT_EQ(Trimmed(screen, 3), "") << "the escape codes never show as text";
 }
 
+// Plain text takes the program's colour; an ANSI file's own codes win over
+// it, down to a reset to the terminal's plain grey.
+TEST_F(KitShowFile, PlainTextShowsInDoorColourAndAnAnsiFilesCodesWin) {
+  KitFixture& kit = Start();
+  kit.vars.DoorColour = 3;
+  kit.Kit().ShowFile(kit.WriteFile("intro.txt", "Welcome\r\n"));
+  kit.Kit().ShowFile(kit.WriteFile("ad.ans", "\x1b[1;32mGreen\x1b[0m plain\r\n"));
+  const VtermScreen& screen = Finished(kit);
+  ASSERT_EQ(Trimmed(screen, 1), "Welcome");
+  for (int col = 1; col <= 7; ++col) {
+    EXPECT_EQ(screen.ForegroundAt(1, col), 6) << col;  // kit colour 3, bright cyan
+    EXPECT_TRUE(screen.BoldAt(1, col)) << col;
+  }
+  ASSERT_EQ(Trimmed(screen, 2), "Green plain");
+  EXPECT_EQ(screen.ForegroundAt(2, 1), 2);
+  EXPECT_EQ(screen.ForegroundAt(2, 7), 7);
+  EXPECT_FALSE(screen.BoldAt(2, 7));
+}
+
 constexpr char kMore[] = "-- More --";
 
 TEST_F(KitShowFile, ALongFilePausesAfterAScreenAndQStopsIt) {
@@ -211,7 +229,7 @@ TEST_F(KitShowFile, ALongFilePausesAfterAScreenAndQStopsIt) {
     KitFixture& kit = Start();
     kit.Type(stop);
     ASSERT_FALSE(
-        kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt"); })
+        kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60))); })
             .has_value());
     auto paused = kit.ScreenBefore(0);
     EXPECT_EQ(Trimmed(*paused, 1), "line 1");
@@ -228,7 +246,7 @@ TEST_F(KitShowFile, AnyOtherKeyGoesOnPageByPage) {
   kit.Type(" ");
   kit.Type("\r");
   kit.Type("after");
-  kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt");
+  kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)));
   EXPECT_NE(kit.ScreenBefore(1)->Row(24).find(kMore), std::string::npos);
   EXPECT_EQ(Trimmed(*kit.ScreenBefore(1), 23), "line 46");
   kit.Kit().GetMenuKey();
@@ -241,7 +259,7 @@ TEST_F(KitShowFile, AnyOtherKeyGoesOnPageByPage) {
 TEST_F(KitShowFile, TheFilesColourGoesOnAfterThePause) {
   KitFixture& kit = Start();
   kit.Type(" ");
-  kit.Kit().ShowFile(kit.WriteFile("long.ans", "\x1b[1;33m" + Lines(1, 30)), "long.ans");
+  kit.Kit().ShowFile(kit.WriteFile("long.ans", "\x1b[1;33m" + Lines(1, 30)));
   const VtermScreen& screen = Finished(kit);
   const int row = RowWith(screen, "line 30");
   ASSERT_NE(row, 0);
@@ -253,7 +271,7 @@ TEST_F(KitShowFile, TheFilesColourGoesOnAfterThePause) {
 TEST_F(KitShowFile, ExactlyAScreenfulShowsWithoutAPause) {
   KitFixture& kit = Start();
   ASSERT_FALSE(
-      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("page.txt", Lines(1, 23)), "page.txt"); })
+      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("page.txt", Lines(1, 23))); })
           .has_value());
   EXPECT_EQ(kit.Line().Marks().size(), 0u);
   const VtermScreen& screen = Finished(kit);
@@ -265,7 +283,7 @@ TEST_F(KitShowFile, SettingFiveOneShowsTheWholeFileWithoutPausing) {
   KitFixture& kit = Start();
   kit.vars.KitSetting5 = 1;
   ASSERT_FALSE(
-      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60)), "long.txt"); })
+      kit.EndOf([&] { kit.Kit().ShowFile(kit.WriteFile("long.txt", Lines(1, 60))); })
           .has_value());
   EXPECT_EQ(kit.Line().Marks().size(), 0u);
   const VtermScreen& screen = Finished(kit);
@@ -275,7 +293,7 @@ TEST_F(KitShowFile, SettingFiveOneShowsTheWholeFileWithoutPausing) {
   // The screens before the last were sent too, though in one write: the
   // first screenful went out as it stood before it scrolled away.
   for (int n = 1; n <= 23; ++n) {
-    EXPECT_NE(kit.Line().Output().find("line " + std::to_string(n) + "\n"), std::string::npos) << n;
+    EXPECT_NE(kit.Line().Output().find("line " + std::to_string(n) + "\r\n"), std::string::npos) << n;
   }
 }
 
@@ -289,7 +307,7 @@ TEST_F(KitShowFile, AMissingFileShowsAShortLineAndTheDoorGoesOn) {
     ::mkdir((folder + "dir").c_str(), 0700);
     ::mkdir((folder + "dir/nope.txt").c_str(), 0700);
     ::mkfifo((folder + "nope.txt").c_str(), 0600);
-    ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(name, name); }).has_value()) << name;
+    ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(name); }).has_value()) << name;
     EXPECT_NE(kit.vars.ExpectedError, kErrFileNotFound) << "the announcement is withdrawn";
     EXPECT_EQ(kit.vars.DoorText, "");
     kit.vars.DoorText = "still here";
@@ -314,17 +332,23 @@ TEST_F(KitShowFile, ADeviceOrAHugeFileIsNotAvailable) {
     ASSERT_EQ(::symlink("/dev/zero", kit.Kit().ResolveFileName("zero.txt").c_str()), 0);
     const std::string huge = kit.Kit().ResolveFileName(kit.WriteFile("huge.txt", ""));
     ASSERT_EQ(::truncate(huge.c_str(), 2 << 20), 0);
-    ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(name, name); }).has_value()) << name;
+    ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(name); }).has_value()) << name;
     const VtermScreen& screen = Finished(kit);
     EXPECT_EQ(Trimmed(screen, 1), std::string("Sorry, the file ") + name + " is not available.");
   }
+}
+
+TEST_F(KitShowFile, AnItemWithoutAFileNameGetsALineWithoutAName) {
+  KitFixture& kit = Start();
+  ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(""); }).has_value());
+  EXPECT_EQ(Trimmed(Finished(kit), 1), "Sorry, the file is not available.");
 }
 
 TEST_F(KitShowFile, AMissingFileWithoutTheTrapEndsTheDoorWithItsNumber) {
   KitSetup setup;
   setup.trap = false;
   KitFixture& kit = Start(setup);
-  auto ended = kit.EndOf([&] { kit.Kit().ShowFile("nope.txt", "nope.txt"); });
+  auto ended = kit.EndOf([&] { kit.Kit().ShowFile("nope.txt"); });
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(ended->exit_code, kErrFileNotFound);
 }

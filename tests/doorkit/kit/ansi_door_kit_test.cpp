@@ -43,7 +43,7 @@ const std::vector<Wait>& Waits() {
       {"InputKind105", "12/31/99\r", [](KitFixture& k) { k.Kit().InputKind105(); }},
       {"Delay", "", [](KitFixture& k) { k.Kit().Delay(3); }},
       {"ShowFile's pause", "q",
-       [](KitFixture& k) { k.Kit().ShowFile(k.WriteFile("long.txt", LongFile()), "long.txt"); },
+       [](KitFixture& k) { k.Kit().ShowFile(k.WriteFile("long.txt", LongFile())); },
        true},
   };
   return waits;
@@ -294,17 +294,19 @@ TEST_F(KitLine, CommandLineMistakesPrintTheUsageAndEndWith64) {
   }
 }
 
-TEST_F(KitLine, HelpPrintsTheUsageAndEndsWithZero) {
-  for (const char* help : {"-h", "--help"}) {
+// The program answers --help and --version on standard output; the kit only
+// ends with 0 before it reads a configuration or touches the line.
+TEST_F(KitLine, HelpAndVersionEndTheKitWithZero) {
+  for (const char* asked : {"-h", "--help", "--version"}) {
     KitSetup setup;
-    setup.args = {"-L", help};
+    setup.args = {"-L", asked};
     KitFixture& kit = Build(setup);
     auto ended = kit.EndOf([&] { kit.Start(); });
-    ASSERT_TRUE(ended.has_value()) << help;
-    EXPECT_EQ(ended->exit_code, 0) << help;
-    EXPECT_EQ(ended->reason, ExitReason::Normal) << help;
-    EXPECT_EQ(kit.LocalOutput().rfind("usage: vendaric", 0), 0u) << kit.LocalOutput();
-    EXPECT_EQ(kit.Line().Output(), "");
+    ASSERT_TRUE(ended.has_value()) << asked;
+    EXPECT_EQ(ended->exit_code, 0) << asked;
+    EXPECT_EQ(ended->reason, ExitReason::Normal) << asked;
+    EXPECT_EQ(kit.LocalOutput(), "") << asked;
+    EXPECT_EQ(kit.Line().Output(), "") << asked;
   }
 }
 
@@ -334,7 +336,10 @@ TEST_F(KitCaller, TheTimeComesFromSecondsOrMinutesAndTheSysopsCap) {
       {"minutes when seconds are unreadable", "", "30", {}, 30},
       {"-M caps the time", "2700", "45", {"-M", "30"}, 30},
       {"-M above the time", "2700", "45", {"-M", "100"}, 45},
-      {"held to 32767 seconds", "100000", "1666", {}, 547},
+      {"past the 546 minutes of 16-bit seconds", "100000", "1666", {}, 1667},
+      {"1234 minutes", "74040", "1234", {}, 1234},
+      {"12345 minutes", "740700", "12345", {}, 12345},
+      {"held to 32767 minutes", "99999999", "1666666", {}, 32767},
       {"a placeholder gives the local hour", "15360", "256", {}, 60},
       {"a placeholder gives -M", "15360", "546", {"-M", "20"}, 20},
   };

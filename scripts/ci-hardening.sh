@@ -1,0 +1,7 @@
+#!/bin/sh
+# CI's second look at the door: the whole test suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+make test-asan JOBS="$jobs"

@@ -1,0 +1,164 @@
+// `vendaric check`: the reading, the listing and the tool's command line.
+#include "tools/check_config.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/kit/kit_options.h"
+#include "errors/error_messages.h"
+#include "errors/error_trap.h"
+#include "tools/config_text.h"
+#include "tools/check_rules.h"
+#include "tools/sysop_tools.h"
+
+namespace vendaric {
+
+namespace {
+
+constexpr char kCheckUsage[] =
+    "usage: vendaric check [CONFIG]\n"
+    "Reads the configuration (vendaric.cfg when none is named) exactly as the door\n"
+    "does, lists every field with its line, its name and the value read, then warns\n"
+    "of what would go wrong for a caller. Exit status: 0 clean, 1 warnings, 2 the\n"
+    "door could not start with this file.\n";
+
+// Decides each failure as the door's trap does; while the program's fields
+// are read, a read past the end ends the reading instead of the door.
+class CheckFailures : public FailureHandler {
+ public:
+  bool reading_config = false;
+
+  TrapOutcome Handle(int error_number) override {
+    const DoorVars nothing_announced;
+    const TrapDecision d = DecideTrap(error_number, nothing_announced, reading_config ? 1 : 0);
+    if (d.outcome == TrapOutcome::EndConfigurationRead) return d.outcome;
+    return TrapOutcome::EndDoor;
+  }
+};
+
+class FieldRecorder : public ConfigFieldObserver {
+ public:
+  explicit FieldRecorder(CheckReport& report) : report_(report) {}
+  void FieldRead(const ConfigFieldId& id, const std::string& text,
+                 const FieldFile::FieldPlace& place) override {
+    report_.fields.push_back({0, ++count_, id, text, place});
+  }
+
+ private:
+  CheckReport& report_;
+  int count_ = 0;
+};
+
+// The kit's head: four fields read before the program's, as DoorStart does.
+void ReadHead(FieldFile& file, FailureHandler& failures, CheckReport& report) {
+  for (int h = 1; h <= 4; ++h) {
+    std::string text;
+    RunStep(failures, [&] { text = file.ReadText(); });
+    report.fields.push_back({h, 0, {}, text, file.LastField()});
+  }
+}
+
+// Past the twentieth question the door stops reading; note where that is.
+void NoteUnreadFields(FieldFile& file, CheckReport& report) {
+  if (report.config.QuestionCount < report.config.Questions.Size() || file.AtEnd()) return;
+  file.ReadText();
+  report.unread_from_line = file.LastField().line;
+}
+
+std::string WholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+}  // namespace
+
+int CheckReport::Status() const {
+  if (failure) return 2;
+  return warnings.empty() ? 0 : 1;
+}
+
+CheckReport CheckConfiguration(const std::string& path) {
+  CheckReport report;
+  report.path = path;
+  FieldFile file;
+  CheckFailures failures;
+  try {
+    RunStep(failures, [&] { file.Open(path); });
+    report.bytes = WholeFile(path);
+    ReadHead(file, failures, report);
+    failures.reading_config = true;
+    FieldRecorder recorder(report);
+    try {
+      ReadConfigurationFields(file, failures, report.config, &recorder);
+    } catch (const ConfigurationReadEnded&) {
+      report.ended_early = true;
+    }
+    NoteUnreadFields(file, report);
+    ApplyEndOfReadRules(report.config);
+  } catch (const DoorExited& exited) {
+    report.failure = exited.exit_code;
+    return report;
+  }
+  AddCheckWarnings(file.Folder(), report);
+  return report;
+}
+
+std::string QuotedForTerminal(const std::string& text) { return "\"" + TerminalText(text) + "\""; }
+
+std::string ConfiguredOrderLog(const std::string& config_path) {
+  const CheckReport report = CheckConfiguration(config_path);
+  if (report.failure || report.config.OrderLogFile.empty()) return "";
+  const std::size_t slash = config_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : config_path.substr(0, slash + 1);
+  return ResolveInFolder(folder, report.config.OrderLogFile);
+}
+
+void PrintCheckReport(const CheckReport& report, std::ostream& out) {
+  if (report.failure) {
+    out << report.path << ": the door could not start: Error # " << *report.failure << ": "
+        << ErrorMessage(*report.failure) << "\n";
+    if (*report.failure == kErrPastEnd) {
+      out << "The file ends before the kit's four head fields are read.\n";
+    }
+    return;
+  }
+  out << report.path << ", as the door reads it:\n line  field  what\n";
+  for (const CheckedField& f : report.fields) {
+    char left[64];
+    const std::string number = f.head != 0 ? "H" + std::to_string(f.head) : std::to_string(f.number);
+    std::snprintf(left, sizeof left, "%5zu  %-5s  ", f.place.line, number.c_str());
+    std::string name = FieldName(f);
+    if (name.size() < 34) name.resize(34, ' ');
+    out << left << name << " " << QuotedForTerminal(f.text) << FieldReading(f) << "\n";
+  }
+  if (report.warnings.empty()) {
+    out << "No warnings: " << report.fields.size() << " fields read.\n";
+    return;
+  }
+  out << "\nWarnings:\n";
+  for (const CheckWarning& w : report.warnings) {
+    out << (w.line != 0 ? "  line " + std::to_string(w.line) + ": " : "  ") << w.text << "\n";
+  }
+  out << report.warnings.size() << (report.warnings.size() == 1 ? " warning, " : " warnings, ")
+      << report.fields.size() << " fields read.\n";
+}
+
+int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (WantsHelp(args)) {
+    out << kCheckUsage;
+    return 0;
+  }
+  if (args.size() > 1 || (!args.empty() && !args[0].empty() && args[0][0] == '-')) {
+    err << kCheckUsage;
+    return 2;
+  }
+  const CheckReport report = CheckConfiguration(args.empty() ? CommandLine().config_path : args[0]);
+  PrintCheckReport(report, out);
+  return report.Status();
+}
+
+}  // namespace vendaric

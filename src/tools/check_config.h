@@ -1,0 +1,66 @@
+// `vendaric check`: reads a configuration with the door's own reader, lists
+// every field as the door reads it, and warns of what would go wrong.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "doorkit/kit/field_file.h"
+#include "session/catalogue_config.h"
+#include "startup/config_reader.h"
+
+namespace vendaric {
+
+/// One field as the door read it.
+struct CheckedField {
+  int head = 0;                      ///< 1..4 for the kit's head, else 0
+  int number = 0;                    ///< the program field's number, 1..379
+  ConfigFieldId id;                  ///< which program field (when head is 0)
+  std::string text;                  ///< the text as read
+  FieldFile::FieldPlace place;
+};
+
+struct CheckWarning {
+  std::size_t line = 0;   ///< 0 for the file as a whole
+  std::string text;
+  bool misfit = false;    ///< a value out of place: a sign that the fields moved
+  bool of_field = true;   ///< about one field's value, not the file as a whole
+};
+
+struct CheckReport {
+  std::string path;
+  std::string bytes;                 ///< the file as it stands on disk
+  std::vector<CheckedField> fields;
+  CatalogueConfig config;            ///< what the door holds after reading
+  bool ended_early = false;          ///< the read ran past the end of the file
+  std::size_t unread_from_line = 0;  ///< the first line after twenty questions, 0 if none
+  std::optional<int> failure;        ///< the error number when the door could not start
+  std::vector<CheckWarning> warnings;
+
+  /// 0 clean, 1 warnings, 2 the door could not start.
+  int Status() const;
+};
+
+/// Reads the configuration as the door does and collects every warning.
+CheckReport CheckConfiguration(const std::string& path);
+
+/// The sysop's name of a field: "department C, item 4, file", "question 7, answer type".
+std::string FieldName(const CheckedField& field);
+
+/// A text of the configuration for the sysop's terminal: CP437 shown in
+/// UTF-8, in double quotes.
+std::string QuotedForTerminal(const std::string& text);
+
+/// The order log a configuration names, resolved as the door resolves it;
+/// "" when the door could not start with it or it names none.
+std::string ConfiguredOrderLog(const std::string& config_path);
+
+void PrintCheckReport(const CheckReport& report, std::ostream& out);
+
+/// The tool: `vendaric check [CONFIG]`.
+int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace vendaric

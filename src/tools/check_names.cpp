@@ -1,0 +1,104 @@
+// The sysop's words for the configuration's fields and for what the door
+// makes of their values.
+#include <string>
+
+#include "doorkit/kit/door_kit.h"
+#include "doorkit/kit/field_file.h"
+#include "tools/check_rules.h"
+
+namespace vendaric {
+
+namespace {
+
+std::string DepartmentLetter(int d) { return std::string(1, static_cast<char>('A' + d - 1)); }
+
+std::string ItemName(const ConfigFieldId& id, const char* what) {
+  return "department " + DepartmentLetter(id.department) + ", item " + std::to_string(id.item) +
+         ", " + what;
+}
+
+std::string HeadName(int head) {
+  switch (head) {
+    case 1: return "drop file";
+    case 2: return "connection";
+    case 3: return "idle minutes";
+    default: return "character set";
+  }
+}
+
+struct AnswerTypeWords {
+  std::string_view code;
+  std::string_view reading;
+};
+
+constexpr AnswerTypeWords kAnswerTypes[] = {
+    {"101", "a line of free text, up to 60 characters"},
+    {"102", "one key"},
+    {"103", "a line of one character"},
+    {"104", "a telephone number"},
+    {"105", "a date"},
+    {"106", "a card number of up to 16 characters, Luhn-checked"},
+    {"107", "a card number of up to 23 characters, Luhn-checked"},
+    {"108", "a card number of up to 17 characters, Luhn-checked"},
+};
+
+std::string SwitchReading(bool off) { return off ? " (off)" : " (on)"; }
+
+}  // namespace
+
+std::string FieldName(const CheckedField& f) {
+  if (f.head != 0) return HeadName(f.head);
+  const ConfigFieldId& id = f.id;
+  const std::string q = "question " + std::to_string(id.question);
+  switch (id.field) {
+    case ConfigField::Title: return "catalogue title";
+    case ConfigField::Note: return "note (not used)";
+    case ConfigField::HeadingSeparator:
+    case ConfigField::ItemsSeparator:
+    case ConfigField::QuestionsSeparator: return "separator";
+    case ConfigField::DepartmentName: return "department " + DepartmentLetter(id.department) + ", name";
+    case ConfigField::DepartmentSwitch: return "department " + DepartmentLetter(id.department) + ", switch";
+    case ConfigField::ItemName: return ItemName(id, "name");
+    case ConfigField::ItemFile: return ItemName(id, "file");
+    case ConfigField::ItemSwitch: return ItemName(id, "switch");
+    case ConfigField::DepartmentEnd: return "separator after department " + DepartmentLetter(id.department);
+    case ConfigField::OrderIntroFile: return "order introduction file";
+    case ConfigField::OrderClosingFile: return "order closing file";
+    case ConfigField::OrderLogFile: return "order log";
+    case ConfigField::OrderingSwitch: return "ordering switch";
+    case ConfigField::QuestionPrompt: return q + ", prompt";
+    case ConfigField::QuestionAnswerType: return q + ", answer type";
+  }
+  return "";
+}
+
+std::optional<std::string> AnswerTypeReading(std::string_view type) {
+  for (const AnswerTypeWords& known : kAnswerTypes) {
+    if (known.code == type) return std::string(known.reading);
+  }
+  const std::int16_t limit = DoorKit::LineLimitFromText(type);
+  if (limit != DoorKit::kOrdinaryLineLength || type == "60") {
+    return "a line of up to " + std::to_string(limit) + " characters";
+  }
+  return std::nullopt;
+}
+
+std::string FieldReading(const CheckedField& f) {
+  if (f.head == 3) {
+    const int minutes = LeadingInteger16(f.text);
+    return minutes > 0 ? " (" + std::to_string(minutes) + " minutes)" : " (no idle limit)";
+  }
+  if (f.head != 0) return "";
+  switch (f.id.field) {
+    case ConfigField::DepartmentSwitch:
+    case ConfigField::OrderingSwitch: return SwitchReading(LeadingInteger16(f.text) == 1);
+    case ConfigField::ItemSwitch: return SwitchReading(f.text == "1");
+    case ConfigField::QuestionAnswerType: {
+      const auto reading = AnswerTypeReading(f.text);
+      return " (" + reading.value_or("none of the types: a line of up to 60 characters") + ")";
+    }
+    default: return "";
+  }
+}
+
+}  // namespace vendaric

@@ -1,0 +1,274 @@
+// The warnings of `vendaric check`: values that do not fit their fields, the
+// place where the fields most likely moved, files the door cannot use, texts
+// wider than the menus' frame, code that is not code page 437, and a file
+// that ends early or goes on past what the door reads.
+#include "tools/check_rules.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "ordering/order_log.h"
+#include "tools/config_text.h"
+
+namespace vendaric {
+
+namespace {
+
+// The menus' frame: the title from column 4 and names from column 8 of 80.
+constexpr std::size_t kTitleWidth = 75;
+constexpr std::size_t kNameWidth = 71;
+// A prompt is shown on one line of the screen.
+constexpr std::size_t kPromptWidth = 79;
+
+class Rules {
+ public:
+  Rules(const std::string& folder, CheckReport& report) : folder_(folder), r_(report) {}
+
+  void Warn(const CheckedField& f, const std::string& text, bool misfit = false) {
+    r_.warnings.push_back({f.place.line, FieldName(f) + ": " + text, misfit});
+  }
+  void WarnAt(std::size_t line, const std::string& text) { r_.warnings.push_back({line, text, false, false}); }
+
+  const CatalogueConfig& Config() const { return r_.config; }
+  std::string Resolve(const std::string& name) const { return ResolveInFolder(folder_, name); }
+
+ private:
+  const std::string& folder_;
+  CheckReport& r_;
+};
+
+std::string Q(const std::string& text) { return QuotedForTerminal(text); }
+
+bool MisfitOfName(Rules& rules, const CheckedField& f) {
+  const std::string& t = f.text;
+  if (LooksLikeFileName(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a file name, not a name", true);
+  else if (LooksLikeRule(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a separator, not a name", true);
+  else if (!f.place.quoted && LooksLikeSwitch(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a switch, not a name", true);
+  else return false;
+  return true;
+}
+
+void CheckWidth(Rules& rules, const CheckedField& f, const std::string& shown, std::size_t width,
+                const std::string& what) {
+  if (shown.size() <= width) return;
+  rules.Warn(f, what + " is " + std::to_string(shown.size()) + " characters; the menu's frame holds " +
+                    std::to_string(width));
+}
+
+void CheckName(Rules& rules, const CheckedField& f) {
+  if (MisfitOfName(rules, f)) return;
+  const CatalogueConfig& c = rules.Config();
+  switch (f.id.field) {
+    case ConfigField::Title:
+      return CheckWidth(rules, f, f.text, kTitleWidth, "the title");
+    case ConfigField::DepartmentName:
+      CheckWidth(rules, f, f.text, kNameWidth, "the name");
+      if (f.text.empty()) return;
+      return CheckWidth(rules, f, c.CatalogueTitle + "-" + f.text, kTitleWidth,
+                        "the department menu's heading " + Q(c.CatalogueTitle + "-" + f.text));
+    default:
+      return CheckWidth(rules, f, f.text, kNameWidth, "the name");
+  }
+}
+
+void CheckIntegerSwitch(Rules& rules, const CheckedField& f) {
+  if (f.text.empty() || IsWholeNumberText(f.text)) return;
+  rules.Warn(f, "reads " + Q(f.text) + ", which is not a number: the door reads 0, so it is on", true);
+}
+
+void CheckItemSwitch(Rules& rules, const CheckedField& f) {
+  const std::string& t = f.text;
+  if (t.empty() || t == "0" || t == "1") return;
+  if (IsWholeNumberText(t)) {
+    rules.Warn(f, Q(t) + " is not exactly 1, so the item is on (only 1 turns an item off)");
+  } else {
+    rules.Warn(f, "reads " + Q(t) + ", which is not a switch: the item is on", true);
+  }
+}
+
+// A file the door will show: it must be there and readable.
+void CheckReadable(Rules& rules, const CheckedField& f) {
+  const std::string path = rules.Resolve(f.text);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    const int e = errno;
+    if (e == ENOENT) rules.Warn(f, "the file " + Q(path) + " does not exist");
+    else rules.Warn(f, "the file " + Q(path) + " cannot be reached: " + std::strerror(e));
+  } else if (S_ISDIR(st.st_mode)) {
+    rules.Warn(f, Q(path) + " is a folder, not a file");
+  } else if (!S_ISREG(st.st_mode)) {
+    rules.Warn(f, Q(path) + " is not a plain file");
+  } else if (access(path.c_str(), R_OK) != 0) {
+    rules.Warn(f, "the file " + Q(path) + " cannot be read: " + std::strerror(errno));
+  }
+}
+
+// A file name out of place; true when the field holds something else.
+bool MisfitOfFileName(Rules& rules, const CheckedField& f) {
+  if (LooksLikeTitle(f.text)) {
+    rules.Warn(f, "names the file " + Q(f.text) + ", which looks like a title, not a file name", true);
+  } else if (LooksLikeSwitch(f.text)) {
+    rules.Warn(f, "names the file " + Q(f.text) + ", which looks like a switch, not a file name", true);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CheckShownFile(Rules& rules, const CheckedField& f, bool used) {
+  if (MisfitOfFileName(rules, f) || !used) return;
+  if (f.text.empty()) {
+    rules.Warn(f, "is on but names no file: the caller is told that the file is not available");
+    return;
+  }
+  CheckReadable(rules, f);
+}
+
+bool ItemUsed(const CatalogueConfig& c, const ConfigFieldId& id) {
+  return c.Departments[id.department].Disabled != 1 &&
+         c.Departments[id.department].Items[id.item].Disabled != "1";
+}
+
+bool OrderingOn(const CatalogueConfig& c) { return c.OrderingDisabled != 1; }
+
+void CheckLogFolder(Rules& rules, const CheckedField& f, const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    rules.Warn(f, "the folder " + Q(folder) + " does not exist: the first order ends the door (error 76)");
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    rules.Warn(f, "the door cannot create the log in " + Q(folder) + ": " + std::strerror(errno) +
+                      " (error 70 at the first order)");
+  }
+}
+
+void CheckOrderLog(Rules& rules, const CheckedField& f) {
+  if (MisfitOfFileName(rules, f) || !OrderingOn(rules.Config())) return;
+  if (f.text.empty()) {
+    rules.Warn(f, "names no order log: the first caller who orders ends the door (error 64)");
+    return;
+  }
+  const std::string path = rules.Resolve(f.text);
+  struct stat st {};
+  struct stat link {};
+  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    rules.Warn(f, Q(path) + " is a link to a file that does not exist, and the door creates no "
+                  "file through a link: the first order ends the door (error 53)");
+  } else if (stat(path.c_str(), &st) != 0) {
+    CheckLogFolder(rules, f, path);
+  } else if (S_ISDIR(st.st_mode)) {
+    rules.Warn(f, Q(path) + " is a folder: the first order ends the door (error 75)");
+  } else if (!S_ISREG(st.st_mode)) {
+    rules.Warn(f, Q(path) + " is not a plain file: the first order ends the door (error 75)");
+  } else if (access(path.c_str(), W_OK) != 0) {
+    rules.Warn(f, "the door cannot write " + Q(path) + ": " + std::strerror(errno));
+  } else if (ReadableByOthers(st.st_mode)) {
+    rules.Warn(f, Q(path) + " holds card numbers and can be read by others, so the door refuses "
+                  "it (error 70 at the first order); make it readable by its owner only (chmod 600)");
+  }
+}
+
+void CheckAnswerType(Rules& rules, const CheckedField& f) {
+  if (AnswerTypeReading(f.text)) return;
+  const bool text_like = std::any_of(f.text.begin(), f.text.end(), [](unsigned char c) {
+    return std::isalpha(c) || c == ' ' || c == '/' || c == '-';
+  });
+  std::string words = "reads " + Q(f.text) + ", which is none of the answer types (101 to 108, or a "
+                      "line length from 1 to 79): the caller gets a line of up to 60 characters";
+  if (f.text.size() == 3 && f.text[0] == '1') words += "; a card number is 106, 107 or 108";
+  rules.Warn(f, words, text_like);
+}
+
+void CheckPrompt(Rules& rules, const CheckedField& f) {
+  const std::string& t = f.text;
+  if (IsWholeNumberText(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like an answer type, not a prompt", true);
+  else if (LooksLikeFileName(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a file name, not a prompt", true);
+  else if (LooksLikeRule(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a separator, not a prompt", true);
+  else if (t.size() > kPromptWidth) {
+    rules.Warn(f, "the prompt is " + std::to_string(t.size()) + " characters; a line of the screen holds " +
+                      std::to_string(kPromptWidth));
+  }
+}
+
+void CheckSeparator(Rules& rules, const CheckedField& f) {
+  if (!f.place.quoted && IsWholeNumberText(f.text)) {
+    rules.Warn(f, "reads " + Q(f.text) + ", which looks like a switch, not a separator", true);
+  } else if (LooksLikeFileName(f.text)) {
+    rules.Warn(f, "reads " + Q(f.text) + ", which looks like a file name, not a separator", true);
+  }
+}
+
+void CheckProgramField(Rules& rules, const CheckedField& f) {
+  const CatalogueConfig& c = rules.Config();
+  switch (f.id.field) {
+    case ConfigField::Title:
+    case ConfigField::DepartmentName:
+    case ConfigField::ItemName: return CheckName(rules, f);
+    case ConfigField::Note: return;
+    case ConfigField::HeadingSeparator:
+    case ConfigField::ItemsSeparator:
+    case ConfigField::DepartmentEnd:
+    case ConfigField::QuestionsSeparator: return CheckSeparator(rules, f);
+    case ConfigField::DepartmentSwitch:
+    case ConfigField::OrderingSwitch: return CheckIntegerSwitch(rules, f);
+    case ConfigField::ItemSwitch: return CheckItemSwitch(rules, f);
+    case ConfigField::ItemFile: return CheckShownFile(rules, f, ItemUsed(c, f.id));
+    case ConfigField::OrderIntroFile:
+    case ConfigField::OrderClosingFile: return CheckShownFile(rules, f, OrderingOn(c));
+    case ConfigField::OrderLogFile: return CheckOrderLog(rules, f);
+    case ConfigField::QuestionPrompt: return CheckPrompt(rules, f);
+    case ConfigField::QuestionAnswerType: return CheckAnswerType(rules, f);
+  }
+}
+
+void CheckHeadField(Rules& rules, const CheckedField& f) {
+  const std::string word = UpperText(f.text);
+  if (f.head == 2 && !word.empty() && word != "AUTO" && word != "STDIO" && word != "SOCKET" && word != "LOCAL") {
+    rules.Warn(f, "reads " + Q(f.text) +
+                      ", none of AUTO, STDIO, SOCKET, LOCAL: the door ends at start with error 64",
+               true);
+  } else if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
+    rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit", true);
+  } else if (f.head == 4 && !word.empty() && word != "CP437" && word != "UTF8" && word != "UTF-8" &&
+             word != "AUTO") {
+    rules.Warn(f, "reads " + Q(f.text) + ", none of CP437, UTF8, AUTO: the door ends at start with error 64",
+               true);
+  }
+}
+
+void CheckEncoding(Rules& rules, const CheckedField& f, bool first) {
+  std::string text = f.text;
+  if (first && HasByteOrderMark(text)) text.erase(0, 3);
+  if (IsUtf8Text(text)) {
+    rules.Warn(f, "is written in UTF-8 (\"" + text + "\"); the door sends its bytes as code page 437, "
+                  "so the caller sees " + Q(text) + ": write it in code page 437");
+  }
+  if (f.place.cut) rules.Warn(f, "is longer than 255 characters: the door cuts it there");
+}
+
+}  // namespace
+
+void AddCheckWarnings(const std::string& folder, CheckReport& report) {
+  Rules rules(folder, report);
+  if (HasByteOrderMark(report.bytes)) {
+    rules.WarnAt(1, "the file starts with a UTF-8 byte-order mark; save it as plain code page 437 text");
+  }
+  for (std::size_t k = 0; k < report.fields.size(); ++k) {
+    const CheckedField& f = report.fields[k];
+    if (f.head != 0) CheckHeadField(rules, f);
+    else CheckProgramField(rules, f);
+    CheckEncoding(rules, f, k == 0);
+  }
+  AddEndWarnings(report);
+  std::stable_sort(report.warnings.begin(), report.warnings.end(),
+                   [](const CheckWarning& a, const CheckWarning& b) { return a.line < b.line; });
+  AddShiftWarning(report);
+}
+
+}  // namespace vendaric

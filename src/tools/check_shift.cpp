@@ -1,0 +1,133 @@
+// The warnings about the file as a whole: where it ends, and where its fields
+// most likely moved.
+#include <algorithm>
+
+#include "tools/check_rules.h"
+
+namespace vendaric {
+
+namespace {
+
+// Line n (1-based) of the file, ended as the field reader ends lines.
+std::string LineText(const std::string& bytes, std::size_t n) {
+  std::size_t line = 1, start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\n' && c != '\r') continue;
+    if (line == n) return bytes.substr(start, i - start);
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    ++line;
+    start = i + 1;
+  }
+  return line == n ? bytes.substr(start) : std::string();
+}
+
+const CheckedField* FindField(const CheckReport& report, ConfigField which) {
+  for (const CheckedField& f : report.fields) {
+    if (f.head == 0 && f.id.field == which) return &f;
+  }
+  return nullptr;
+}
+
+CheckWarning Whole(std::size_t line, std::string text) { return {line, std::move(text), false, false}; }
+
+// Once the fields have moved, the values after the first that does not fit
+// mean little: a few are kept, the rest counted in one line.
+constexpr std::size_t kKeptAfterShift = 6;
+
+void CutWarningsAfter(CheckReport& report, std::size_t first_misfit) {
+  std::vector<CheckWarning> kept;
+  std::size_t after = 0, cut = 0, cut_from = 0;
+  for (CheckWarning& w : report.warnings) {
+    if (w.of_field && w.line > first_misfit && ++after > kKeptAfterShift) {
+      if (cut++ == 0) cut_from = w.line;
+      continue;
+    }
+    kept.push_back(std::move(w));
+  }
+  report.warnings = std::move(kept);
+  if (cut == 0) return;
+  auto at = std::find_if(report.warnings.begin(), report.warnings.end(),
+                         [&](const CheckWarning& w) { return w.line > cut_from; });
+  report.warnings.insert(at, {cut_from, std::to_string(cut) + " more warnings from here on, most of them "
+                                        "values read out of place: mend the place where the fields moved "
+                                        "and check again", false, false});
+}
+
+bool SplitsText(const CheckedField& f) { return !f.place.quoted && f.place.ended_at_comma; }
+
+// The last field before `line` (or on it) that an unquoted comma ended, and
+// after it a field on the same line: the first such field of its line.
+std::optional<std::size_t> LastCommaSplit(const CheckReport& report, std::size_t line) {
+  const auto& fields = report.fields;
+  for (std::size_t k = fields.size(); k-- > 1;) {
+    const CheckedField& f = fields[k - 1];
+    if (f.place.line > line || !SplitsText(f) || fields[k].place.line != f.place.line) continue;
+    std::size_t first = k - 1;
+    while (first > 0 && fields[first - 1].place.line == f.place.line && SplitsText(fields[first - 1])) --first;
+    return first;
+  }
+  return std::nullopt;
+}
+
+// Keeps the warnings in line order: after those of the same line.
+void InsertAt(CheckReport& report, CheckWarning warning) {
+  auto at = std::find_if(report.warnings.begin(), report.warnings.end(),
+                         [&](const CheckWarning& w) { return w.line > warning.line; });
+  report.warnings.insert(at, std::move(warning));
+}
+
+}  // namespace
+
+void AddEndWarnings(CheckReport& report) {
+  const CheckedField* ordering = FindField(report, ConfigField::OrderingSwitch);
+  if (report.ended_early && !report.fields.empty()) {
+    const CheckedField& last = report.fields.back();
+    if (last.head == 0 && last.id.field == ConfigField::QuestionPrompt) {
+      report.warnings.push_back(Whole(last.place.line, "question " + std::to_string(last.id.question) +
+                                 " has a prompt, but the file ends before its answer type: the door drops the question"));
+    } else if (ordering == nullptr) {
+      report.warnings.push_back(Whole(last.place.line, "the file ends early, after " + FieldName(last) +
+                                 ": every later department and item is empty and on, the order "
+                                 "files are empty and the ordering section is off"));
+    }
+  }
+  if (ordering != nullptr && LeadingInteger16(ordering->text) != 1 && report.config.QuestionCount == 0) {
+    report.warnings.push_back(Whole(ordering->place.line, "the ordering section is on, but no complete question "
+                               "follows: the door turns it off"));
+  }
+  if (report.unread_from_line != 0) {
+    report.warnings.push_back(Whole(report.unread_from_line, "more than twenty questions: the door never reads "
+                               "this line or any after it"));
+  }
+}
+
+void AddShiftWarning(CheckReport& report) {
+  std::optional<std::size_t> first_misfit;
+  for (const CheckWarning& w : report.warnings) {
+    if (w.misfit && (!first_misfit || w.line < *first_misfit)) first_misfit = w.line;
+  }
+  if (!first_misfit) return;
+  CutWarningsAfter(report, *first_misfit);
+  const auto split = LastCommaSplit(report, *first_misfit);
+  if (!split) {
+    InsertAt(report, Whole(*first_misfit, "the first value that does not fit its field: a field is most "
+                               "likely missing or extra before it, and every later field has moved"));
+    return;
+  }
+  const CheckedField& f = report.fields[*split];
+  std::size_t moves = 0;
+  for (std::size_t k = *split; k + 1 < report.fields.size() && SplitsText(report.fields[k]) &&
+                               report.fields[k + 1].place.line == f.place.line;
+       ++k) {
+    ++moves;
+  }
+  const CheckedField& next = report.fields[*split + 1];
+  InsertAt(report, Whole(f.place.line, "the fields most likely moved here: an unquoted comma splits " +
+                         QuotedForTerminal(LineText(report.bytes, f.place.line)) + ", so " +
+                         QuotedForTerminal(next.text) + " is read as " + FieldName(next) +
+                         " and every later field moves " + std::to_string(moves) +
+                         (moves == 1 ? " place" : " places") + "; put a text that holds a comma in double quotes"));
+}
+
+}  // namespace vendaric

@@ -1,0 +1,308 @@
+// The show subcommand: the door's real call up to one screen, its bytes kept,
+// and written as the caller's bytes, a picture, or painted on the sysop's terminal.
+#include "tools/show.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+#include "doorkit/base/clock.h"
+#include "doorkit/base/cp437.h"
+#include "doorkit/base/failure.h"
+#include "doorkit/kit/ansi_door_kit.h"
+#include "doorkit/kit/field_file.h"
+#include "doorkit/kit/kit_options.h"
+#include "doorkit/line/memory_line.h"
+#include "doorkit/line/raw_mode.h"
+#include "screens/menu_frame.h"
+#include "startup/run_door.h"
+#include "tools/screen_picture.h"
+#include "tools/show_png.h"
+#include "tools/sysop_tools.h"
+
+namespace vendaric {
+
+namespace {
+
+constexpr char kShowUsage[] =
+    "usage: vendaric show [--ansi FILE] [--png FILE] [CONFIG] SCREEN\n"
+    "SCREEN: opening | main | department X | item X N | order | support\n"
+    "  X is a department's letter (A to J), N an item's number (1 to 10) or letter.\n"
+    "  --ansi FILE  write the bytes the caller is sent, up to that screen\n"
+    "  --png FILE   write a picture of the screen in the PC's font\n"
+    "  Without either, the screen is painted on this terminal.";
+
+// The kit waits this long or longer only for a caller's key; its shorter
+// waits are the start-up probe, a delay, or the end of an escape sequence.
+constexpr Millis kCallerWait{10'000};
+constexpr std::string_view kCursorQuestion = "\x1b[6n";
+// The fake terminal's answer: the probe's glyph took three cells, as on a
+// terminal that speaks code page 437.
+constexpr std::string_view kCp437CursorReport = "\x1b[1;4R";
+
+// The caller of a shown screen: answers the kit's cursor question as a CP437
+// terminal, presses its keys only when the door waits for a caller, and hangs
+// up at the first such wait once the keys are used up. That wait's paint is
+// the screen; everything written before it is kept.
+class ShowLine : public MemoryLine {
+ public:
+  ShowLine(FakeClock& clock, const std::vector<std::string>& keys) : MemoryLine(clock), clock_(clock) {
+    for (const auto& key : keys) AddInput(key);
+  }
+
+  std::size_t Read(char* buffer, std::size_t size, Millis timeout) override {
+    if (Output().find(kCursorQuestion, asked_) != std::string::npos && size >= kCp437CursorReport.size()) {
+      asked_ = Output().size();
+      std::memcpy(buffer, kCp437CursorReport.data(), kCp437CursorReport.size());
+      return kCp437CursorReport.size();
+    }
+    if (timeout < kCallerWait) {
+      clock_.Advance(timeout);
+      return 0;
+    }
+    if (InputDone()) {
+      reached_at_ = Output().size();
+      throw CarrierLost{};
+    }
+    return MemoryLine::Read(buffer, size, timeout);
+  }
+
+  /// The bytes written when the door waited on the screen, nothing when it never got there.
+  std::optional<std::size_t> ReachedAt() const { return reached_at_; }
+
+ private:
+  FakeClock& clock_;
+  std::size_t asked_ = 0;
+  std::optional<std::size_t> reached_at_;
+};
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// A department's or an item's letter (A to J, either case), or for an item its number 1 to 10.
+std::optional<std::string> EntryKey(const std::string& word, bool numbers) {
+  if (word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0]))) {
+    const int n = EntryNumber(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])))));
+    if (n != 0) return std::string(kEntryKeys[n - 1]);
+  }
+  if (numbers && !word.empty() && word.size() <= 2 &&
+      std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    const int n = std::stoi(word);
+    if (n >= 1 && n <= 10) return std::string(kEntryKeys[n - 1]);
+  }
+  return std::nullopt;
+}
+
+// The wire's character set as the head names it; the fake terminal answers
+// an AUTO probe as CP437.
+bool HeadSaysUtf8(const std::string& config_path) {
+  try {
+    FieldFile file;
+    file.Open(config_path);
+    for (int field = 1; field < 4; ++field) file.ReadText();
+    return CharsetFromText(file.ReadText()) == CharsetChoice::Utf8;
+  } catch (const DoorFailure&) {
+    return false;  // the door reports it when it starts
+  }
+}
+
+// CP437 glyphs from 0x80 as UTF-8, for a sysop's terminal that speaks it;
+// escape sequences are plain ASCII and pass unchanged.
+std::string Cp437WireToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) out.push_back(c);
+    else AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  return out;
+}
+
+// UTF-8 back to code page 437 for the picture; a glyph without a CP437 byte is '?'.
+std::string Utf8WireToCp437(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    char32_t cp = length == 1 ? b : b & (0x7F >> length);
+    for (int k = 1; k < length && i + k < bytes.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    }
+    const int glyph = UnicodeToCp437(cp);
+    out.push_back(glyph < 0 ? '?' : static_cast<char>(glyph));
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = WriteAllTo(fd, bytes);
+  return ::close(fd) == 0 && written;
+}
+
+bool TerminalSpeaksUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// Paints the screen on the sysop's terminal, which is raw meanwhile (a line
+// feed keeps its column, as on the caller's), and hands it back as the door
+// does at its end: plain colours, the whole screen as scroll region, the
+// cursor on a fresh line below the picture.
+void PaintOnTerminal(const CallerView& view, std::ostream& out) {
+  ScreenPicture picture;
+  picture.Feed(view.utf8 ? Utf8WireToCp437(view.bytes) : view.bytes);
+  int last = 0;
+  for (int r = 1; r <= picture.Rows(); ++r) {
+    if (picture.RowText(r).find_first_not_of(' ') != std::string::npos) last = r;
+  }
+  std::string bytes = view.utf8 || !TerminalSpeaksUtf8() ? view.bytes : Cp437WireToUtf8(view.bytes);
+  bytes += "\x1b[m\x1b[r";
+  bytes += last < picture.Rows() ? "\x1b[" + std::to_string(last + 1) + ";1H"
+                                 : "\x1b[" + std::to_string(picture.Rows()) + ";1H\r\n";
+  out.flush();
+  RawModeGuard raw(STDOUT_FILENO);
+  out << bytes << std::flush;
+}
+
+struct ShowArgs {
+  std::string ansi_file, png_file, config = "vendaric.cfg";
+  std::vector<std::string> words;
+};
+
+// Options anywhere; the first word that names no screen is the configuration.
+std::optional<ShowArgs> ParseShowArgs(const std::vector<std::string>& args, std::string& error) {
+  ShowArgs parsed;
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "--help") {
+      continue;
+    } else if (a == "--ansi" || a == "--png") {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a file name";
+        return std::nullopt;
+      }
+      (a == "--ansi" ? parsed.ansi_file : parsed.png_file) = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      error = "unknown option " + a;
+      return std::nullopt;
+    } else {
+      words.push_back(a);
+    }
+  }
+  std::string ignored;
+  if (!words.empty() && !KeysToScreen(words, ignored)) {
+    parsed.config = words.front();
+    words.erase(words.begin());
+  }
+  parsed.words = std::move(words);
+  return parsed;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> KeysToScreen(const std::vector<std::string>& words,
+                                                     std::string& error) {
+  const std::string screen = words.empty() ? std::string() : Lower(words[0]);
+  const std::size_t extra = words.empty() ? 0 : words.size() - 1;
+  const std::vector<std::string> to_main = {" "};
+  if ((screen == "opening" || screen == "main" || screen == "order" || screen == "support") && extra == 0) {
+    if (screen == "opening") return std::vector<std::string>{};
+    std::vector<std::string> keys = to_main;
+    if (screen == "order") keys.push_back("1");
+    if (screen == "support") keys.push_back("Q");
+    return keys;
+  }
+  if ((screen == "department" && extra == 1) || (screen == "item" && extra == 2)) {
+    auto department = EntryKey(words[1], false);
+    auto item = screen == "item" ? EntryKey(words[2], true) : std::optional<std::string>("");
+    if (department && item) {
+      std::vector<std::string> keys = {" ", *department};
+      if (!item->empty()) keys.push_back(*item);
+      return keys;
+    }
+  }
+  error = words.empty() ? "no screen named" : "no such screen: ";
+  for (std::size_t k = 0; k < words.size(); ++k) error += (k ? " " : "") + words[k];
+  return std::nullopt;
+}
+
+CallerView CallerViewAt(const std::string& config_path, const std::vector<std::string>& keys) {
+  FakeClock clock;
+  auto line = std::make_unique<ShowLine>(clock, keys);
+  ShowLine& shown = *line;
+  KitEnvironment environment;
+  environment.clock = &clock;
+  environment.line = std::move(line);
+  DoorVars vars;
+  auto kit = MakeAnsiDoorKit(vars, {"-L", config_path}, std::move(environment));
+  CatalogueConfig config;
+  AnswerSlots answers;
+  Door door{*kit, vars, config, answers};
+  RunDoor(door);
+  CallerView view;
+  view.utf8 = HeadSaysUtf8(config_path);
+  if (auto at = shown.ReachedAt()) {
+    view.reached = true;
+    view.bytes = shown.Output().substr(0, *at);
+  }
+  return view;
+}
+
+int RunShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (WantsHelp(args)) {
+    out << kShowUsage << "\n";
+    return 0;
+  }
+  std::string error;
+  auto parsed = ParseShowArgs(args, error);
+  auto keys = parsed ? KeysToScreen(parsed->words, error) : std::nullopt;
+  if (!keys) {
+    err << "vendaric show: " << error << "\n" << kShowUsage << "\n";
+    return 2;
+  }
+  const CallerView view = CallerViewAt(parsed->config, *keys);
+  if (!view.reached) {
+    err << "vendaric show: the door ended before that screen\n";
+    return 1;
+  }
+  if (!parsed->ansi_file.empty() && !WriteWholeFile(parsed->ansi_file, view.bytes)) {
+    err << "vendaric show: cannot write " << parsed->ansi_file << ": " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  if (!parsed->png_file.empty()) {
+    const std::string failed =
+        WriteScreenPng(view.utf8 ? Utf8WireToCp437(view.bytes) : view.bytes, parsed->png_file);
+    if (!failed.empty()) {
+      err << "vendaric show: cannot write " << parsed->png_file << ": " << failed << "\n";
+      return 2;
+    }
+  }
+  if (parsed->ansi_file.empty() && parsed->png_file.empty()) PaintOnTerminal(view, out);
+  return 0;
+}
+
+}  // namespace vendaric

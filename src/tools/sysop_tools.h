@@ -1,0 +1,37 @@
+// The sysop's tools: subcommands of the one binary (`vendaric check ...`).
+// The door's own command line is untouched: a first argument that names no
+// tool is the door's.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vendaric {
+
+/// One tool: its arguments after the tool's name, where its report and its
+/// complaints go; returns the process's exit status.
+using SysopTool = int (*)(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err);
+
+struct SysopToolEntry {
+  const char* name;
+  SysopTool run;
+  const char* summary;  ///< one line for the door's usage text
+};
+
+/// Every tool, in the order the usage text lists them.
+const std::vector<SysopToolEntry>& SysopTools();
+
+/// When argv[1] names a tool, runs it and returns its exit status; otherwise
+/// nothing, and the door runs.
+std::optional<int> RunSysopTool(int argc, char** argv);
+
+/// The lines that list the tools under the door's usage text.
+std::string SysopToolsUsage();
+
+/// True when the arguments ask for the tool's help (-h or --help).
+bool WantsHelp(const std::vector<std::string>& args);
+
+}  // namespace vendaric

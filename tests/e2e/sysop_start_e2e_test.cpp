@@ -1,0 +1,218 @@
+// What a sysop meets on the first day, with the built door: --help and
+// --version on standard output, a mistake on the command line, a failure report
+// that names the file and why, local mode with a drop file that is not there,
+// a relative -D taken from the working folder, a misspelt head word, and a
+// configuration saved by a modern editor (UTF-8, with a byte-order mark).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "doorkit/base/cp437.h"
+#include "support/board_harness.h"
+#include "tools/sysop_tools.h"
+#include "support/pty_session.h"
+#include "support/temp_folder.h"
+
+namespace vendaric {
+namespace {
+
+/// The configuration with its 1-based line `number` replaced by `text`.
+void ReplaceLine(const TempFolder& folder, int number, const std::string& text) {
+  std::string cfg = folder.Read("vendaric.cfg");
+  std::size_t at = 0;
+  for (int line = 1; line < number; ++line) at = cfg.find('\n', at) + 1;
+  cfg.replace(at, cfg.find_first_of("\r\n", at) - at, text);
+  folder.Write("vendaric.cfg", cfg);
+}
+
+/// The name on the stamp line of the one order in the log.
+std::string OrderedBy(const TempFolder& folder) {
+  const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
+  std::smatch stamp;
+  if (log.size() < 2 || !std::regex_match(log[1], stamp, std::regex(R"( .* \| (.*))"))) return "";
+  return stamp[1].str();
+}
+
+/// The door run on pipes in the shop's folder, to its end.
+struct Finished {
+  int status;
+  std::string out, err;
+};
+Finished RunDoor(const std::vector<std::string>& args) {
+  TempFolder folder;
+  CopyExampleShop(folder);
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pipes;
+  launch.cwd = folder.Path();
+  launch.args = args;
+  BoardSession s(launch);
+  const int status = s.WaitExit();
+  return {status, s.Output(), s.Stderr()};
+}
+
+TEST(SysopStartEndToEnd, HelpListsEveryOptionAndToolOnStandardOutput) {
+  for (const char* asked : {"--help", "-h"}) {
+    SCOPED_TRACE(asked);
+    const Finished run = RunDoor({asked});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("usage: vendaric [-D dropfile]", 0), 0u) << run.out;
+    for (const char* option : {"-D, --dropfile=", "-N, --node=", "-S, --socket=", "-C, --connect=",
+                               "-T, --telnet", "-M, --minutes=", "-L, --local", "-h, --help", "    --version"}) {
+      EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option << "\n" << run.out;
+    }
+    for (const SysopToolEntry& tool : SysopTools()) {
+      EXPECT_NE(run.out.find(std::string("\n  vendaric ") + tool.name + " "), std::string::npos)
+          << tool.name << "\n" << run.out;
+    }
+  }
+}
+
+TEST(SysopStartEndToEnd, VersionTellsNameVersionAndBuildDate) {
+  const Finished run = RunDoor({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(vendaric \d+\.\d+, built [A-Z][a-z]{2} [ \d]\d \d{4}\n)")))
+      << run.out;
+}
+
+// A mistake still says what was wrong and how the line goes, then the report.
+TEST(SysopStartEndToEnd, AMistakeOnTheCommandLineEndsWithTheReportFor64) {
+  const Finished run = RunDoor({"-L", "--nodes=3", "vendaric.cfg"});
+  EXPECT_EQ(run.status, 64);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "vendaric: unknown option --nodes\n"
+            "usage: vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] [-L] [config]\n"
+            "Bad file name specified. (Contact Author)\n"
+            "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
+            "Error # 64 in line 1.\n");
+}
+
+struct ReportCase {
+  const char* what;
+  void (*prepare)(const TempFolder& folder);
+  std::vector<std::string> args;  ///< run in the shop's folder
+  int status;
+  const char* message;  ///< the report's first line
+  const char* note;     ///< the line about the file under the report
+};
+
+const ReportCase kReportCases[] = {
+    {"a missing configuration", nullptr, {"-L", "missing.cfg"}, 53, "File not found.",
+     "vendaric: missing.cfg: No such file or directory"},
+    {"a configuration that is a folder", nullptr, {"-L", "items"}, 75, "Path/File access error.",
+     "vendaric: items: Is a directory"},
+    {"a missing drop file", nullptr, {"-D", "node1/DOOR.SYS", "vendaric.cfg"}, 53, "File not found.",
+     "vendaric: node1/DOOR.SYS: No such file or directory"},
+    {"a drop file of no board",
+     [](const TempFolder& f) {
+       std::filesystem::create_directory(f.File("node1"));
+       f.Write("node1/USER.DAT", "Ada\r\n");
+     },
+     {"-D", "node1/USER.DAT", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
+     "vendaric: node1/USER.DAT: not a name the door knows"},
+    {"a misspelt connection", [](const TempFolder& f) { ReplaceLine(f, 2, "SOCKT"); },
+     {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: line 2: the head's connection \"SOCKT\" is none of AUTO, STDIO, SOCKET or LOCAL"},
+    {"a misspelt character set", [](const TempFolder& f) { ReplaceLine(f, 4, "UFT8"); },
+     {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: line 4: the head's character set \"UFT8\" is none of CP437, UTF8 or AUTO"},
+};
+
+// The report's own three lines stay as they are; one more names the file.
+TEST(SysopStartEndToEnd, AFailureReportAboutAFileNamesItAndWhy) {
+  for (const ReportCase& c : kReportCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    CopyExampleShop(folder);
+    if (c.prepare != nullptr) c.prepare(folder);
+    DoorLaunch launch;
+    launch.stdio = DoorLaunch::Stdio::Pipes;
+    launch.cwd = folder.Path();
+    launch.args = c.args;
+    BoardSession s(launch);
+    EXPECT_EQ(s.WaitExit(), c.status);
+    EXPECT_EQ(s.Stderr(), std::string(c.message) + "\n" +
+                              "Please notify SysOp: Program failure in Main Module of Vendaric.\n" +
+                              "Error # " + std::to_string(c.status) + " in line 1.\n" + c.note + "\n");
+    EXPECT_TRUE(s.Output().empty());
+  }
+}
+
+// Local mode needs no drop file: one named but not there means the sysop.
+TEST(SysopStartEndToEnd, LocalModeWithAMissingDropFileTakesTheSysopAsTheCaller) {
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cwd = folder.Path();
+  launch.args = {"-L", "-D", folder.File("node9/DOOR.SYS"), config};
+  BoardSession s(launch);
+  std::string why;
+  ASSERT_TRUE(PlaceOrder(s, OrderAnswers{}, &why)) << why << s.Stderr();
+  s.HangUp();
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(OrderedBy(folder), "Sysop");
+}
+
+// A relative -D is the board's name, taken from where the board started the
+// door; the configuration's folder holds another caller's file that must not be read.
+TEST(SysopStartEndToEnd, ARelativeDropFileIsTakenFromTheWorkingFolder) {
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  std::filesystem::create_directories(folder.File("board/node1"));
+  std::filesystem::create_directories(folder.File("node1"));
+  folder.Write("board/node1/DOOR.SYS", SampleDoorSys("Ada Lovelace", "503-555-0142", 30));
+  folder.Write("node1/DOOR.SYS", SampleDoorSys("Wrong Caller", "000-000-0000", 30));
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cwd = folder.File("board");
+  launch.args = {"-D", "node1/DOOR.SYS", "-N", "1", config};
+  BoardSession s(launch);
+  std::string why;
+  ASSERT_TRUE(PlaceOrder(s, OrderAnswers{}, &why)) << why << s.Stderr();
+  s.HangUp();
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(OrderedBy(folder), "Ada Lovelace");
+}
+
+// The example shop saved as UTF-8 with a byte-order mark: the head still
+// reads, and every text reaches the caller in the door's code page, exactly
+// as from the file in code page 437.
+TEST(SysopStartEndToEnd, AUtf8ConfigurationWithAByteOrderMarkShowsAsItsCodePage437Original) {
+  std::string main_menu[2];
+  for (int utf8 = 0; utf8 < 2; ++utf8) {
+    SCOPED_TRACE(utf8 ? "UTF-8 with a mark" : "code page 437");
+    TempFolder folder;
+    const std::string config = CopyExampleShop(folder);
+    ReplaceLine(folder, 5, "Caf\x82 H\x82ron \xC4 Supply");
+    if (utf8) {
+      std::string text = "\xEF\xBB\xBF";
+      for (char c : folder.Read("vendaric.cfg")) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        AppendUtf8(text, byte < 0x80 ? byte : Cp437ToUnicode(byte));  // line ends stay
+      }
+      folder.Write("vendaric.cfg", text);
+    }
+    DoorLaunch launch;
+    launch.stdio = DoorLaunch::Stdio::Pty;
+    launch.cwd = folder.Path();
+    launch.args = {"-L", config};
+    BoardSession s(launch);
+    ASSERT_TRUE(s.ReadUntilScreen("Press any key")) << s.ScreenDump() << s.Stderr();
+    s.Send(" ");
+    ASSERT_TRUE(s.ReadUntilScreen("Gifts & Shirts")) << s.ScreenDump();
+    EXPECT_EQ(s.ScreenRow(2).substr(3, 19), "Caf\x82 H\x82ron \xC4 Supply") << s.ScreenDump();
+    main_menu[utf8] = s.ScreenDump();
+    s.HangUp();
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+  EXPECT_EQ(main_menu[1], main_menu[0]);
+}
+
+}  // namespace
+}  // namespace vendaric

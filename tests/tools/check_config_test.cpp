@@ -1,0 +1,272 @@
+// `vendaric check`: the example shop is clean, every field is listed with its
+// line and name, and each kind of broken configuration gives its warning on
+// the line where the fault is.
+#include "tools/check_config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/temp_folder.h"
+
+namespace vendaric {
+namespace {
+
+// Line n (1-based) of a CR LF file replaced by `text`.
+std::string ReplaceLine(const std::string& file, std::size_t n, const std::string& text) {
+  std::vector<std::string> lines = SplitCrLfLines(file);
+  lines.at(n - 1) = text;
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+std::string FirstLines(const std::string& file, std::size_t count) {
+  std::vector<std::string> lines = SplitCrLfLines(file);
+  std::string out;
+  for (std::size_t i = 0; i < count && i < lines.size(); ++i) out += lines[i] + "\r\n";
+  return out;
+}
+
+bool HasWarning(const CheckReport& report, std::size_t line, const std::string& words) {
+  for (const CheckWarning& w : report.warnings) {
+    if (w.line == line && w.text.find(words) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Listing(const CheckReport& report) {
+  std::ostringstream out;
+  PrintCheckReport(report, out);
+  return out.str();
+}
+
+TEST(CheckConfiguration, ExampleShopIsClean) {
+  TempFolder folder;
+  const CheckReport report = CheckConfiguration(CopyExampleShop(folder));
+  EXPECT_EQ(report.Status(), 0) << Listing(report);
+  EXPECT_TRUE(report.warnings.empty());
+  // Four head fields, then the program's fields up to question 6's answer type.
+  ASSERT_EQ(report.fields.size(), 4u + 340u + 2u * 6u - 1u);
+}
+
+// Each field is listed on its own line with the sysop's name for it, also
+// where several fields share a line.
+TEST(CheckConfiguration, ListsEveryFieldWithItsLineAndName) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  // Item 5 of department A (fields 37 to 39, lines 41 to 43) on one line.
+  std::string text = ReplaceLine(folder.Read("vendaric.cfg"), 41, "Modem Manual, items/manual.txt ,\"1\"");
+  text = ReplaceLine(text, 42, "");
+  text = ReplaceLine(text, 43, "");
+  folder.Write("vendaric.cfg", text);
+  const CheckReport report = CheckConfiguration(path);
+  ASSERT_FALSE(report.failure);
+  const auto& f = report.fields;
+  EXPECT_EQ(f[0].place.line, 1u);
+  EXPECT_EQ(FieldName(f[0]), "drop file");
+  EXPECT_EQ(FieldName(f[3 + 8]), "department C, name");
+  EXPECT_EQ(f[3 + 8].text, "Software");
+  EXPECT_EQ(f[3 + 8].place.line, 12u);
+  for (int k = 37; k <= 39; ++k) EXPECT_EQ(f[3 + k].place.line, 41u) << k;
+  EXPECT_EQ(FieldName(f[3 + 38]), "department A, item 5, file");
+  EXPECT_EQ(f[3 + 38].text, "items/manual.txt");
+  EXPECT_EQ(f[3 + 39].text, "1");
+  EXPECT_EQ(FieldName(f[3 + 341]), "question 1, answer type");
+  const std::string listing = Listing(report);
+  EXPECT_NE(listing.find("   41  38     department A, item 5, file         \"items/manual.txt\""),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("\"107\" (a card number of up to 23 characters, Luhn-checked)"), std::string::npos);
+}
+
+struct Expected {
+  std::size_t line;
+  std::string words;
+};
+
+struct BrokenCase {
+  std::string what;
+  std::function<void(const TempFolder&, std::string&)> edit;
+  std::vector<Expected> warnings;
+};
+
+void Set(std::string& text, std::size_t line, const std::string& value) { text = ReplaceLine(text, line, value); }
+
+std::string MoreQuestions(int count) {
+  std::string text;
+  for (int q = 0; q < count; ++q) text += "Extra question:\r\n101\r\n";
+  return text;
+}
+
+const std::vector<BrokenCase>& BrokenCases() {
+  static const std::vector<BrokenCase> cases = {
+      {"an unquoted comma in an item's name",
+       [](const TempFolder&, std::string& t) { Set(t, 29, "Heron 2400, External Modem"); },
+       {{29, "an unquoted comma splits \"Heron 2400, External Modem\", so \"External Modem\" is read "
+             "as department A, item 1, file and every later field moves 1 place"},
+        {29, "department A, item 1, file: names the file \"External Modem\", which looks like a title"}}},
+      {"three unquoted commas: the order log is named by a separator",
+       [](const TempFolder&, std::string& t) {
+         Set(t, 29, "Heron 2400, External Modem");
+         Set(t, 60, "Heron Utilities, Vol. 1");
+         Set(t, 91, "Serial Cable, 6 ft");
+       },
+       {{29, "the fields most likely moved here"},
+        {36, "73 more warnings from here on"},
+        {355, "question 8 has a prompt"}}},
+      {"a department's switch that is not a number",
+       [](const TempFolder&, std::string& t) { Set(t, 9, "off"); },
+       {{9, "department A, switch: reads \"off\", which is not a number: the door reads 0, so it is on"}}},
+      {"an item's switch written Y",
+       [](const TempFolder&, std::string& t) { Set(t, 31, "Y"); },
+       {{31, "department A, item 1, switch: reads \"Y\", which is not a switch: the item is on"}}},
+      {"an item's switch written 01",
+       [](const TempFolder&, std::string& t) { Set(t, 31, "01"); },
+       {{31, "\"01\" is not exactly 1, so the item is on"}}},
+      {"an answer type typed 160 instead of 106",
+       [](const TempFolder&, std::string& t) { Set(t, 353, "160"); },
+       {{353, "question 5, answer type: reads \"160\", which is none of the answer types"},
+        {353, "a card number is 106, 107 or 108"}}},
+      {"an item file that does not exist",
+       [](const TempFolder&, std::string& t) { Set(t, 30, "items/modem-2401.txt"); },
+       {{30, "items/modem-2401.txt\" does not exist"}}},
+      {"an item file that is a folder",
+       [](const TempFolder&, std::string& t) { Set(t, 30, "items"); },
+       {{30, "is a folder, not a file"}}},
+      {"an enabled item without a file",
+       [](const TempFolder&, std::string& t) { Set(t, 30, "\"\""); },
+       {{30, "is on but names no file"}}},
+      {"an order log in a folder that does not exist",
+       [](const TempFolder&, std::string& t) { Set(t, 341, "nowhere/orders.log"); },
+       {{341, "nowhere\" does not exist: the first order ends the door (error 76)"}}},
+      {"an order log others can read",
+       [](const TempFolder& f, std::string&) {
+         f.Write("orders.log", "");
+         chmod(f.File("orders.log").c_str(), 0644);
+       },
+       {{341, "can be read by others"}}},
+      {"an order log that is a FIFO",
+       [](const TempFolder& f, std::string&) { mkfifo(f.File("orders.log").c_str(), 0600); },
+       {{341, "is not a plain file: the first order ends the door (error 75)"}}},
+      {"an order log that is a dangling link",
+       [](const TempFolder& f, std::string&) {
+         if (symlink("gone.log", f.File("orders.log").c_str()) != 0) ADD_FAILURE();
+       },
+       {{341, "creates no file through a link: the first order ends the door (error 53)"}}},
+      {"an order log that is a folder",
+       [](const TempFolder&, std::string& t) { Set(t, 341, "items"); },
+       {{341, "is a folder: the first order ends the door (error 75)"}}},
+      {"no order log named",
+       [](const TempFolder&, std::string& t) { Set(t, 341, "\"\""); },
+       {{341, "names no order log"}}},
+      {"more than twenty questions",
+       [](const TempFolder&, std::string& t) { t += MoreQuestions(15); },
+       {{356 + 2 * 14, "more than twenty questions"}}},
+      {"a file that ends inside the items",
+       [](const TempFolder&, std::string& t) { t = FirstLines(t, 100); },
+       {{100, "the file ends early, after department C, item 4, name"}}},
+      {"a question without its answer type",
+       [](const TempFolder&, std::string& t) { t = FirstLines(t, 354); },
+       {{354, "question 6 has a prompt, but the file ends before its answer type"}}},
+      {"ordering on, but the file ends at its switch",
+       [](const TempFolder&, std::string& t) { t = FirstLines(t, 342); },
+       {{342, "the ordering section is on, but no complete question follows"}}},
+      {"a byte-order mark",
+       [](const TempFolder&, std::string& t) { t = "\xEF\xBB\xBF" + t; },
+       {{1, "byte-order mark"}}},
+      {"a title in UTF-8",
+       [](const TempFolder&, std::string& t) { Set(t, 5, "Blue H\xC3\xA9ron Computer Supply"); },
+       {{5, "catalogue title: is written in UTF-8 (\"Blue H\xC3\xA9ron Computer Supply\")"}}},
+      {"a title wider than the frame",
+       [](const TempFolder&, std::string& t) { Set(t, 5, std::string(76, 'T')); },
+       {{5, "the title is 76 characters; the menu's frame holds 75"}}},
+      {"a department's menu heading wider than the frame",
+       [](const TempFolder&, std::string& t) { Set(t, 12, std::string(49, 'S')); },
+       {{12, "the department menu's heading \"Blue Heron Computer Supply-SSS"}}},
+      {"a prompt longer than a line",
+       [](const TempFolder&, std::string& t) { Set(t, 344, std::string(80, 'P')); },
+       {{344, "the prompt is 80 characters"}}},
+      {"a field longer than 255 characters",
+       [](const TempFolder&, std::string& t) { Set(t, 6, std::string(300, 'n')); },
+       {{6, "is longer than 255 characters"}}},
+      {"a misspelt connection",
+       [](const TempFolder&, std::string& t) { Set(t, 2, "AOTU"); },
+       {{2, "connection: reads \"AOTU\", none of AUTO, STDIO, SOCKET, LOCAL"}}},
+      {"a line missing from the department list",
+       [](const TempFolder&, std::string& t) { Set(t, 9, ""); },
+       {{10, "department A, switch: reads \"Disks & Storage\""},
+        {10, "a field is most likely missing or extra before it"}}},
+  };
+  return cases;
+}
+
+class BrokenConfiguration : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(BrokenConfiguration, GivesItsWarning) {
+  const BrokenCase& c = BrokenCases()[GetParam()];
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  std::string text = folder.Read("vendaric.cfg");
+  c.edit(folder, text);
+  folder.Write("vendaric.cfg", text);
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_EQ(report.Status(), 1);
+  for (const Expected& e : c.warnings) {
+    EXPECT_TRUE(HasWarning(report, e.line, e.words)) << "line " << e.line << ": " << e.words << "\n"
+                                                     << Listing(report);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenConfiguration, testing::Range<std::size_t>(0, BrokenCases().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return CaseName(info.param, BrokenCases()[info.param].what);
+                         });
+
+// Folders and files that refuse the door's user; root may write anywhere.
+TEST(CheckConfiguration, OrderLogFolderTheDoorCannotWrite) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  mkdir(folder.File("locked").c_str(), 0500);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 341, "locked/orders.log"));
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_TRUE(HasWarning(report, 341, "the door cannot create the log in")) << Listing(report);
+}
+
+TEST(CheckConfiguration, DoorCouldNotStart) {
+  TempFolder folder;
+  const CheckReport missing = CheckConfiguration(folder.File("none.cfg"));
+  EXPECT_EQ(missing.Status(), 2);
+  EXPECT_EQ(missing.failure, 53);
+  const std::string path = folder.Write("short.cfg", "\"\"\r\nAUTO\r\n");
+  const CheckReport short_head = CheckConfiguration(path);
+  EXPECT_EQ(short_head.Status(), 2);
+  EXPECT_EQ(short_head.failure, 62);
+  EXPECT_NE(Listing(short_head).find("the door could not start: Error # 62"), std::string::npos);
+}
+
+// Through the built binary: the subcommand, its help and its exit statuses.
+TEST(CheckCommand, ExitStatusOfTheBinary) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  const std::string binary = VENDARIC_BINARY;
+  auto status = [&](const std::string& args) {
+    const int raw = std::system((binary + " check " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  EXPECT_EQ(status("-h"), 0);
+  EXPECT_EQ(status(path), 0);
+  EXPECT_EQ(status(folder.File("none.cfg")), 2);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 9, "off"));
+  EXPECT_EQ(status(path), 1);
+}
+
+}  // namespace
+}  // namespace vendaric
