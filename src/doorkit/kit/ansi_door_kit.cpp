@@ -431,7 +431,7 @@ void AnsiDoorKit::Flush(bool finish) {
 void AnsiDoorKit::Send(const std::string& bytes) {
   try {
     // The call's time limit ends the call even while the caller is not reading.
-    Step([&] { LineAction([&] { line_->WriteAll(bytes, call_deadline_ - clock_.Now()); }); });
+    Step([&] { LineAction([&] { line_->WriteAll(bytes, timer_.TimeLeft(clock_.Now())); }); });
   } catch (const CarrierLost&) {
     throw DoorExited{0, ExitReason::CallEnded};
   }
