@@ -28,7 +28,7 @@ std::optional<int> WholeNumber(const std::string& text) {
 
 const char* UsageText() {
   return "usage: vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] "
-         "[-L] [config]";
+         "[-L] [-A logfile] [config]";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -63,6 +63,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.telnet = true;
     } else if (a == "-L") {
       cl.local = true;
+    } else if (a == "-A" || a == "--log") {
+      if (auto v = value("a log file")) cl.activity_log = *v;
     } else if (a == "-h" || a == "--help") {
       cl.help = true;
     } else if (a.size() > 1 && a[0] == '-') {
@@ -74,6 +76,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!cl.error.empty()) break;
   }
   return cl;
+}
+
+ConnectionField SplitConnectionField(const std::string& text) {
+  const std::size_t blank = text.find_first_of(" \t");
+  if (blank == std::string::npos) return {text, ""};
+  const std::size_t option = text.find_first_not_of(" \t", blank);
+  if (option == std::string::npos) return {text.substr(0, blank), ""};
+  if (Upper(text.substr(option, 4)) != "LOG=") return {text, ""};
+  return {text.substr(0, blank), text.substr(option + 4)};
+}
+
+const char* ConnectionWord(Connection connection) {
+  switch (connection) {
+    case Connection::Auto: return "auto";
+    case Connection::Stdio: return "stdio";
+    case Connection::Socket: return "socket";
+    case Connection::Connect: return "connect";
+    case Connection::Local: return "local";
+  }
+  return "auto";
 }
 
 std::optional<Connection> ConnectionFromText(const std::string& text) {
