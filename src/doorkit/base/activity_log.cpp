@@ -63,7 +63,9 @@ std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path, Clock& c
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                         kNewLogMode);
   if (fd < 0) {
-    error = std::strerror(errno);
+    // A FIFO without a reader (or a device that is not there) refuses the
+    // open without waiting.
+    error = errno == ENXIO ? "not a plain file" : std::strerror(errno);
     return nullptr;
   }
   struct stat st {};

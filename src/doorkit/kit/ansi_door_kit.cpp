@@ -689,7 +689,9 @@ void AnsiDoorKit::ShowFile(const std::string& name) {
     try {
       content = ReadSmallFile(path);
     } catch (const DoorFailure& failure) {
-      Activity().Record("file not available: " + (failure.file_note.empty() ? path : failure.file_note));
+      DoorFailure noted = failure;
+      NoteFile(noted, path);
+      Activity().Record("file not available: " + noted.file_note);
       throw DoorFailure{kErrFileNotFound};
     }
     v.DoorText.clear();
