@@ -2,8 +2,15 @@
 // event holds, a file only its owner reads, lines appended after what is there.
 #include "doorkit/base/activity_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -61,6 +68,58 @@ TEST(ActivityLogFile, OnlyAPlainFileInAFolderThatIsThereServes) {
     EXPECT_FALSE(ActivityLog::Open(path, clock, error)) << path;
     EXPECT_EQ(error, says) << path;
   }
+}
+
+// Nodes append at once, each through its own descriptor: every line arrives
+// whole, none lost, none glued to another.
+TEST(ActivityLogFile, NodesAppendingAtOnceLeaveWholeLines) {
+  TempFolder folder;
+  constexpr int kNodes = 4, kLines = 400;
+  const std::string event(200, 'e');
+  std::vector<std::thread> nodes;
+  for (int node = 1; node <= kNodes; ++node) {
+    nodes.emplace_back([&, node] {
+      FakeClock clock;
+      std::string error;
+      auto log = ActivityLog::Open(folder.File("shared.log"), clock, error);
+      ASSERT_TRUE(log) << error;
+      log->SetNode(node);
+      for (int k = 0; k < kLines; ++k) log->Record(event);
+    });
+  }
+  for (auto& t : nodes) t.join();
+  const std::string text = folder.Read("shared.log");
+  const std::string tail = " " + event + "\n";
+  int counts[kNodes + 1] = {};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = text.substr(at, end + 1 - at);
+    ASSERT_EQ(line.rfind("2026-12-22 09:30:00 node ", 0), 0u) << line;
+    const int node = line[25] - '0';
+    ASSERT_EQ(line.substr(26), tail) << line;
+    ++counts[node];
+    at = end + 1;
+  }
+  for (int node = 1; node <= kNodes; ++node) EXPECT_EQ(counts[node], kLines) << "node " << node;
+}
+
+TEST(ActivityLogFile, ALineWaitsForTheLockAnotherNodeHolds) {
+  TempFolder folder;
+  FakeClock clock;
+  std::string error;
+  auto log = ActivityLog::Open(folder.File("held.log"), clock, error);
+  ASSERT_TRUE(log) << error;
+  const int held = ::open(folder.File("held.log").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::thread node([&] { log->Record("after the lock"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(folder.Read("held.log"), "");
+  ::close(held);
+  node.join();
+  EXPECT_EQ(folder.Read("held.log"), "2026-12-22 09:30:00 node 0 after the lock\n");
 }
 
 }  // namespace
