@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ordering/order_log.h"
 #include "tools/config_text.h"
 
 namespace vendaric {
@@ -155,15 +156,21 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
   }
   const std::string path = rules.Resolve(f.text);
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  struct stat link {};
+  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    rules.Warn(f, Q(path) + " is a link to a file that does not exist, and the door creates no "
+                  "file through a link: the first order ends the door (error 53)");
+  } else if (stat(path.c_str(), &st) != 0) {
     CheckLogFolder(rules, f, path);
   } else if (S_ISDIR(st.st_mode)) {
     rules.Warn(f, Q(path) + " is a folder: the first order ends the door (error 75)");
+  } else if (!S_ISREG(st.st_mode)) {
+    rules.Warn(f, Q(path) + " is not a plain file: the first order ends the door (error 75)");
   } else if (access(path.c_str(), W_OK) != 0) {
     rules.Warn(f, "the door cannot write " + Q(path) + ": " + std::strerror(errno));
-  } else if (LogReadableByOthers(st)) {
-    rules.Warn(f, Q(path) + " holds card numbers and can be read by others; make it "
-                  "readable by its owner only (chmod 600)");
+  } else if (ReadableByOthers(st.st_mode)) {
+    rules.Warn(f, Q(path) + " holds card numbers and can be read by others, so the door refuses "
+                  "it (error 70 at the first order); make it readable by its owner only (chmod 600)");
   }
 }
 

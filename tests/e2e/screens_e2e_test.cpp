@@ -183,15 +183,17 @@ TEST(ScreensEndToEnd, AHundredThousandKeysLeaveTheDoorsMemoryAsItWas) {
   // rises in steps while its paints first meet new lengths (about 24 KiB over
   // the first tens of thousands of keys here) and then stays flat. So the end
   // may stand a little above the first thousand keys, and over the second
-  // half of the call it must not move: a leak of even a few bytes a key would
-  // be hundreds of KiB over those fifty thousand keys.
+  // half of the call it may rise by a rare step or two of a page (a paint of
+  // a length not met before: over a walk of 400,000 keys such steps come at
+  // any time, 32 KiB in all), but no more: a leak of even a few bytes a key
+  // would be hundreds of KiB over those fifty thousand keys.
   //
   // Under the sanitizers freed memory is held back in a quarantine, so the
   // door is started without one there; the sanitizer's allocator keeps its
   // own caches of each size, so its slack is wider, and a leak of a few bytes
   // a key still exceeds it. LeakSanitizer checks the door's exit besides.
   constexpr long kCacheSlackKib = kSanitized ? 2048 : 40;
-  constexpr long kSecondHalfSlackKib = kSanitized ? 96 : 4;
+  constexpr long kSecondHalfSlackKib = kSanitized ? 96 : 8;
   if (kSanitized) WithoutSanitizerQuarantine();
 
   ShopCopy shop;

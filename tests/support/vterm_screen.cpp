@@ -80,4 +80,28 @@ int VtermScreen::CursorCol() const {
   return pos.col + 1;
 }
 
+std::string VtermScreen::Picture() const {
+  std::string picture;
+  for (int r = 1; r <= rows_; ++r) {
+    picture += Row(r) + "\n";
+    for (int c = 1; c <= cols_; ++c) {
+      if (GlyphAt(r, c) == ' ' && BackgroundAt(r, c) == 0) continue;
+      picture += std::to_string(ForegroundAt(r, c)) + "/" + std::to_string(BackgroundAt(r, c)) +
+                 (BoldAt(r, c) ? "b" : "") + (BlinkAt(r, c) ? "k" : "") + " ";
+    }
+    picture += "\n";
+  }
+  return picture + "cursor " + std::to_string(CursorRow()) + "," + std::to_string(CursorCol());
+}
+
+std::string LineFeedsAsCrLf(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    if (ch == '\n') out.push_back('\r');
+    out.push_back(ch);
+  }
+  return out;
+}
+
 }  // namespace vendaric

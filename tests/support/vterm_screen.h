@@ -39,6 +39,10 @@ class VtermScreen {
   bool ReverseAt(int r, int c) const;
   int CursorRow() const;
   int CursorCol() const;
+  /// Every row, the colours and attributes of every cell that shows
+  /// something, and the cursor, as one text: two screens look the same to a
+  /// caller when their pictures are equal.
+  std::string Picture() const;
 
  private:
   VTerm* vt_;
@@ -46,5 +50,9 @@ class VtermScreen {
   int rows_, cols_;
   Wire wire_;
 };
+
+/// The bytes as a board that sends every LF as CR LF passes them on (ENiGMA,
+/// WWIV's stdio relay, telnet servers that treat the door's output as text).
+std::string LineFeedsAsCrLf(std::string_view bytes);
 
 }  // namespace vendaric

@@ -152,6 +152,14 @@ const std::vector<BrokenCase>& BrokenCases() {
          chmod(f.File("orders.log").c_str(), 0644);
        },
        {{341, "can be read by others"}}},
+      {"an order log that is a FIFO",
+       [](const TempFolder& f, std::string&) { mkfifo(f.File("orders.log").c_str(), 0600); },
+       {{341, "is not a plain file: the first order ends the door (error 75)"}}},
+      {"an order log that is a dangling link",
+       [](const TempFolder& f, std::string&) {
+         if (symlink("gone.log", f.File("orders.log").c_str()) != 0) ADD_FAILURE();
+       },
+       {{341, "creates no file through a link: the first order ends the door (error 53)"}}},
       {"an order log that is a folder",
        [](const TempFolder&, std::string& t) { Set(t, 341, "items"); },
        {{341, "is a folder: the first order ends the door (error 75)"}}},

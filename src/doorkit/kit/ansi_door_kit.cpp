@@ -62,6 +62,14 @@ std::size_t SleepWithoutLine(Millis wait) {
   return 0;
 }
 
+// What the caller is told of a file that cannot be shown. An item without a
+// file name gets the line without a name, not a double blank.
+std::string NotAvailableLine(const std::string& name) {
+  const std::string shown = FileBaseName(name);
+  if (shown.empty()) return "Sorry, the file is not available.";
+  return "Sorry, the file " + shown + " is not available.";
+}
+
 bool IsDateCharacter(char c) { return (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.'; }
 
 class AnsiDoorKit : public DoorKit {
@@ -174,10 +182,8 @@ class AnsiDoorKit : public DoorKit {
 void AnsiDoorKit::DoorStart() {
   DoorVars& v = Vars();
   command_line_ = ParseCommandLine(args_);
-  if (command_line_.help) {
-    WriteLocalLine(UsageText());
-    DoorExit();
-  }
+  // The program has answered --help and --version on standard output already.
+  if (command_line_.help || command_line_.version) DoorExit();
   if (!command_line_.error.empty()) {
     WriteLocalLine("vendaric: " + command_line_.error);
     WriteLocalLine(UsageText());
@@ -495,10 +501,14 @@ std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
 // caller is told, and the terminal is handed back as it was found.
 [[noreturn]] void AnsiDoorKit::EndCall(const char* message, const std::string& event) {
   Activity().Record(event);
-  screen_.NewLine();
+  // On the last row, where the time warnings go, over whatever stood there;
+  // the picture above stays as it was drawn. Column 80 stays untouched, so
+  // the row never wraps and the screen never scrolls.
+  std::string line(message);
+  line.resize(kScreenCols - 1, ' ');
+  screen_.MoveTo(screen_.Options().rows, 1);
   screen_.SetColour(7);
-  screen_.Write(message);
-  screen_.NewLine();
+  screen_.Write(line);
   try {
     Flush(true);
   } catch (const DoorExited&) {
@@ -666,7 +676,12 @@ void AnsiDoorKit::InputLine(std::int16_t max_length) {
 // wait at once, and so does the end of the call's time.
 void AnsiDoorKit::Delay(double seconds) {
   Tick();
-  const Millis until = clock_.Now() + Millis(static_cast<long long>(std::max(0.0, seconds) * 1000));
+  // No call lasts longer than its 32767 minutes, so a longer delay (or one
+  // that is no number) is held to that: the call's time ends it first.
+  constexpr double kLongestDelay = CallTimer::kMaxMinutes * 60.0 + 1;
+  if (!(seconds > 0)) seconds = 0;
+  const double ms = std::min(seconds, kLongestDelay) * 1000;
+  const Millis until = clock_.Now() + Millis(static_cast<long long>(ms));
   while (WaitOnce(until, false)) {
   }
   Tick();
@@ -685,7 +700,7 @@ void AnsiDoorKit::ShowFile(const std::string& name) {
   // to the caller, so a sysop's slip in one item never ends the call.
   bool read = Step([&] {
     v.ExpectedError = kErrFileNotFound;
-    v.DoorText = "Sorry, the file " + FileBaseName(name) + " is not available.";
+    v.DoorText = NotAvailableLine(name);
     try {
       content = ReadSmallFile(path);
     } catch (const DoorFailure& failure) {
@@ -698,6 +713,8 @@ void AnsiDoorKit::ShowFile(const std::string& name) {
     v.ExpectedError = 1;  // the announcement ends with the step
   });
   if (!read) return;
+  // Plain text in the program's colour; an ANSI file's own codes change it.
+  screen_.SetColour(v.DoorColour);
   pager_.Show(content, v.KitSetting5 == 0);
 }
 

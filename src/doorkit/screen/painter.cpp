@@ -91,14 +91,12 @@ std::uint8_t PlainGlyph(std::uint8_t glyph) {
 std::string CheapestMove(int from_row, int from_col, int to_row, int to_col) {
   const int dr = to_row - from_row;
   const int dc = to_col - from_col;
+  // Cursor up and down keep the column, so the column change is the same
+  // after either.
   std::vector<std::string> vertical;
   if (dr == 0) vertical.emplace_back();
-  if (dr > 0) {
-    vertical.push_back(std::string(static_cast<std::size_t>(dr), '\n'));
-    vertical.push_back(CursorDown(dr));
-  }
+  if (dr > 0) vertical.push_back(CursorDown(dr));
   if (dr < 0) vertical.push_back(CursorUp(-dr));
-  // Vertical moves keep the column, so the column change is the same after any.
   std::vector<std::string> horizontal;
   if (dc == 0) horizontal.emplace_back();
   if (dc > 0) horizontal.push_back(CursorForward(dc));
@@ -110,6 +108,14 @@ std::string CheapestMove(int from_row, int from_col, int to_row, int to_col) {
   std::string best = MoveTo(to_row, to_col);
   for (const auto& v : vertical) {
     for (const auto& h : horizontal) ShortestInto(best, v + h);
+  }
+  // Line feeds go down only from column 1: many boards send every LF as
+  // CR LF, so what follows an LF must not depend on the column it left.
+  if (dr > 0) {
+    std::string down = from_col == 1 ? std::string() : std::string("\r");
+    down.append(static_cast<std::size_t>(dr), '\n');
+    if (to_col > 1) down += CursorForward(to_col - 1);
+    ShortestInto(best, std::move(down));
   }
   return best;
 }
@@ -171,13 +177,16 @@ std::string Painter::PaintAnsi(const ScreenModel& model, bool sync_pen) {
       prefix += PenForBlank(t.pen, 0, pen_after);
       t.pen = Pen{true, pen_after};
       if (t.cursor_known) {
+        // From column 1, so the column is the same whether or not the board
+        // sends each LF as CR LF.
+        if (t.col != 1) prefix += '\r';
         prefix += std::string(static_cast<std::size_t>(rows - t.row + k), '\n');
       } else {
         prefix += MoveTo(rows, 1) + std::string(static_cast<std::size_t>(k), '\n');
-        t.col = 1;
         t.cursor_known = true;
       }
       t.row = rows;
+      t.col = 1;
       std::copy(t.cells.begin() + k * kCols, t.cells.end(), t.cells.begin());
       std::fill(t.cells.end() - k * kCols, t.cells.end(), Cell{kBlankGlyph, pen_after});
       consider(std::move(t), std::move(prefix));

@@ -203,6 +203,25 @@ TEST_F(KitShowFile, AnAnsiFilesColoursReachTheTerminal) {
   EXPECT_EQ(Trimmed(screen, 3), "") << "the escape codes never show as text";
 }
 
+// Plain text takes the program's colour; an ANSI file's own codes win over
+// it, down to a reset to the terminal's plain grey.
+TEST_F(KitShowFile, PlainTextShowsInDoorColourAndAnAnsiFilesCodesWin) {
+  KitFixture& kit = Start();
+  kit.vars.DoorColour = 3;
+  kit.Kit().ShowFile(kit.WriteFile("intro.txt", "Welcome\r\n"));
+  kit.Kit().ShowFile(kit.WriteFile("ad.ans", "\x1b[1;32mGreen\x1b[0m plain\r\n"));
+  const VtermScreen& screen = Finished(kit);
+  ASSERT_EQ(Trimmed(screen, 1), "Welcome");
+  for (int col = 1; col <= 7; ++col) {
+    EXPECT_EQ(screen.ForegroundAt(1, col), 6) << col;  // kit colour 3, bright cyan
+    EXPECT_TRUE(screen.BoldAt(1, col)) << col;
+  }
+  ASSERT_EQ(Trimmed(screen, 2), "Green plain");
+  EXPECT_EQ(screen.ForegroundAt(2, 1), 2);
+  EXPECT_EQ(screen.ForegroundAt(2, 7), 7);
+  EXPECT_FALSE(screen.BoldAt(2, 7));
+}
+
 constexpr char kMore[] = "-- More --";
 
 TEST_F(KitShowFile, ALongFilePausesAfterAScreenAndQStopsIt) {
@@ -274,7 +293,7 @@ TEST_F(KitShowFile, SettingFiveOneShowsTheWholeFileWithoutPausing) {
   // The screens before the last were sent too, though in one write: the
   // first screenful went out as it stood before it scrolled away.
   for (int n = 1; n <= 23; ++n) {
-    EXPECT_NE(kit.Line().Output().find("line " + std::to_string(n) + "\n"), std::string::npos) << n;
+    EXPECT_NE(kit.Line().Output().find("line " + std::to_string(n) + "\r\n"), std::string::npos) << n;
   }
 }
 
@@ -317,6 +336,12 @@ TEST_F(KitShowFile, ADeviceOrAHugeFileIsNotAvailable) {
     const VtermScreen& screen = Finished(kit);
     EXPECT_EQ(Trimmed(screen, 1), std::string("Sorry, the file ") + name + " is not available.");
   }
+}
+
+TEST_F(KitShowFile, AnItemWithoutAFileNameGetsALineWithoutAName) {
+  KitFixture& kit = Start();
+  ASSERT_FALSE(kit.EndOf([&] { kit.Kit().ShowFile(""); }).has_value());
+  EXPECT_EQ(Trimmed(Finished(kit), 1), "Sorry, the file is not available.");
 }
 
 TEST_F(KitShowFile, AMissingFileWithoutTheTrapEndsTheDoorWithItsNumber) {

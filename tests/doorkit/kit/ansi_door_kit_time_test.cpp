@@ -152,6 +152,7 @@ TEST_F(KitTime, TheEndOfTheTimeEndsEveryKindOfWait) {
       {"InputLine", "ab", [](KitFixture& k) { k.Kit().InputLine(std::int16_t{20}); }},
       {"InputKind104", "555", [](KitFixture& k) { k.Kit().InputKind104(); }},
       {"Delay", "ab", [](KitFixture& k) { k.Kit().Delay(600); }},
+      {"Delay beyond any clock", "", [](KitFixture& k) { k.Kit().Delay(1e30); }},
       {"ShowFile at its pause", "",
        [](KitFixture& k) {
          std::string text;
@@ -175,6 +176,41 @@ TEST_F(KitTime, TheEndOfTheTimeEndsEveryKindOfWait) {
     EXPECT_NE(out.find("\x1b[r", told), std::string::npos) << c.what << ": scroll region kept";
     EXPECT_NE(out.find("\x1b[m", told), std::string::npos) << c.what << ": colours kept";
     EXPECT_LE(kit.Line().MostWritesBetweenReads(), 1) << c.what;
+  }
+}
+
+// The notices that end the call go on the last row, over a time warning that
+// stood there, and leave the picture above as it was: a menu's frame row and
+// the key read on it, here row 16.
+TEST_F(KitTime, TheNoticesThatEndTheCallGoOnTheLastRow) {
+  const struct {
+    const char* notice;
+    std::vector<std::string> args;
+    int idle_minutes;
+  } cases[] = {
+      {kTimeUp, {"-L", "-M", "2"}, 0},  // warned at once, then at one minute
+      {kIdleEnd, {"-L", "-M", "3"}, 2},
+  };
+  for (const auto& c : cases) {
+    KitSetup setup;
+    setup.args = c.args;
+    setup.idle_minutes = c.idle_minutes;
+    KitFixture& kit = Start(setup);
+    kit.vars.DoorRow = 16;
+    kit.vars.DoorText = "\xB3 frame row \xB3 Choice: ";
+    kit.Kit().ShowText();
+    ASSERT_TRUE(kit.EndOf([&] { kit.Kit().GetMenuKey(); }).has_value()) << c.notice;
+    // The end puts the cursor on a fresh line below the picture, which moves
+    // the whole picture up one row; the notice is its last row all the same.
+    const VtermScreen& screen = kit.Screen();
+    const int notice = RowWith(screen, c.notice);
+    const int frame = RowWith(screen, "frame row");
+    ASSERT_EQ(frame, 15) << c.notice;
+    EXPECT_EQ(notice, frame + 24 - 16) << c.notice;
+    EXPECT_EQ(Trimmed(screen, notice), std::string(c.notice) + " Back to the board...");
+    EXPECT_EQ(Trimmed(screen, frame), "\xB3 frame row \xB3 Choice:") << c.notice;
+    for (int row = frame + 1; row < notice; ++row) EXPECT_EQ(Trimmed(screen, row), "") << row;
+    EXPECT_EQ(Trimmed(screen, 24), "") << "the fresh line for the board";
   }
 }
 

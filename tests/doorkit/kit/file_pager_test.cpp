@@ -116,7 +116,7 @@ TEST(FilePager, WithoutPausesEveryScreenfulIsKeptForTheWire) {
   // The first screenful went out as it stood before it scrolled away; the
   // caller's screen ends with the last one.
   for (int n = 1; n <= 23; ++n) {
-    EXPECT_NE(paging.Wire().find("line " + std::to_string(n) + "\n"), std::string::npos) << n;
+    EXPECT_NE(paging.Wire().find("line " + std::to_string(n) + "\r\n"), std::string::npos) << n;
   }
   EXPECT_EQ(RowWith(paging.Term(), "line 38 "), 1);
   EXPECT_EQ(RowWith(paging.Term(), "line 60 "), 23);

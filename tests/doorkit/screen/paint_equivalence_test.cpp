@@ -1,6 +1,7 @@
 // Painting by difference never changes what the caller sees: every scripted
 // call is run twice, once sending differences and once repainting every clear
-// in full, and libvterm must show the same screen at every wait.
+// in full, and libvterm must show the same screen at every wait, also when a
+// board sends every LF of the differences as CR LF.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,23 +32,6 @@ const Script kScripts[] = {
       "y\r", "1\r", "1\r", "n\r", "q", " "}},
 };
 
-// Every cell's glyph, colours and attributes, and the cursor, as one text.
-std::string Picture(const VtermScreen& screen) {
-  std::string picture;
-  for (int r = 1; r <= screen.Rows(); ++r) {
-    picture += screen.Row(r) + "\n";
-    for (int c = 1; c <= 80; ++c) {
-      if (screen.GlyphAt(r, c) == ' ' && screen.BackgroundAt(r, c) == 0) continue;
-      picture += std::to_string(screen.ForegroundAt(r, c)) + "/" +
-                 std::to_string(screen.BackgroundAt(r, c)) + (screen.BoldAt(r, c) ? "b" : "") +
-                 (screen.BlinkAt(r, c) ? "k" : "") + " ";
-    }
-    picture += "\n";
-  }
-  return picture + "cursor " + std::to_string(screen.CursorRow()) + "," +
-         std::to_string(screen.CursorCol());
-}
-
 void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
   std::size_t all_by_difference = 0, all_full = 0;
   for (const Script& script : kScripts) {
@@ -61,6 +45,8 @@ void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
       EXPECT_TRUE(s->Line().InputDone()) << "the call ended before its last key";
     }
     VtermScreen seen_by_difference(24, 80, wire), seen_full(24, 80, wire);
+    // The difference bytes behind a board that sends every LF as CR LF.
+    VtermScreen seen_behind_board(24, 80, wire);
     std::size_t sent_by_difference = 0, sent_full = 0;
     for (std::size_t k = 0; k <= script.keys.size(); ++k) {
       const std::string a = by_difference.PaintBefore(k), b = full.PaintBefore(k);
@@ -68,7 +54,10 @@ void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
       sent_full += b.size();
       seen_by_difference.Feed(a);
       seen_full.Feed(b);
-      ASSERT_EQ(Picture(seen_by_difference), Picture(seen_full)) << "at the wait for key " << k;
+      seen_behind_board.Feed(LineFeedsAsCrLf(a));
+      ASSERT_EQ(seen_by_difference.Picture(), seen_full.Picture()) << "at the wait for key " << k;
+      ASSERT_EQ(seen_behind_board.Picture(), seen_full.Picture())
+          << "LF as CR LF, at the wait for key " << k;
       EXPECT_LE(by_difference.WritesBefore(k), 1) << "at the wait for key " << k;
     }
     // A screen unlike the one before costs a full paint either way.

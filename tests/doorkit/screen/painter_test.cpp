@@ -91,6 +91,30 @@ TEST(EscapeCodes, BuildersGiveTheShortestForms) {
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
+// Every move lands on its cell whether the board passes LF as it is or as
+// CR LF: no byte after a line feed may depend on the column the LF left.
+TEST(CheapestMove, LandsTheSameWhenTheBoardSendsLfAsCrLf) {
+  const int rows[] = {1, 2, 3, 7, 12, 23, 24};
+  const int cols[] = {1, 2, 3, 4, 8, 9, 40, 73, 79, 80};
+  VtermScreen as_sent, behind_board;
+  for (int fr : rows) {
+    for (int fc : cols) {
+      for (int tr : rows) {
+        for (int tc : cols) {
+          const std::string bytes = MoveTo(fr, fc) + CheapestMove(fr, fc, tr, tc);
+          as_sent.Feed(bytes);
+          behind_board.Feed(LineFeedsAsCrLf(bytes));
+          for (const VtermScreen* term : {&as_sent, &behind_board}) {
+            ASSERT_EQ(term->CursorRow() * 100 + term->CursorCol(), tr * 100 + tc)
+                << (term == &as_sent ? "as sent " : "LF as CR LF ") << fr << "," << fc
+                << " -> " << tr << "," << tc;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CheapestMove, ChoosesTheShortestEncoding) {
   struct Case {
     int from_row, from_col, to_row, to_col;
@@ -98,8 +122,11 @@ TEST(CheapestMove, ChoosesTheShortestEncoding) {
   };
   const Case cases[] = {
       {5, 30, 5, 1, "\r"},          // carriage return
-      {5, 30, 6, 30, "\n"},         // line feed keeps the column
-      {5, 30, 7, 1, "\n\n\r"},      // both, shorter than a position
+      {5, 30, 6, 30, "\x1b[B"},     // down, keeping the column
+      {5, 30, 7, 1, "\r\n\n"},      // a new line twice, shorter than a position
+      {5, 1, 7, 1, "\n\n"},         // line feeds alone from column 1
+      {11, 30, 12, 2, "\r\n\x1b[C"},  // a new line and along, not LF and back
+      {5, 3, 6, 2, "\x1b[B\b"},     // down and back, not LF and a column the LF decided
       {5, 30, 5, 28, "\b\b"},       // a short step back
       {5, 30, 5, 20, "\x1b[10D"},   // a long one
       {5, 30, 5, 31, "\x1b[C"},     // forward by one
@@ -109,7 +136,7 @@ TEST(CheapestMove, ChoosesTheShortestEncoding) {
       {5, 30, 16, 30, "\x1b[11B"},  // far down: one code, not eleven line feeds
       {20, 70, 1, 1, "\x1b[H"},     // home
       {20, 70, 3, 8, "\x1b[3;8H"},  // far and across: a full position
-      {5, 80, 6, 1, "\n\r"},
+      {5, 80, 6, 1, "\r\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheapestMove(c.from_row, c.from_col, c.to_row, c.to_col), c.want)
@@ -224,14 +251,22 @@ TEST_P(RandomSessionTest, DifferenceAndFullPaintShowTheModel) {
   for (unsigned seed : {1u, 2u, 3u}) {
     ScreenWriter writer(options);
     VtermScreen by_difference(options.rows, 80, WireOf(options.charset));
-    by_difference.Feed(writer.StartBytes());
+    // The same bytes behind a board that sends every LF as CR LF.
+    VtermScreen behind_board(options.rows, 80, WireOf(options.charset));
+    const std::string start = writer.StartBytes();
+    by_difference.Feed(start);
+    behind_board.Feed(LineFeedsAsCrLf(start));
     RandomSession session(seed);
     int waits = 0;
     for (int op = 0; op < operations; ++op) {
       if (!session.Step(writer)) continue;
       ++waits;
-      by_difference.Feed(writer.TakeOutput());
+      const std::string out = writer.TakeOutput();
+      by_difference.Feed(out);
+      behind_board.Feed(LineFeedsAsCrLf(out));
       ASSERT_TRUE(ShowsModel(by_difference, writer.Model())) << "seed " << seed << " op " << op;
+      ASSERT_TRUE(ShowsModel(behind_board, writer.Model()))
+          << "LF as CR LF, seed " << seed << " op " << op;
       // A fresh painter paints the same model in full on a fresh terminal.
       Painter fresh(options);
       VtermScreen full(options.rows, 80, WireOf(options.charset));
@@ -254,22 +289,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Scrolling, TwentyFourRowModelOnATwentyFiveRowTerminal) {
   // The scroll region keeps row 25 out of the picture, so the terminal
   // scrolls exactly as the model does.
-  ScreenWriter writer;
-  VtermScreen term(25, 80);
-  term.Feed(writer.StartBytes());
-  writer.Clear();
-  term.Feed(writer.TakeOutput());
-  for (int i = 1; i <= 40; ++i) {
-    writer.SetColour(i % 8);
-    writer.Write("line " + std::to_string(i));
-    writer.NewLine();
-    if (i % 7 == 0) term.Feed(writer.TakeOutput());
+  // Scrolling line feeds land the same behind a board that sends LF as CR LF.
+  for (bool crlf : {false, true}) {
+    SCOPED_TRACE(crlf ? "LF as CR LF" : "LF as sent");
+    auto wire = [crlf](const std::string& bytes) { return crlf ? LineFeedsAsCrLf(bytes) : bytes; };
+    ScreenWriter writer;
+    VtermScreen term(25, 80);
+    term.Feed(wire(writer.StartBytes()));
+    writer.Clear();
+    term.Feed(wire(writer.TakeOutput()));
+    for (int i = 1; i <= 40; ++i) {
+      writer.SetColour(i % 8);
+      // Some lines start at the column where the last paint left the cursor.
+      writer.Write(std::string(i % 7 == 1 ? 7 : 0, ' ') + "line " + std::to_string(i));
+      // Sent before the new line, so the next scroll starts away from column 1.
+      if (i % 7 == 0) term.Feed(wire(writer.TakeOutput()));
+      writer.NewLine();
+    }
+    term.Feed(wire(writer.TakeOutput()));
+    EXPECT_TRUE(ShowsModel(term, writer.Model()));
+    // Forty lines and a new line after each: lines 18 to 40 remain.
+    EXPECT_EQ(term.Row(1).substr(0, 8), "line 18 ");
+    EXPECT_EQ(term.Row(25), std::string(80, ' '));
   }
-  term.Feed(writer.TakeOutput());
-  EXPECT_TRUE(ShowsModel(term, writer.Model()));
-  // Forty lines and a new line after each: lines 18 to 40 remain.
-  EXPECT_EQ(term.Row(1).substr(0, 8), "line 18 ");
-  EXPECT_EQ(term.Row(25), std::string(80, ' '));
 }
 
 // The menu frame as the menus draw it: a rule, a title row, ten key rows, a
@@ -366,7 +408,10 @@ TEST(MenuCost, RepaintingTheSameMenuCostsAlmostNothing) {
   term.Feed(first);
   ASSERT_TRUE(ShowsModel(term, writer.Model()));
   RecordProperty("first_paint_bytes", static_cast<int>(first.size()));
-  EXPECT_LE(first.size(), 1000u);
+  // All ten key letters are visited one row down each with a cursor down
+  // (never a bare LF, which a board may send as CR LF); the example shop's
+  // menu, with seven departments, is held to 1000 bytes by the benchmark.
+  EXPECT_LE(first.size(), 1010u);
 
   // An unknown key: the menu clears and draws itself again.
   DrawMenu(writer, "The Vendaric Shop", kDepartments);
@@ -433,6 +478,24 @@ TEST(PlainCaller, GetsLinesWithoutEscapesOrBoxGlyphs) {
   writer.Clear();
   writer.Write("Thank you");
   EXPECT_EQ(writer.TakeOutput(), "\r\nThank you");
+}
+
+// A teletype is only ever sent LF right after CR, so a board's CR LF for
+// every LF changes nothing.
+TEST(PlainCaller, EveryLineFeedFollowsACarriageReturn) {
+  for (unsigned seed : {1u, 2u}) {
+    ScreenWriter writer({false, Charset::Cp437, true, 24});
+    RandomSession session(seed);
+    std::string out = writer.StartBytes();
+    for (int op = 0; op < 5000; ++op) {
+      if (session.Step(writer)) out += writer.TakeOutput();
+    }
+    out += writer.FinishBytes();
+    ASSERT_GT(out.size(), 1000u);
+    for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1)) {
+      ASSERT_TRUE(at > 0 && out[at - 1] == '\r') << "seed " << seed << " byte " << at;
+    }
+  }
 }
 
 TEST(Utf8Caller, GlyphsDecodeToTheirPictures) {
@@ -506,6 +569,38 @@ TEST(RawAnsiCodes, APlainCallerNeverGetsThem) {
   const std::string out = writer.TakeOutput();
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out, "Title text\r\n  end");
+}
+
+// Shown text files with LF-only or CR LF line ends, indented lines and tabs
+// land where the file puts them, also behind a board that sends LF as CR LF.
+TEST(ShownTextFile, IndentedLinesKeepTheirColumnBehindEveryBoard) {
+  const std::string lines[] = {"Heron Modem", "    four in", "\tone tab", "  two in", "", "      six"};
+  for (const char* end : {"\n", "\r\n"}) {
+    std::string file;
+    for (const std::string& line : lines) file += line + end;
+    for (bool crlf : {false, true}) {
+      SCOPED_TRACE(std::string(end[0] == '\n' ? "LF-only file" : "CR LF file") +
+                   (crlf ? ", LF as CR LF" : ", LF as sent"));
+      auto wire = [crlf](const std::string& bytes) { return crlf ? LineFeedsAsCrLf(bytes) : bytes; };
+      ScreenWriter writer;
+      VtermScreen term;
+      term.Feed(wire(writer.StartBytes()));
+      // A screen the file then paints over, so the painter sends differences.
+      writer.Clear();
+      writer.Write(std::string(40, 'x'));
+      term.Feed(wire(writer.TakeOutput()));
+      writer.Clear();
+      writer.ShowFileBytes(file);
+      term.Feed(wire(writer.TakeOutput()));
+      EXPECT_TRUE(ShowsModel(term, writer.Model()));
+      EXPECT_EQ(term.Row(2).substr(0, 11), "    four in");
+      EXPECT_EQ(term.Row(3).substr(0, 16), "        one tab ");
+      EXPECT_EQ(term.Row(6).substr(0, 10), "      six ");
+      term.Feed(wire(writer.FinishBytes()));
+      EXPECT_EQ(term.CursorRow(), 7);
+      EXPECT_EQ(term.CursorCol(), 1);
+    }
+  }
 }
 
 TEST(Finish, LeavesPlainAttributesAndTheCursorBelowThePicture) {
