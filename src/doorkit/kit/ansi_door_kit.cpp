@@ -181,6 +181,9 @@ class AnsiDoorKit : public DoorKit {
 
 void AnsiDoorKit::DoorStart() {
   DoorVars& v = Vars();
+  // A real line ends at a hang-up signal, from the first step on; an
+  // in-memory one has none. Without a descriptor left this is the first failure.
+  if (!env_.line) Step([&] { signals_ = std::make_unique<HangupSignals>(); });
   command_line_ = ParseCommandLine(args_);
   // The program has answered --help and --version on standard output already.
   if (command_line_.help || command_line_.version) DoorExit();
@@ -318,8 +321,6 @@ void AnsiDoorKit::OpenCallerLine() {
     line_open_ = true;
     return;
   }
-  // A real line ends at a hang-up signal; an in-memory one has none.
-  signals_ = std::make_unique<HangupSignals>();
   Step([&] {
     switch (head_.connection) {
       case Connection::Socket: {
@@ -383,7 +384,8 @@ void AnsiDoorKit::ProbeUtf8() {
       break;
     }
     if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
-    held_.push_back(ev);  // a key typed ahead belongs to the first real read
+    // A key typed ahead belongs to the first real read; a flood is dropped.
+    if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(ev);
   }
   TerminalOptions options = screen_.Options();
   if (report && report->col == 2) options.charset = Charset::Utf8;
@@ -475,7 +477,8 @@ void AnsiDoorKit::Flush(bool finish) {
 // sysop's local screen (a board's log), where someone can read it.
 void AnsiDoorKit::Send(const std::string& bytes) {
   try {
-    Step([&] { LineAction([&] { line_->WriteAll(bytes); }); });
+    // The call's time limit ends the call even while the caller is not reading.
+    Step([&] { LineAction([&] { line_->WriteAll(bytes, timer_.TimeLeft(clock_.Now())); }); });
   } catch (const CarrierLost&) {
     RecordHangUp();
     throw DoorExited{0, ExitReason::CallEnded};
