@@ -2,12 +2,36 @@
 // otherwise builds the real door kit and the session, and runs the call.
 #include <signal.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "doorkit/kit/ansi_door_kit.h"
+#include "doorkit/kit/kit_options.h"
+#include "doorkit/line/standard_descriptors.h"
 #include "startup/run_door.h"
 #include "tools/sysop_tools.h"
 
+namespace {
+
+// --help and --version answer on standard output and end with 0; any other
+// command line, mistakes included, is the kit's.
+bool AnsweredHelpOrVersion(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const vendaric::CommandLine cl = vendaric::ParseCommandLine(args);
+  if (!cl.error.empty() || (!cl.help && !cl.version)) return false;
+  const std::string text = cl.help ? vendaric::OptionsHelpText() + "\n" + vendaric::SysopToolsUsage()
+                                   : "vendaric " VENDARIC_VERSION ", built " __DATE__ "\n";
+  std::fputs(text.c_str(), stdout);
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  vendaric::OpenClosedStandardDescriptors();
   if (auto status = vendaric::RunSysopTool(argc, argv)) return *status;
+  if (AnsweredHelpOrVersion(argc, argv)) return 0;
   // A file-size limit fails the order log's write with EFBIG (reported as a
   // full disk) instead of killing the door halfway through a record.
   signal(SIGXFSZ, SIG_IGN);

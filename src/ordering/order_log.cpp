@@ -106,6 +106,19 @@ void CheckLogFile(int fd, const std::string& path) {
   }
 }
 
+// The log opened and checked; the descriptor, or the failure's error number thrown.
+int OpenCheckedLog(const std::string& path) {
+  if (path.empty()) throw DoorFailure{kErrBadFileName};
+  const int fd = OpenLogFile(path);
+  try {
+    CheckLogFile(fd, path);
+  } catch (const DoorFailure&) {
+    close(fd);
+    throw;
+  }
+  return fd;
+}
+
 // What goes before a record so that it starts on a line of its own: nothing
 // after a line end (or in an empty log), the LF a cut CR LF lacks, or CR LF.
 std::string LineStart(int fd) {
@@ -161,17 +174,40 @@ void OrderLog::Open(Door& door, const std::string& path) {
   record_.clear();
   closed_ = false;
   written_ = false;
-  LogStep(door, [&] {
-    if (path.empty()) throw DoorFailure{kErrBadFileName};
-    const int fd = OpenLogFile(path);
-    try {
-      CheckLogFile(fd, path);
-    } catch (const DoorFailure&) {
-      close(fd);
-      throw;
-    }
+  path_ = path;
+  LogStep(door, [&] { fd_ = OpenCheckedLog(path); });
+}
+
+// True when the log's name no longer leads to the open file: the sysop moved
+// the log aside while the caller answered.
+bool OrderLog::Moved() const {
+  struct stat open_file {}, named {};
+  if (fstat(fd_, &open_file) != 0) return false;
+  if (stat(path_.c_str(), &named) != 0) return true;
+  return open_file.st_dev != named.st_dev || open_file.st_ino != named.st_ino;
+}
+
+// Locks the log; one moved aside is left for the file now under its name,
+// opened and checked as at the start of the record.
+bool OrderLog::LockCurrent(Door& door) {
+  if (!Lock(door)) return false;
+  if (!Moved()) return true;
+  CloseQuietly();
+  LogStep(door, [&] { fd_ = OpenCheckedLog(path_); });
+  return fd_ >= 0 && Lock(door);
+}
+
+bool OrderLog::LockCurrentQuietly() {
+  if (!LockQuietly()) return false;
+  if (!Moved()) return true;
+  try {
+    const int fd = OpenCheckedLog(path_);
+    CloseQuietly();
     fd_ = fd;
-  });
+  } catch (const DoorFailure&) {
+    return true;  // the door is ending: the moved file still takes the record
+  }
+  return LockQuietly();
 }
 
 bool OrderLog::Lock(Door& door) {
@@ -190,6 +226,7 @@ bool OrderLog::Lock(Door& door) {
       // The wait can be long, so the caller is told once why nothing happens.
       if (!told) {
         told = true;
+        door.kit.Activity().Record("waiting for the order log: another node holds its lock");
         v.DoorCentre = 1;
         v.DoorColour = 6;
         v.DoorText = std::string(kOrderWaitLine);
@@ -216,7 +253,7 @@ void OrderLog::Append(Door& door, const OrderLines& closing) {
   if (!RecordPending()) return;
   record_ += OrderLogBytes(closing);
   closed_ = true;
-  if (!Lock(door)) return CloseQuietly();
+  if (!LockCurrent(door)) return CloseQuietly();
   written_ = true;
   const std::string bytes = LineStart(fd_) + record_;
   std::size_t done = 0;
@@ -264,7 +301,7 @@ void EndOrderInterrupted(OrderLog& log) {
   if (!log.RecordPending()) return log.CloseQuietly();
   if (!log.closed_) log.record_ += OrderLogBytes(CallEndedRecordEnd());
   log.written_ = true;
-  if (log.LockQuietly()) {
+  if (log.LockCurrentQuietly()) {
     const std::string bytes = LineStart(log.fd_) + log.record_;
     std::size_t done = 0;
     if (WriteRest(log.fd_, bytes, done) == 0) fsync(log.fd_);

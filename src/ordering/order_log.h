@@ -21,6 +21,8 @@ inline constexpr std::string_view kOrderWaitLine =
 /// The order log file while one visit uses it. From BeginOrderRecord to the end
 /// of the record it holds the file open, unlocked, and the record's bytes in
 /// memory; the lock is taken only for the one write that appends the record.
+/// A log moved aside meanwhile (rotated) gets no record: it goes to the file
+/// then under the log's name.
 /// Destroying it on any way out closes the file, which releases the lock.
 class OrderLog {
  public:
@@ -42,10 +44,14 @@ class OrderLog {
   void Open(Door& door, const std::string& path);
   bool Lock(Door& door);
   bool LockQuietly();
+  bool Moved() const;
+  bool LockCurrent(Door& door);
+  bool LockCurrentQuietly();
   void Append(Door& door, const OrderLines& closing);
   void CloseQuietly();
 
   int fd_ = -1;
+  std::string path_;      ///< the log's name, as it was opened
   std::string record_;    ///< the record's bytes so far: the header, then its closing
   bool closed_ = false;   ///< the closing has been added to record_
   bool written_ = false;  ///< the append has begun; it is never tried twice

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "doorkit/base/cp437.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/kit/kit_options.h"
 #include "errors/error_messages.h"
 #include "errors/error_trap.h"
+#include "tools/config_text.h"
 #include "tools/check_rules.h"
 #include "tools/sysop_tools.h"
 
@@ -51,12 +51,24 @@ class FieldRecorder : public ConfigFieldObserver {
   int count_ = 0;
 };
 
+// A head word the kit does not know ends the door at start, as DoorStart ends it.
+void CheckHeadWord(int head, const std::string& text, std::size_t line, CheckReport& report) {
+  const bool known = head == 2 ? ConnectionFromText(text).has_value()
+                   : head == 4 ? CharsetFromText(text).has_value() : true;
+  if (known) return;
+  report.failure_note = "line " + std::to_string(line) + ": the head's " +
+                        (head == 2 ? "connection " : "character set ") + QuotedForTerminal(text) +
+                        " is none of " + (head == 2 ? "AUTO, STDIO, SOCKET or LOCAL" : "CP437, UTF8 or AUTO");
+  throw DoorExited{kErrBadFileName, ExitReason::FailureReport};
+}
+
 // The kit's head: four fields read before the program's, as DoorStart does.
 void ReadHead(FieldFile& file, FailureHandler& failures, CheckReport& report) {
   for (int h = 1; h <= 4; ++h) {
     std::string text;
     RunStep(failures, [&] { text = file.ReadText(); });
     report.fields.push_back({h, 0, {}, text, file.LastField()});
+    CheckHeadWord(h, text, file.LastField().line, report);
   }
 }
 
@@ -107,13 +119,14 @@ CheckReport CheckConfiguration(const std::string& path) {
   return report;
 }
 
-std::string QuotedForTerminal(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
-    else AppendUtf8(out, Cp437ToUnicode(c));
-  }
-  return out + "\"";
+std::string QuotedForTerminal(const std::string& text) { return "\"" + TerminalText(text) + "\""; }
+
+std::string ConfiguredOrderLog(const std::string& config_path) {
+  const CheckReport report = CheckConfiguration(config_path);
+  if (report.failure || report.config.OrderLogFile.empty()) return "";
+  const std::size_t slash = config_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : config_path.substr(0, slash + 1);
+  return ResolveInFolder(folder, report.config.OrderLogFile);
 }
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
@@ -123,6 +136,7 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
     if (*report.failure == kErrPastEnd) {
       out << "The file ends before the kit's four head fields are read.\n";
     }
+    if (!report.failure_note.empty()) out << report.failure_note << "\n";
     return;
   }
   out << report.path << ", as the door reads it:\n line  field  what\n";

@@ -38,6 +38,7 @@ struct CheckReport {
   bool ended_early = false;          ///< the read ran past the end of the file
   std::size_t unread_from_line = 0;  ///< the first line after twenty questions, 0 if none
   std::optional<int> failure;        ///< the error number when the door could not start
+  std::string failure_note;          ///< what in the file made it fail, "" when the number says it
   std::vector<CheckWarning> warnings;
 
   /// 0 clean, 1 warnings, 2 the door could not start.
@@ -53,6 +54,10 @@ std::string FieldName(const CheckedField& field);
 /// A text of the configuration for the sysop's terminal: CP437 shown in
 /// UTF-8, in double quotes.
 std::string QuotedForTerminal(const std::string& text);
+
+/// The order log a configuration names, resolved as the door resolves it;
+/// "" when the door could not start with it or it names none.
+std::string ConfiguredOrderLog(const std::string& config_path);
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out);
 

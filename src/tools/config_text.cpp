@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "doorkit/base/cp437.h"
+
 namespace vendaric {
 
 namespace {
@@ -83,5 +85,28 @@ bool IsUtf8Text(const std::string& text) {
   return any;
 }
 
+
+std::string TerminalText(const std::string& cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+    else AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  return out;
+}
+
+std::vector<std::string> FileLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\n' && c != '\r') continue;
+    lines.push_back(bytes.substr(start, i - start));
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
 
 }  // namespace vendaric

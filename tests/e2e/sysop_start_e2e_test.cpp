@@ -1,4 +1,5 @@
-// What a sysop meets on the first day, with the built door: a failure report
+// What a sysop meets on the first day, with the built door: --help and
+// --version on standard output, a mistake on the command line, a failure report
 // that names the file and why, local mode with a drop file that is not there,
 // a relative -D taken from the working folder, a misspelt head word, and a
 // configuration saved by a modern editor (UTF-8, with a byte-order mark).
@@ -11,6 +12,7 @@
 
 #include "doorkit/base/cp437.h"
 #include "support/board_harness.h"
+#include "tools/sysop_tools.h"
 #include "support/pty_session.h"
 #include "support/temp_folder.h"
 
@@ -32,6 +34,62 @@ std::string OrderedBy(const TempFolder& folder) {
   std::smatch stamp;
   if (log.size() < 2 || !std::regex_match(log[1], stamp, std::regex(R"( .* \| (.*))"))) return "";
   return stamp[1].str();
+}
+
+/// The door run on pipes in the shop's folder, to its end.
+struct Finished {
+  int status;
+  std::string out, err;
+};
+Finished RunDoor(const std::vector<std::string>& args) {
+  TempFolder folder;
+  CopyExampleShop(folder);
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pipes;
+  launch.cwd = folder.Path();
+  launch.args = args;
+  BoardSession s(launch);
+  const int status = s.WaitExit();
+  return {status, s.Output(), s.Stderr()};
+}
+
+TEST(SysopStartEndToEnd, HelpListsEveryOptionAndToolOnStandardOutput) {
+  for (const char* asked : {"--help", "-h"}) {
+    SCOPED_TRACE(asked);
+    const Finished run = RunDoor({asked});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("usage: vendaric [-D dropfile]", 0), 0u) << run.out;
+    for (const char* option : {"-D, --dropfile=", "-N, --node=", "-S, --socket=", "-C, --connect=",
+                               "-T, --telnet", "-M, --minutes=", "-L, --local", "-h, --help", "    --version"}) {
+      EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option << "\n" << run.out;
+    }
+    for (const SysopToolEntry& tool : SysopTools()) {
+      EXPECT_NE(run.out.find(std::string("\n  vendaric ") + tool.name + " "), std::string::npos)
+          << tool.name << "\n" << run.out;
+    }
+  }
+}
+
+TEST(SysopStartEndToEnd, VersionTellsNameVersionAndBuildDate) {
+  const Finished run = RunDoor({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(vendaric \d+\.\d+, built [A-Z][a-z]{2} [ \d]\d \d{4}\n)")))
+      << run.out;
+}
+
+// A mistake still says what was wrong and how the line goes, then the report.
+TEST(SysopStartEndToEnd, AMistakeOnTheCommandLineEndsWithTheReportFor64) {
+  const Finished run = RunDoor({"-L", "--nodes=3", "vendaric.cfg"});
+  EXPECT_EQ(run.status, 64);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "vendaric: unknown option --nodes\n"
+            "usage: vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] [-L] [-A logfile] [config]\n"
+            "Bad file name specified. (Contact Author)\n"
+            "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
+            "Error # 64 in line 1.\n");
 }
 
 struct ReportCase {

@@ -233,6 +233,46 @@ TEST(OrderLogFile, IsCreatedForItsOwnerOnlyAndAPrivateModeIsKept) {
   umask(old_mask);
 }
 
+// The sysop rotates the log while the caller answers the question.
+class RotatingKit : public FakeDoorKit {
+ public:
+  using FakeDoorKit::FakeDoorKit;
+  using FakeDoorKit::InputLine;
+  std::string log, rotated_to;  ///< rotated_to empty: the log is deleted
+  void InputLine(std::int16_t max_length) override {
+    if (++lines == 2) {
+      if (rotated_to.empty()) {
+        unlink(log.c_str());
+      } else {
+        rename(log.c_str(), rotated_to.c_str());
+      }
+    }
+    FakeDoorKit::InputLine(max_length);
+  }
+
+ private:
+  int lines = 0;
+};
+
+TEST(OrderLogFile, ALogRotatedDuringTheFormGetsNoRecordTheNewLogDoes) {
+  for (const bool keep_old : {true, false}) {
+    SCOPED_TRACE(keep_old ? "moved aside" : "deleted");
+    OrderSession<RotatingKit> s;
+    OneQuestion(s);
+    const std::string earlier = "an earlier order\r\n";
+    WritePrivateLog(s.config.OrderLogFile, earlier);
+    s.kit.log = s.config.OrderLogFile;
+    if (keep_old) s.kit.rotated_to = s.folder.File("orders.log.1");
+    s.kit.keys = {"y", "Bob", "y", " "};
+    EXPECT_FALSE(s.Run());
+    EXPECT_EQ(s.LogLines(), Join(Header(), {"Your name?", "Bob", kRule}));
+    EXPECT_EQ(ModeOf(s.config.OrderLogFile), 0600u);
+    if (keep_old) {
+      EXPECT_EQ(ReadFileBytes(s.kit.rotated_to), earlier);
+    }
+  }
+}
+
 // Where the configured log name leads, and what the door makes of it.
 struct LinkCase {
   const char* what;
@@ -595,7 +635,7 @@ TEST(InterruptedRecord, AFailureReportMidFormStillLeavesAWholeRecord) {
 }
 
 // A node in a child process: its Delay really waits a short while, and each
-// answer takes a moment, so the record stays open while others want the log.
+// answer takes a moment, so the nodes' forms overlap.
 class NodeKit : public FakeDoorKit {
  public:
   using FakeDoorKit::FakeDoorKit;

@@ -33,8 +33,8 @@ class FailureHandler {
   virtual TrapOutcome Handle(const DoorFailure& failure) { return Handle(failure.error_number); }
 };
 
-/// Why the door ends. The order log finishes an open record differently for a
-/// call that ended (hang-up, time limit, inactivity) and for a failure report.
+/// Why the door ends: normally, by a failure report, or because the call ended
+/// (hang-up, time limit, inactivity).
 enum class ExitReason { Normal, FailureReport, CallEnded };
 
 /// Thrown by DoorExit and by the kit when the call ends; caught by main, so

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/base/activity_log.h"
 #include "doorkit/base/clock.h"
 #include "doorkit/kit/door_vars.h"
 #include "doorkit/base/failure.h"
@@ -25,6 +26,11 @@ class DoorKit {
   /// Installs the error trap; every failure of a kit step goes to it from then on.
   void SetFailureHandler(FailureHandler* handler) { handler_ = handler; }
   FailureHandler& Failures() { return handler_ != nullptr ? *handler_ : no_trap_; }
+
+  /// Where the layers that know an event tell the sysop's activity log of it;
+  /// the real kit installs the log when one is named, otherwise events go nowhere.
+  void SetActivitySink(ActivitySink* sink) { activity_ = sink; }
+  ActivitySink& Activity() { return activity_ != nullptr ? *activity_ : no_activity_; }
 
   /// Finds and opens the configuration file as file 1, reads the kit's head,
   /// reads the drop file, opens the line and sets RemoteActive, CallerName,
@@ -83,6 +89,10 @@ class DoorKit {
   /// The kit's last work before the door ends: the final write to the caller.
   virtual void FinishDoor() = 0;
 
+  /// After every piece shown or read, the kit forgets the piece's text,
+  /// position and centring, so each piece sets again what it needs.
+  void ForgetPieceSettings();
+
   /// Set by DoorStart to the configuration file's folder, ending in '/'.
   void SetFileFolder(std::string folder) { file_folder_ = std::move(folder); }
 
@@ -103,6 +113,8 @@ class DoorKit {
   DoorVars& vars_;
   FailureHandler* handler_ = nullptr;
   NoTrap no_trap_;
+  ActivitySink* activity_ = nullptr;
+  NoActivity no_activity_;
   std::string file_folder_;
 };
 

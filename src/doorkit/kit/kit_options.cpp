@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <getopt.h>
+
 namespace vendaric {
 
 namespace {
@@ -29,52 +31,151 @@ std::optional<int> WholeNumber(const std::string& text) {
 
 const char* UsageText() {
   return "usage: vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] "
-         "[-L] [config]";
+         "[-L] [-A logfile] [config]";
+}
+
+namespace {
+
+struct OptionEntry {
+  option long_form;
+  const char* value;  ///< what the option's value is, for the messages; nullptr: no value
+  const char* help;   ///< the option's line in --help
+};
+
+// One table for getopt_long, the messages and --help.
+const OptionEntry kOptions[] = {
+    {{"dropfile", required_argument, nullptr, 'D'}, "a drop file",
+     "  -D, --dropfile=FILE     the board's drop file, or the folder that holds it"},
+    {{"node", required_argument, nullptr, 'N'}, "a node number",
+     "  -N, --node=N            the node number (picks DORINFOn.DEF in a folder)"},
+    {{"socket", required_argument, nullptr, 'S'}, "a socket descriptor",
+     "  -S, --socket=FD         talk to the caller on this inherited socket"},
+    {{"connect", required_argument, nullptr, 'C'}, "a port or a socket path",
+     "  -C, --connect=TARGET    connect to the board: a port on 127.0.0.1, or a socket path"},
+    {{"telnet", no_argument, nullptr, 'T'}, nullptr,
+     "  -T, --telnet            the line is the caller's raw telnet connection"},
+    {{"minutes", required_argument, nullptr, 'M'}, "a number of minutes",
+     "  -M, --minutes=N         the sysop's cap on the door's time"},
+    {{"local", no_argument, nullptr, 'L'}, nullptr,
+     "  -L, --local             the sysop's own terminal; no drop file needed"},
+    {{"log", required_argument, nullptr, 'A'}, "a log file",
+     "  -A, --log=FILE          the sysop's activity log; \"\" for none, whatever the head says"},
+    {{"help", no_argument, nullptr, 'h'}, nullptr, "  -h, --help              this help, on standard output"},
+    {{"version", no_argument, nullptr, 'V'}, nullptr,
+     "      --version           the name, the version and the date it was built"},
+};
+
+const OptionEntry* EntryFor(int short_name) {
+  for (const OptionEntry& entry : kOptions) {
+    if (entry.long_form.val == short_name) return &entry;
+  }
+  return nullptr;
+}
+
+// The option as the sysop typed it ("-N", "--node"), for the messages. A
+// mistake getopt_long found (an unknown option, a missing value) leaves the
+// option itself just before optind.
+std::string AsTyped(int name, int long_index, const char* before_optind) {
+  if (long_index >= 0) return std::string("--") + kOptions[long_index].long_form.name;
+  if (name != '?' && name != ':') return std::string("-") + static_cast<char>(name);
+  const std::string arg = before_optind != nullptr ? before_optind : "";
+  if (arg.rfind("--", 0) == 0) return arg.substr(0, arg.find('='));
+  return std::string("-") + static_cast<char>(optopt);
+}
+
+// Takes one option's value into the command line; false with `error` set for a mistake.
+bool TakeOption(CommandLine& cl, int name, const std::string& typed, const std::string& value) {
+  std::optional<int> number;
+  if (name == 'N' || name == 'S' || name == 'M') {
+    number = WholeNumber(value);
+    if (!number) {
+      cl.error = "option " + typed + " needs " + EntryFor(name)->value + ", not '" + value + "'";
+      return false;
+    }
+  }
+  switch (name) {
+    case 'D': cl.drop_file = value; break;
+    case 'N': cl.node = *number; break;
+    case 'S': cl.socket = *number; break;
+    case 'C': cl.connect = value; break;
+    case 'M': cl.max_minutes = *number; break;
+    case 'T': cl.telnet = true; break;
+    case 'L': cl.local = true; break;
+    case 'h': cl.help = true; break;
+    case 'V': cl.version = true; break;
+    case 'A': cl.activity_log = value; break;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string OptionsHelpText() {
+  std::string text = std::string(UsageText()) + "\n\nThe door, as a board starts it:\n";
+  for (const OptionEntry& entry : kOptions) text += std::string(entry.help) + "\n";
+  text += "  config                  the configuration file; default vendaric.cfg in this folder\n";
+  return text;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](const char* what) -> std::optional<std::string> {
-      if (i + 1 >= args.size()) {
-        cl.error = std::string("option ") + a + " needs " + what;
-        return std::nullopt;
-      }
-      return args[++i];
-    };
-    auto number = [&](const char* what) -> std::optional<int> {
-      auto text = value(what);
-      if (!text) return std::nullopt;
-      auto n = WholeNumber(*text);
-      if (!n) cl.error = std::string("option ") + a + " needs " + what + ", not '" + *text + "'";
-      return n;
-    };
-    if (a == "-D") {
-      if (auto v = value("a drop file")) cl.drop_file = *v;
-    } else if (a == "-N") {
-      if (auto n = number("a node number")) cl.node = *n;
-    } else if (a == "-S") {
-      if (auto n = number("a socket descriptor")) cl.socket = *n;
-    } else if (a == "-C") {
-      if (auto v = value("a port or a socket path")) cl.connect = *v;
-    } else if (a == "-M") {
-      if (auto n = number("a number of minutes")) cl.max_minutes = *n;
-    } else if (a == "-T") {
-      cl.telnet = true;
-    } else if (a == "-L") {
-      cl.local = true;
-    } else if (a == "-h" || a == "--help") {
-      cl.help = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      cl.error = "unknown option " + a;
-    } else {
-      // The last argument that is no option names the configuration file.
-      cl.config_path = a;
+  std::vector<std::string> copies;
+  copies.reserve(args.size() + 1);
+  copies.emplace_back("vendaric");
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<option> long_options;
+  for (const OptionEntry& entry : kOptions) long_options.push_back(entry.long_form);
+  long_options.push_back(option{nullptr, 0, nullptr, 0});
+
+  // ':' first: a missing value is told apart from an unknown option; the
+  // messages are the door's own, so getopt prints none.
+  optind = 0;
+  opterr = 0;
+  const int argc = static_cast<int>(copies.size());
+  for (;;) {
+    int long_index = -1;
+    const int name = getopt_long(argc, argv.data(), ":D:N:S:C:TM:LhA:", long_options.data(), &long_index);
+    if (name == -1) break;
+    const std::string typed = AsTyped(name, long_index, argv[static_cast<std::size_t>(optind - 1)]);
+    if (name == '?') {
+      cl.error = "unknown option " + typed;
+      return cl;
     }
-    if (!cl.error.empty()) break;
+    if (name == ':') {
+      const OptionEntry* entry = EntryFor(optopt);
+      cl.error = "option " + typed + " needs " + (entry != nullptr ? entry->value : "a value");
+      return cl;
+    }
+    if (!TakeOption(cl, name, typed, optarg != nullptr ? optarg : "")) return cl;
   }
+  // The last argument that is no option names the configuration file
+  // (getopt_long has moved them all to the end).
+  if (optind < argc) cl.config_path = argv[static_cast<std::size_t>(argc - 1)];
   return cl;
+}
+
+ConnectionField SplitConnectionField(const std::string& text) {
+  const std::size_t blank = text.find_first_of(" \t");
+  if (blank == std::string::npos) return {text, ""};
+  const std::size_t option = text.find_first_not_of(" \t", blank);
+  if (option == std::string::npos) return {text.substr(0, blank), ""};
+  if (Upper(text.substr(option, 4)) != "LOG=") return {text, ""};
+  return {text.substr(0, blank), text.substr(option + 4)};
+}
+
+const char* ConnectionWord(Connection connection) {
+  switch (connection) {
+    case Connection::Auto: return "auto";
+    case Connection::Stdio: return "stdio";
+    case Connection::Socket: return "socket";
+    case Connection::Connect: return "connect";
+    case Connection::Local: return "local";
+  }
+  return "auto";
 }
 
 std::optional<Connection> ConnectionFromText(const std::string& text) {

@@ -360,17 +360,19 @@ TEST_F(KitLine, CommandLineMistakesPrintTheUsageAndEndWith64) {
   }
 }
 
-TEST_F(KitLine, HelpPrintsTheUsageAndEndsWithZero) {
-  for (const char* help : {"-h", "--help"}) {
+// The program answers --help and --version on standard output; the kit only
+// ends with 0 before it reads a configuration or touches the line.
+TEST_F(KitLine, HelpAndVersionEndTheKitWithZero) {
+  for (const char* asked : {"-h", "--help", "--version"}) {
     KitSetup setup;
-    setup.args = {"-L", help};
+    setup.args = {"-L", asked};
     KitFixture& kit = Build(setup);
     auto ended = kit.EndOf([&] { kit.Start(); });
-    ASSERT_TRUE(ended.has_value()) << help;
-    EXPECT_EQ(ended->exit_code, 0) << help;
-    EXPECT_EQ(ended->reason, ExitReason::Normal) << help;
-    EXPECT_EQ(kit.LocalOutput().rfind("usage: vendaric", 0), 0u) << kit.LocalOutput();
-    EXPECT_EQ(kit.Line().Output(), "");
+    ASSERT_TRUE(ended.has_value()) << asked;
+    EXPECT_EQ(ended->exit_code, 0) << asked;
+    EXPECT_EQ(ended->reason, ExitReason::Normal) << asked;
+    EXPECT_EQ(kit.LocalOutput(), "") << asked;
+    EXPECT_EQ(kit.Line().Output(), "") << asked;
   }
 }
 

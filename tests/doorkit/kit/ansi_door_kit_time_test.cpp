@@ -152,6 +152,7 @@ TEST_F(KitTime, TheEndOfTheTimeEndsEveryKindOfWait) {
       {"InputLine", "ab", [](KitFixture& k) { k.Kit().InputLine(std::int16_t{20}); }},
       {"InputKind104", "555", [](KitFixture& k) { k.Kit().InputKind104(); }},
       {"Delay", "ab", [](KitFixture& k) { k.Kit().Delay(600); }},
+      {"Delay beyond any clock", "", [](KitFixture& k) { k.Kit().Delay(1e30); }},
       {"ShowFile at its pause", "",
        [](KitFixture& k) {
          std::string text;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "doorkit/kit/colour_codes.h"
 
 namespace vendaric {
@@ -29,11 +33,122 @@ TEST(CommandLine, OptionsAndTheConfigurationFile) {
   EXPECT_EQ(ParseCommandLine({"-C", "4000"}).connect, "4000");
 }
 
-TEST(CommandLine, Mistakes) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"-S"}, {"-S", "abc"}, {"-S", "-1"}, {"-N", "x"}, {"-Q"}, {"-D"}, {"-M", "9999999999"}};
-  for (const auto& args : bad) {
-    EXPECT_NE(ParseCommandLine(args).error, "") << args[0] << (args.size() > 1 ? " " + args[1] : "");
+// The same settings however they are written: attached values, long forms
+// with = or a blank, grouped flags, options after the file, and -- before a
+// file whose name starts with a dash.
+TEST(CommandLine, EveryConventionalFormReadsTheSame) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string config = "shop.cfg";
+  };
+  const Case cases[] = {
+      {"separate values", {"-D", "/bbs/node3/DOOR.SYS", "-N", "3", "-M", "45", "-T", "-L", "shop.cfg"}},
+      {"attached values", {"-D/bbs/node3/DOOR.SYS", "-N3", "-M45", "-TL", "shop.cfg"}},
+      {"long forms with =", {"--dropfile=/bbs/node3/DOOR.SYS", "--node=3", "--minutes=45", "--telnet",
+                             "--local", "shop.cfg"}},
+      {"long forms with a blank", {"--dropfile", "/bbs/node3/DOOR.SYS", "--node", "3", "--minutes", "45",
+                                   "--telnet", "--local", "shop.cfg"}},
+      {"options after the file", {"shop.cfg", "-D", "/bbs/node3/DOOR.SYS", "-N", "3", "-M", "45", "-T", "-L"}},
+      {"-- ends the options", {"-D/bbs/node3/DOOR.SYS", "-N3", "-M45", "-T", "-L", "--", "-shop.cfg"}, "-shop.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandLine cl = ParseCommandLine(c.args);
+    EXPECT_EQ(cl.error, "");
+    EXPECT_EQ(cl.drop_file, "/bbs/node3/DOOR.SYS");
+    EXPECT_EQ(cl.node, 3);
+    EXPECT_EQ(cl.max_minutes, 45);
+    EXPECT_TRUE(cl.telnet);
+    EXPECT_TRUE(cl.local);
+    EXPECT_EQ(cl.config_path, c.config);
+  }
+  EXPECT_EQ(ParseCommandLine({"--socket=7"}).socket, 7);
+  EXPECT_EQ(ParseCommandLine({"--connect", "/tmp/door.sock"}).connect, "/tmp/door.sock");
+  EXPECT_TRUE(ParseCommandLine({"--help"}).help);
+  EXPECT_TRUE(ParseCommandLine({"-h"}).help);
+  EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+  EXPECT_FALSE(ParseCommandLine({"--version"}).help);
+}
+
+// Each mistake names the option as it was typed.
+TEST(CommandLine, MistakesSayWhatWasWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"-S"}, "option -S needs a socket descriptor"},
+      {{"--socket"}, "option --socket needs a socket descriptor"},
+      {{"-S", "abc"}, "option -S needs a socket descriptor, not 'abc'"},
+      {{"--socket=abc"}, "option --socket needs a socket descriptor, not 'abc'"},
+      {{"-S", "-1"}, "option -S needs a socket descriptor, not '-1'"},
+      {{"-Nx"}, "option -N needs a node number, not 'x'"},
+      {{"-M", "9999999999"}, "option -M needs a number of minutes, not '9999999999'"},
+      {{"-D"}, "option -D needs a drop file"},
+      {{"-Q"}, "unknown option -Q"},
+      {{"-LQ"}, "unknown option -Q"},
+      {{"--dropfiles=x"}, "unknown option --dropfiles"},
+      {{"--local=yes"}, "unknown option --local"},
+      {{"-V"}, "unknown option -V"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << testing::PrintToString(c.args);
+  }
+}
+
+// The arguments of each command line the board guide gives: the quick
+// reference's rows, the lines after the program's path (a shell line
+// continued with a backslash included) and ENiGMA's args lists, with the
+// boards' placeholders filled in as a board would.
+std::vector<std::vector<std::string>> BoardGuideCommandLines() {
+  std::ifstream in(std::string(VENDARIC_SOURCE_DIR) + "/docs/boards.md");
+  std::stringstream whole;
+  whole << in.rdbuf();
+  std::string text = std::regex_replace(whole.str(), std::regex(R"(\\\n\s*)"), " ");
+  const std::vector<std::pair<std::string, std::string>> placeholders = {
+      {"%f", "/bbs/node1/DOOR.SYS"}, {"%#", "1"}, {"%h", "5"}, {"%P", "/bbs/temp1"},
+      {"%N", "1"}, {"%E", "/bbs/temp1/door32.sys"}, {"%R", "/bbs/temp1/door.sys"}, {"%H", "5"},
+      {"%Z", "4000"}, {"{dropFilePath}", "/bbs/node1/DOOR32.SYS"}, {"{node}", "1"},
+      {"{srvPort}", "4000"}, {"$talisman", "/opt/talisman"}, {"$node", "1"}, {"$PWD", "/home/sysop"},
+      {"\"", ""}};
+  auto words = [&](std::string line) {
+    for (const auto& [from, to] : placeholders) {
+      for (auto at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size())) {
+        line.replace(at, from.size(), to);
+      }
+    }
+    std::vector<std::string> args;
+    std::istringstream split(line);
+    for (std::string word; split >> word;) args.push_back(word);
+    return args;
+  };
+  std::vector<std::vector<std::string>> lines;
+  const std::regex forms[] = {
+      std::regex(R"(^\|[^|\n]*\| `(-[^`]*)` \|)", std::regex::ECMAScript | std::regex::multiline),  // the quick reference
+      std::regex(R"(vendaric/vendaric ([^\n]*))"),          // a command line
+      std::regex(R"(args: \[ ([^\]]*) \])"),               // ENiGMA
+  };
+  for (const std::regex& form : forms) {
+    for (std::sregex_iterator it(text.begin(), text.end(), form), end; it != end; ++it) {
+      std::string args = (*it)[1].str();
+      std::replace(args.begin(), args.end(), ',', ' ');
+      lines.push_back(words(args));
+    }
+  }
+  return lines;
+}
+
+TEST(CommandLine, EveryFormTheBoardGuideUsesReads) {
+  const auto lines = BoardGuideCommandLines();
+  ASSERT_GE(lines.size(), 15u) << "the guide's command lines were not found: " << lines.size();
+  for (const auto& args : lines) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CommandLine cl = ParseCommandLine(args);
+    EXPECT_EQ(cl.error, "");
+    EXPECT_TRUE(cl.config_path.ends_with("vendaric.cfg") || cl.config_path == "shop.cfg")
+        << cl.config_path;
+    EXPECT_FALSE(cl.drop_file.empty());
   }
 }
 
@@ -58,6 +173,40 @@ TEST(KitHead, WordsThatAreNoneOfTheKnownOnes) {
   for (const char* word : {"UFT8", "UTF", "cp850", "ASCII"}) {
     EXPECT_FALSE(CharsetFromText(word).has_value()) << word;
   }
+}
+
+TEST(CommandLine, TheActivityLogByEitherNameAndEmptyForNone) {
+  EXPECT_EQ(ParseCommandLine({"-A", "logs/door.log", "shop.cfg"}).activity_log, "logs/door.log");
+  EXPECT_EQ(ParseCommandLine({"--log", "door.log"}).activity_log, "door.log");
+  const auto none = ParseCommandLine({"--log", "", "shop.cfg"});
+  ASSERT_TRUE(none.activity_log.has_value());
+  EXPECT_EQ(*none.activity_log, "");
+  EXPECT_EQ(none.config_path, "shop.cfg");
+  EXPECT_FALSE(ParseCommandLine({"shop.cfg"}).activity_log.has_value());
+  EXPECT_NE(ParseCommandLine({"-A"}).error, "");
+}
+
+TEST(KitHead, TheConnectionFieldMayNameTheActivityLog) {
+  struct Case {
+    std::string field, word, log;
+  };
+  const Case cases[] = {
+      {"AUTO", "AUTO", ""},
+      {"", "", ""},
+      {"STDIO LOG=door.log", "STDIO", "door.log"},
+      {"local  log=/var/log/bbs/vendaric activity.log", "local", "/var/log/bbs/vendaric activity.log"},
+      {"AUTO\tLOG=a.log", "AUTO", "a.log"},
+      {"AUTO ", "AUTO", ""},
+      // Anything else after the word keeps the field one unknown word, reported as such.
+      {"AUTO LOGFILE=a.log", "AUTO LOGFILE=a.log", ""},
+      {"AUTO extra", "AUTO extra", ""},
+  };
+  for (const auto& c : cases) {
+    const ConnectionField field = SplitConnectionField(c.field);
+    EXPECT_EQ(field.word, c.word) << c.field;
+    EXPECT_EQ(field.activity_log, c.log) << c.field;
+  }
+  EXPECT_FALSE(ConnectionFromText(SplitConnectionField("AUTO extra").word).has_value());
 }
 
 TEST(ColourCodes, TextWithoutCodesStandsAsItIs) {
