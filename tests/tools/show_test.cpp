@@ -10,6 +10,7 @@
 
 #include "support/caller_view.h"
 #include "support/pty_session.h"
+#include "support/temp_folder.h"
 #include "tools/screen_picture.h"
 #include "tools/show.h"
 #include "tools/show_png.h"
@@ -242,6 +243,22 @@ TEST(ShowScreens, AUtf8WireGivesTheSamePictureAsACp437One) {
   EXPECT_NE(CallerViewAt(utf8.Config(), {" "}).bytes, CallerViewAt(cp437.Config(), {" "}).bytes);
   EXPECT_FALSE(cp437.Read("main.png").empty());
   EXPECT_EQ(utf8.Read("main.png"), cp437.Read("main.png"));
+}
+
+// The README's pictures must be what the example shop looks like today.
+TEST(ShowScreens, TheReadmePicturesAreTheExampleShopAsItIs) {
+  TempFolder out;
+  const std::string config = std::string(VENDARIC_SOURCE_DIR) + "/examples/shop/vendaric.cfg";
+  const std::pair<Keys, std::string> pictures[] = {{{"main"}, "main-menu.png"},
+                                                   {{"item", "G", "1"}, "t-shirt.png"}};
+  for (const auto& [words, name] : pictures) {
+    Keys args = {"show", config};
+    args.insert(args.end(), words.begin(), words.end());
+    args.insert(args.end(), {"--png", out.File(name)});
+    ASSERT_EQ(RunBinary(args, out.Path()), 0) << name;
+    EXPECT_EQ(out.Read(name), ReadFileBytes(std::string(VENDARIC_SOURCE_DIR) + "/docs/pictures/" + name))
+        << "docs/pictures/" << name << " is out of date; make it again as docs/tools.md says";
+  }
 }
 
 TEST(ShowScreens, TheAnsiFileHoldsTheCallersBytes) {
