@@ -57,7 +57,8 @@ void CheckHeadWord(int head, const std::string& text, std::size_t line, CheckRep
                    : head == 4 ? CharsetFromText(text).has_value() : true;
   if (known) return;
   report.failure_note = "line " + std::to_string(line) + ": the head's " +
-                        (head == 2 ? "connection " : "character set ") + QuotedForTerminal(text) +
+                        (head == 2 ? "connection " : "character set ") +
+                        QuotedForTerminal(head == 2 ? SplitConnectionField(text).word : text) +
                         " is none of " + (head == 2 ? "AUTO, STDIO, SOCKET or LOCAL" : "CP437, UTF8 or AUTO");
   throw DoorExited{kErrBadFileName, ExitReason::FailureReport};
 }
