@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "doorkit/base/cp437.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/kit/kit_options.h"
 #include "errors/error_messages.h"
 #include "errors/error_trap.h"
+#include "tools/config_text.h"
 #include "tools/check_rules.h"
 #include "tools/sysop_tools.h"
 
@@ -107,13 +107,14 @@ CheckReport CheckConfiguration(const std::string& path) {
   return report;
 }
 
-std::string QuotedForTerminal(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
-    else AppendUtf8(out, Cp437ToUnicode(c));
-  }
-  return out + "\"";
+std::string QuotedForTerminal(const std::string& text) { return "\"" + TerminalText(text) + "\""; }
+
+std::string ConfiguredOrderLog(const std::string& config_path) {
+  const CheckReport report = CheckConfiguration(config_path);
+  if (report.failure || report.config.OrderLogFile.empty()) return "";
+  const std::size_t slash = config_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : config_path.substr(0, slash + 1);
+  return ResolveInFolder(folder, report.config.OrderLogFile);
 }
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {

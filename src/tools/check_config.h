@@ -54,6 +54,10 @@ std::string FieldName(const CheckedField& field);
 /// UTF-8, in double quotes.
 std::string QuotedForTerminal(const std::string& text);
 
+/// The order log a configuration names, resolved as the door resolves it;
+/// "" when the door could not start with it or it names none.
+std::string ConfiguredOrderLog(const std::string& config_path);
+
 void PrintCheckReport(const CheckReport& report, std::ostream& out);
 
 /// The tool: `vendaric check [CONFIG]`.

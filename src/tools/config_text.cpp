@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "doorkit/base/cp437.h"
+
 namespace vendaric {
 
 namespace {
@@ -83,5 +85,14 @@ bool IsUtf8Text(const std::string& text) {
   return any;
 }
 
+
+std::string TerminalText(const std::string& cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+    else AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  return out;
+}
 
 }  // namespace vendaric

@@ -24,4 +24,8 @@ bool HasByteOrderMark(const std::string& bytes);
 /// sequence: text saved in UTF-8 rather than code page 437.
 bool IsUtf8Text(const std::string& text);
 
+/// Code page 437 text for the sysop's terminal and files: printable ASCII as
+/// it is, every other byte as its CP437 glyph in UTF-8.
+std::string TerminalText(const std::string& cp437);
+
 }  // namespace vendaric

@@ -29,14 +29,6 @@ KitCall FakeDoorKit::Record(const std::string& op, double number) {
   return call;
 }
 
-void FakeDoorKit::ResetSettings() {
-  DoorVars& v = Vars();
-  v.DoorText.clear();
-  v.DoorRow = 0;
-  v.DoorCol = 0;
-  v.DoorCentre = 0;
-}
-
 void FakeDoorKit::Put(const std::string& text) {
   for (char c : text) {
     if (row_ > kRows) {
@@ -71,7 +63,7 @@ void FakeDoorKit::ClearScreen() {
   grid_ = {};
   colours_ = {};
   row_ = col_ = 1;
-  ResetSettings();
+  ForgetPieceSettings();
 }
 
 void FakeDoorKit::ShowText() {
@@ -79,7 +71,7 @@ void FakeDoorKit::ShowText() {
   if (call.row > 0) row_ = call.row;
   if (call.col > 0) col_ = call.col;
   Put(call.text);
-  ResetSettings();
+  ForgetPieceSettings();
 }
 
 void FakeDoorKit::ShowLine() {
@@ -90,13 +82,13 @@ void FakeDoorKit::ShowLine() {
   Put(call.text);
   ++row_;
   col_ = 1;
-  ResetSettings();
+  ForgetPieceSettings();
 }
 
 void FakeDoorKit::ReadKey(const std::string& op) {
   KitCall call = Record(op);
   if (!call.text.empty()) Put(call.text);
-  ResetSettings();
+  ForgetPieceSettings();
   if (keys.empty()) throw DoorExited{0, ExitReason::CallEnded};
   Vars().DoorKey = keys.front();
   keys.pop_front();
@@ -120,7 +112,7 @@ void FakeDoorKit::InputLine(std::int16_t max_length) {
 void FakeDoorKit::ShowFile(const std::string& name) {
   Record("ShowFile");
   calls.back().text = name;
-  ResetSettings();
+  ForgetPieceSettings();
   Step([&] {
     Vars().ExpectedError = kErrFileNotFound;
     Vars().DoorText = "File not found: " + name;

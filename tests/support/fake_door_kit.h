@@ -80,7 +80,6 @@ class FakeDoorKit : public DoorKit {
  private:
   KitCall Record(const std::string& op, double number = 0);
   void Put(const std::string& text);
-  void ResetSettings();
   void ReadKey(const std::string& op);
 
   std::array<std::string, kRows> grid_{};

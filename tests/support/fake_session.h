@@ -12,6 +12,7 @@
 
 #include "errors/error_trap.h"
 #include "session/door.h"
+#include "support/door_end.h"
 #include "support/fake_door_kit.h"
 
 namespace vendaric {
@@ -32,12 +33,7 @@ struct FakeSession {
   /// Runs one step of the door; the DoorExited that ended it, if one did.
   template <typename Step>
   std::optional<DoorExited> EndOf(Step&& step) {
-    try {
-      std::forward<Step>(step)();
-    } catch (const DoorExited& exited) {
-      return exited;
-    }
-    return std::nullopt;
+    return vendaric::EndOf(std::forward<Step>(step));
   }
 
   /// The texts of every ShowLine call.

@@ -11,6 +11,7 @@
 #include "doorkit/kit/door_kit.h"
 #include "errors/error_trap.h"
 #include "session/door.h"
+#include "support/door_end.h"
 #include "support/metered_line.h"
 #include "support/temp_folder.h"
 #include "support/vterm_screen.h"
@@ -63,12 +64,7 @@ class KitFixture {
   /// Runs the kit's step; returns how the door ended, or nothing when it went on.
   template <typename Action>
   std::optional<DoorExited> EndOf(Action&& action) {
-    try {
-      std::forward<Action>(action)();
-    } catch (const DoorExited& exited) {
-      return exited;
-    }
-    return std::nullopt;
+    return vendaric::EndOf(std::forward<Action>(action));
   }
 
   FakeClock clock;

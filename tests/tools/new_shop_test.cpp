@@ -68,7 +68,9 @@ TEST_P(NewShopRefuses, AndTouchesNothing) {
   EXPECT_EQ(New(dir, &said), 1);
   EXPECT_NE(said.find(GetParam().make_file_inside ? "is not empty" : "is not a folder"), std::string::npos) << said;
   EXPECT_EQ(ReadFileBytes(kept_path), "the sysop's own file\r\n");
-  if (GetParam().make_file_inside) EXPECT_FALSE(std::filesystem::exists(dir + "/items"));
+  if (GetParam().make_file_inside) {
+    EXPECT_FALSE(std::filesystem::exists(dir + "/items"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, NewShopRefuses,

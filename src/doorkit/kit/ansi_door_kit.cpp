@@ -350,11 +350,7 @@ void AnsiDoorKit::ProbeUtf8() {
 void AnsiDoorKit::Tick() { Vars().MinutesLeft = timer_.MinutesLeft(); }
 
 void AnsiDoorKit::ResetSettings() {
-  DoorVars& v = Vars();
-  v.DoorText.clear();
-  v.DoorRow = 0;
-  v.DoorCol = 0;
-  v.DoorCentre = 0;
+  ForgetPieceSettings();
   prepared_ = false;
 }
 

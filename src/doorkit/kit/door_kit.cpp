@@ -14,4 +14,11 @@ std::int16_t DoorKit::LineLimitFromText(std::string_view text) {
   return static_cast<std::int16_t>(value);
 }
 
+void DoorKit::ForgetPieceSettings() {
+  vars_.DoorText.clear();
+  vars_.DoorRow = 0;
+  vars_.DoorCol = 0;
+  vars_.DoorCentre = 0;
+}
+
 }  // namespace vendaric

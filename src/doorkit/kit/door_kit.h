@@ -83,6 +83,10 @@ class DoorKit {
   /// The kit's last work before the door ends: the final write to the caller.
   virtual void FinishDoor() = 0;
 
+  /// After every piece shown or read, the kit forgets the piece's text,
+  /// position and centring, so each piece sets again what it needs.
+  void ForgetPieceSettings();
+
   /// Set by DoorStart to the configuration file's folder, ending in '/'.
   void SetFileFolder(std::string folder) { file_folder_ = std::move(folder); }
 

@@ -139,13 +139,20 @@ class ScreenWriter::FileReader {
       return start + 2;
     }
     std::size_t i = start + 2;
+    // Parameter bytes (0x30-0x3F) come before intermediate bytes (0x20-0x2F);
+    // a sequence out of that order is no code a terminal reads alike, so it
+    // is dropped whole, up to its final byte, and never passed raw.
+    bool intermediate = false, out_of_order = false;
     while (i < bytes.size() && i - start < kMaxSequence) {
       const auto ch = static_cast<unsigned char>(bytes[i]);
       if (ch >= 0x40 && ch <= 0x7E) {
+        if (out_of_order) return i + 1;
         Sequence(bytes.substr(start, i + 1 - start), bytes.substr(start + 2, i - start - 2),
                  static_cast<char>(ch));
         return i + 1;
       }
+      if (ch >= 0x20 && ch <= 0x2F) intermediate = true;
+      if (ch >= 0x30 && ch <= 0x3F && intermediate) out_of_order = true;
       // A byte that cannot stand inside a control sequence ends it: the
       // broken sequence is dropped and the byte read as text.
       if (ch < 0x20 || ch > 0x7E) return i;

@@ -560,6 +560,21 @@ TEST(RawAnsiCodes, AnUnfollowedCodeForcesAFullRepaintAtTheNextClear) {
   EXPECT_LE(writer.TakeOutput().size(), 20u);
 }
 
+TEST(RawAnsiCodes, ASequenceWithItsBytesOutOfOrderIsDroppedWhole) {
+  // Parameter bytes after an intermediate byte: no terminal reads it alike,
+  // so it never goes out raw; a well-formed unfollowed code still does.
+  ScreenWriter writer;
+  writer.Clear();
+  writer.ShowFileBytes("a\x1b[ -25tb\x1b[?25l");
+  const std::string out = writer.TakeOutput();
+  EXPECT_EQ(out.find("\x1b[ -"), std::string::npos);
+  EXPECT_EQ(out.find("25t"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
+  VtermScreen term;
+  term.Feed(out);
+  EXPECT_EQ(term.Row(1).substr(0, 3), "ab ");
+}
+
 TEST(RawAnsiCodes, APlainCallerNeverGetsThem) {
   ScreenWriter writer({false, Charset::Cp437, true, 24});
   writer.Clear();

@@ -1,0 +1,44 @@
+// Every board's drop-file reader over any bytes: a record or failure 62 or 63,
+// never anything else, and a record whose values stay in their ranges.
+#include <cstdint>
+#include <string>
+
+#include "doorkit/base/failure.h"
+#include "doorkit/dropfiles/drop_file.h"
+#include "fuzz/fuzz_support.h"
+
+namespace vendaric {
+namespace {
+
+constexpr DropFormat kFormats[] = {DropFormat::DoorSys,    DropFormat::DorInfo,   DropFormat::CallInfo,
+                                   DropFormat::SfDoors,    DropFormat::PcBoardSys, DropFormat::Door32Sys,
+                                   DropFormat::ChainTxt};
+
+void CheckRecord(const CallerRecord& record) {
+  if (record.seconds_left && (*record.seconds_left < 0 || *record.seconds_left > kMaxSecondsLeft)) {
+    FailIf("seconds left " + std::to_string(*record.seconds_left), "drop file");
+  }
+}
+
+}  // namespace
+}  // namespace vendaric
+
+// The input: the format, for PCBOARD.SYS the length of USERS.SYS's bytes, then
+// the file's bytes (and USERS.SYS's after them).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vendaric;
+  FuzzBytes input(data, size);
+  const DropFormat format = kFormats[input.Byte() % std::size(kFormats)];
+  std::string_view companion;
+  if (format == DropFormat::PcBoardSys) companion = input.Piece();
+  const std::string_view contents = input.Rest();
+  try {
+    CheckRecord(ParseDropFile(format, contents, companion));
+  } catch (const DoorFailure& failure) {
+    if (failure.error_number != 62 && failure.error_number != 63) {
+      FailIf("failure " + std::to_string(failure.error_number), "drop file");
+    }
+  }
+  FormatFromFileName(contents);
+  return 0;
+}

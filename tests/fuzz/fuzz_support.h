@@ -1,0 +1,55 @@
+// What every fuzz target shares: the fuzzer's bytes taken apart into choices
+// and pieces, and the checks that what the door sends is valid for its wire.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vendaric {
+
+/// The fuzzer's input read front to back: single choices and length-prefixed
+/// pieces. Reading past the end gives zeros and empty pieces.
+class FuzzBytes {
+ public:
+  FuzzBytes(const std::uint8_t* data, std::size_t size)
+      : bytes_(reinterpret_cast<const char*>(data), size) {}
+
+  bool Empty() const { return pos_ >= bytes_.size(); }
+  std::uint8_t Byte() { return Empty() ? 0 : static_cast<std::uint8_t>(bytes_[pos_++]); }
+  /// A piece of 0 to `most` bytes, its length in the byte before it.
+  std::string_view Piece(std::size_t most = 255);
+  /// Everything not read yet.
+  std::string_view Rest();
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+/// What the caller's terminal understands.
+struct Wire {
+  bool ansi = true;
+  bool utf8 = false;
+};
+
+/// Why the bytes of one write are not valid for the wire, or "" when they are:
+/// - the only control bytes are CR, LF and BS, and on an ANSI wire ESC, where
+///   every ESC starts a whole escape sequence (CSI with parameter, intermediate
+///   and final bytes, or ESC and one byte from 0x20 to 0x7E);
+/// - on a UTF-8 wire, well-formed UTF-8 throughout (no overlong form,
+///   surrogate or code point past U+10FFFF, no sequence cut at the write's end).
+std::string WireFault(std::string_view bytes, Wire wire);
+
+/// The data of a raw telnet stream: commands taken out, IAC IAC as one 255.
+std::string TelnetData(std::string_view wire);
+
+/// Why a stored text (an order record) holds a byte it must not, or "": every
+/// control byte outside the CR LF of a line end.
+std::string StoredTextFault(std::string_view bytes);
+
+/// Stops the run as a finding when the text is not empty.
+void FailIf(const std::string& fault, const char* what);
+
+}  // namespace vendaric

@@ -1,0 +1,72 @@
+// The key decoder over any bytes in any chunks: the keys do not depend on how
+// the input was cut, cursor reports carry what the terminal can mean, and an
+// expired escape leaves the decoder ready for the next key.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "doorkit/input/key_decoder.h"
+#include "fuzz/fuzz_support.h"
+
+namespace vendaric {
+namespace {
+
+std::string Describe(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputEvent::Kind::Key: return std::string("K") + ev.key;
+    case InputEvent::Kind::Enter: return "E";
+    case InputEvent::Kind::Backspace: return "B";
+    case InputEvent::Kind::CursorReport:
+      return "R" + std::to_string(ev.row) + ";" + std::to_string(ev.col);
+  }
+  return "?";
+}
+
+std::string Drain(KeyDecoder& decoder) {
+  std::string events;
+  InputEvent ev;
+  while (decoder.Next(ev)) {
+    if (ev.kind == InputEvent::Kind::CursorReport && (ev.row < 0 || ev.col < 0)) {
+      FailIf("a negative cursor report", "key decoder");
+    }
+    events += Describe(ev) + ",";
+  }
+  return events;
+}
+
+}  // namespace
+}  // namespace vendaric
+
+// The input: flags (bit 0 UTF-8 keys, bit 1 an escape wait after every chunk),
+// then chunks (each a length byte and its bytes).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vendaric;
+  FuzzBytes input(data, size);
+  const std::uint8_t flags = input.Byte();
+  const bool utf8 = (flags & 1) != 0;
+  const bool expire = (flags & 2) != 0;
+  std::vector<std::string_view> chunks;
+  std::string whole;
+  while (!input.Empty()) {
+    chunks.push_back(input.Piece());
+    whole += chunks.back();
+  }
+  KeyDecoder chunked;
+  chunked.SetUtf8Input(utf8);
+  std::string events;
+  for (std::string_view chunk : chunks) {
+    chunked.Feed(chunk);
+    events += Drain(chunked);
+    if (expire) {
+      chunked.ExpireEscape();
+      if (chunked.PendingEscape()) FailIf("an escape still pending after its wait", "key decoder");
+      events += Drain(chunked);
+    }
+  }
+  if (expire) return 0;
+  KeyDecoder at_once;
+  at_once.SetUtf8Input(utf8);
+  at_once.Feed(whole);
+  if (Drain(at_once) != events) FailIf("the keys depend on the chunks", "key decoder");
+  return 0;
+}

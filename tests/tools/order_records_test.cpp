@@ -1,0 +1,236 @@
+// `vendaric orders`: every kind of record the door writes reads back as it
+// was written, damaged records are reported as such without stopping the rest,
+// and card numbers show only their last four digits unless asked in full.
+#include "tools/order_records.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ordering/order_record.h"
+#include "support/order_session.h"
+#include "support/temp_folder.h"
+#include "tools/orders_tool.h"
+
+namespace vendaric {
+namespace {
+
+const std::string kRule(kOrderRuleLine);
+const std::string kAsterisks(74, '*');  // a caller's answer that looks like the rule
+
+// One visit to the real order form, its record appended to the log at `log`.
+void Visit(const std::string& log, const std::string& caller, std::vector<std::string> keys) {
+  OrderSession<> s;
+  s.config.OrderLogFile = log;
+  s.vars.CallerName = caller;
+  s.vars.CallerPhone = "555-0100";
+  s.SetQuestion(1, "Ship to?", "79");
+  s.SetQuestion(2, "Card number?", "107");
+  s.SetQuestion(3, "Gift wrap?", "102");
+  s.config.QuestionCount = 3;
+  s.kit.clock.SetLocal({2026, 12, 22, 9, 30, 0});
+  for (std::string& key : keys) s.kit.keys.push_back(std::move(key));
+  s.Run();
+}
+
+TEST(OrderRecords, EveryKindOfRecordTheDoorWritesReadsBack) {
+  TempFolder folder;
+  const std::string log = folder.File("orders.log");
+  Visit(log, "Ada Lovelace", {"Y", "12 Main Street", "4111 1111 1111 1111", "N", "Y"});
+  Visit(log, "Grace Hopper", {"Y", kAsterisks, "4111 1111 1111 1112", "Y", "Y"});
+  Visit(log, "Alan Turing", {"Y", "1 Bletchley Park", "5500 0000 0000 0004", "Y", "N"});
+  Visit(log, "Ken Thompson", {"Y", "Murray Hill"});  // hangs up during the card number
+
+  const std::vector<OrderRecord> records = ReadOrderRecords(ReadFileBytes(log));
+  ASSERT_EQ(records.size(), 4u);
+  const RecordEnd ends[] = {RecordEnd::Saved, RecordEnd::Saved, RecordEnd::Aborted, RecordEnd::CallEnded};
+  const char* callers[] = {"Ada Lovelace", "Grace Hopper", "Alan Turing", "Ken Thompson"};
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const OrderRecord& r = records[i];
+    SCOPED_TRACE(callers[i]);
+    EXPECT_EQ(r.line, line);
+    EXPECT_EQ(r.end, ends[i]);
+    EXPECT_EQ(r.caller, callers[i]);
+    EXPECT_EQ(r.phone, "555-0100");
+    EXPECT_EQ(r.date, "12-22-2026");
+    EXPECT_EQ(r.time, "09:30:00");
+    EXPECT_FALSE(r.glued);
+    EXPECT_FALSE(r.Damaged());
+    line += r.end == RecordEnd::Saved ? 2 * 3 + 5 : 6;
+  }
+  const auto& ada = records[0].answers;
+  ASSERT_EQ(ada.size(), 3u);
+  EXPECT_EQ(ada[0].prompt, "Ship to?");
+  EXPECT_EQ(ada[0].answer, "12 Main Street");
+  EXPECT_EQ(ada[1].answer, "4111 1111 1111 1111");
+  EXPECT_EQ(ada[1].card_passed, std::optional<bool>(true));
+  EXPECT_FALSE(ada[2].card_passed);
+  EXPECT_EQ(records[0].CardCheck(), std::optional<bool>(true));
+  // The row of asterisks stays an answer, and the failed check is kept.
+  const auto& grace = records[1].answers;
+  ASSERT_EQ(grace.size(), 3u);
+  EXPECT_EQ(grace[0].answer, kAsterisks);
+  EXPECT_EQ(grace[1].card_passed, std::optional<bool>(false));
+  EXPECT_EQ(records[1].CardCheck(), std::optional<bool>(false));
+  EXPECT_TRUE(records[2].answers.empty());
+  EXPECT_TRUE(records[3].answers.empty());
+}
+
+// Records built with the door's own layout functions, then damaged.
+std::string Saved(const std::string& name, const std::string& answer) {
+  OrderLines lines = OrderRecordHeader({2026, 12, 23, 18, 5, 9}, name, "555-0199");
+  const OrderLines end = SavedRecordEnd({{"Ship to?", answer}, {"Card number?", "4111 1111 1111 1111!!! - OK"}});
+  lines.insert(lines.end(), end.begin(), end.end());
+  return OrderLogBytes(lines);
+}
+std::string Aborted(const std::string& name) {
+  OrderLines lines = OrderRecordHeader({2026, 12, 23, 18, 6, 0}, name, "");
+  const OrderLines end = AbortedRecordEnd();
+  lines.insert(lines.end(), end.begin(), end.end());
+  return OrderLogBytes(lines);
+}
+// The record's bytes up to (not including) the given text.
+std::string CutBefore(const std::string& record, const std::string& text) {
+  return record.substr(0, record.find(text));
+}
+
+struct Seen {
+  RecordEnd end;
+  bool glued = false;
+  bool damaged = false;
+  bool stamped = true;
+};
+
+struct DamagedLog {
+  std::string what;
+  std::string bytes;
+  std::vector<Seen> records;
+};
+
+const std::vector<DamagedLog>& DamagedLogs() {
+  static const std::vector<DamagedLog> logs = {
+      {"the log ends inside a record", Saved("A", "x") + CutBefore(Saved("B", "y"), "11 1111!!!"),
+       {{RecordEnd::Saved}, {RecordEnd::Cut}}},
+      {"a cut record, then the next on a line of its own",
+       CutBefore(Saved("A", "x"), "Card number?") + Saved("B", "y"),
+       {{RecordEnd::Cut}, {RecordEnd::Saved}}},
+      {"the next record glued to a cut line",
+       CutBefore(Saved("A", "x"), "1111 1111!!!") + Saved("B", "y") + Aborted("C"),
+       {{RecordEnd::Cut}, {RecordEnd::Saved, true}, {RecordEnd::Aborted}}},
+      {"an answer of asterisks, then the record cut",
+       CutBefore(Saved("A", kAsterisks), "Card number?") + Saved("B", "y"),
+       {{RecordEnd::Cut}, {RecordEnd::Saved}}},
+      {"an answer of asterisks closes nothing", Saved("A", kAsterisks) + Aborted("B"),
+       {{RecordEnd::Saved}, {RecordEnd::Aborted}}},
+      {"lines before the first record", "notes of the sysop\r\n\r\n" + Aborted("A"),
+       {{RecordEnd::Cut, false, true, false}, {RecordEnd::Aborted}}},
+      {"a stamp line that is not one", Aborted("A") + kRule + "\r\n 12/23/2026 18:00  | X\r\n" + Aborted("B"),
+       {{RecordEnd::Aborted}, {RecordEnd::Cut, false, true, false}, {RecordEnd::Aborted}}},
+      {"a record without its phone line",
+       Aborted("A").replace(Aborted("A").find(" Phone: "), 10, "") + Saved("B", "y"),
+       {{RecordEnd::Aborted, false, true}, {RecordEnd::Saved}}},
+      {"an aborted record that lost its closing rule",
+       Aborted("A").substr(0, Aborted("A").rfind(kRule)) + Aborted("B"),
+       {{RecordEnd::Cut}, {RecordEnd::Aborted}}},
+  };
+  return logs;
+}
+
+class DamagedOrderLog : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(DamagedOrderLog, IsReportedAndTheRestIsRead) {
+  const DamagedLog& log = DamagedLogs()[GetParam()];
+  const std::vector<OrderRecord> records = ReadOrderRecords(log.bytes);
+  ASSERT_EQ(records.size(), log.records.size()) << log.bytes;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i + 1));
+    EXPECT_EQ(records[i].end, log.records[i].end);
+    EXPECT_EQ(records[i].glued, log.records[i].glued);
+    EXPECT_EQ(records[i].Damaged(), log.records[i].damaged);
+    EXPECT_EQ(!records[i].date.empty(), log.records[i].stamped);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedOrderLog, testing::Range<std::size_t>(0, DamagedLogs().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return CaseName(info.param, DamagedLogs()[info.param].what);
+                         });
+
+TEST(OrderRecords, AGluedRecordKeepsTheCutLineInTheRecordBefore) {
+  const std::vector<OrderRecord> records =
+      ReadOrderRecords(CutBefore(Saved("A", "x"), "1111 1111!!!") + Saved("B", "y"));
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records[0].answers.size(), 2u);
+  EXPECT_EQ(records[0].answers[1].answer, "4111 1111 ");
+  EXPECT_EQ(records[1].caller, "B");
+  EXPECT_EQ(records[1].line, 8u);  // its rule ends the cut line
+}
+
+std::string Printed(const std::string& bytes, OrdersOptions options) {
+  std::ostringstream out;
+  PrintOrders(ReadOrderRecords(bytes), options, out);
+  return out.str();
+}
+
+TEST(OrdersOutput, CardNumbersShowTheirLastFourDigitsUnlessFull) {
+  const std::string log = Saved("Ada", "12 Main Street");
+  for (OrdersFormat format : {OrdersFormat::Text, OrdersFormat::Csv, OrdersFormat::Json}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const std::string masked = Printed(log, {format, false, 0});
+    EXPECT_NE(masked.find("**** **** **** 1111"), std::string::npos) << masked;
+    EXPECT_EQ(masked.find("4111"), std::string::npos) << masked;
+    EXPECT_NE(Printed(log, {format, true, 0}).find("4111 1111 1111 1111"), std::string::npos);
+  }
+  EXPECT_EQ(MaskCardNumber("4111-1111-1111-1111"), "****-****-****-1111");
+  EXPECT_EQ(MaskCardNumber("123"), "123");
+}
+
+TEST(OrdersOutput, FormsForASpreadsheetAndAScript) {
+  const std::string log = Saved("Ada \"the first\", Lovelace", "12 Main Street") + Aborted("Bob");
+  const std::string csv = Printed(log, {OrdersFormat::Csv, false, 0});
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "line,date,time,caller,phone,ended,card_check,glued,damage,prompt_1,answer_1,prompt_2,answer_2");
+  EXPECT_NE(csv.find("\r\n1,2026-12-23,18:05:09,\"Ada \"\"the first\"\", Lovelace\",555-0199,saved,passed,,,"
+                     "Ship to?,12 Main Street,Card number?,**** **** **** 1111\r\n"),
+            std::string::npos)
+      << csv;
+  const std::string json = Printed(log, {OrdersFormat::Json, false, 0});
+  EXPECT_NE(json.find("\"caller\": \"Ada \\\"the first\\\", Lovelace\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"ended\": \"aborted\", \"card_check\": null"), std::string::npos) << json;
+  EXPECT_EQ(json.front(), '[');
+}
+
+TEST(OrdersOutput, SinceLeavesOutEarlierDaysButNeverDamage) {
+  OrderLines old = OrderRecordHeader({2026, 11, 30, 8, 0, 0}, "Old", "");
+  for (const std::string& l : AbortedRecordEnd()) old.push_back(l);
+  const std::string log = "stray line\r\n" + OrderLogBytes(old) + Aborted("New");
+  const std::string text = Printed(log, {OrdersFormat::Text, false, 20261201});
+  EXPECT_EQ(text.find("Old"), std::string::npos) << text;
+  EXPECT_NE(text.find("New"), std::string::npos) << text;
+  EXPECT_NE(text.find("damaged: lines 1 to 1 belong to no record"), std::string::npos) << text;
+}
+
+TEST(OrdersCommand, ExitStatusAndArguments) {
+  TempFolder folder;
+  auto run = [](std::vector<std::string> args) {
+    std::ostringstream out, err;
+    return RunOrders(args, out, err);
+  };
+  const std::string whole = folder.Write("whole.log", Saved("A", "x") + Aborted("B"));
+  const std::string cut = folder.Write("cut.log", CutBefore(Saved("A", "x"), "Card number?"));
+  EXPECT_EQ(run({whole}), 0);
+  EXPECT_EQ(run({whole, "--json", "--since", "2026-12-01", "--full"}), 0);
+  EXPECT_EQ(run({cut}), 1);
+  EXPECT_EQ(run({folder.File("none.log")}), 2);
+  EXPECT_EQ(run({folder.Path()}), 2);
+  EXPECT_EQ(run({whole, "--since", "yesterday"}), 2);
+  mkfifo(folder.File("fifo").c_str(), 0600);
+  EXPECT_EQ(run({folder.File("fifo")}), 2);  // refused at once, never waited on
+}
+
+}  // namespace
+}  // namespace vendaric
