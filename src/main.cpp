@@ -8,6 +8,7 @@
 
 #include "doorkit/kit/ansi_door_kit.h"
 #include "doorkit/kit/kit_options.h"
+#include "doorkit/line/standard_descriptors.h"
 #include "startup/run_door.h"
 #include "tools/sysop_tools.h"
 
@@ -28,6 +29,7 @@ bool AnsweredHelpOrVersion(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vendaric::OpenClosedStandardDescriptors();
   if (auto status = vendaric::RunSysopTool(argc, argv)) return *status;
   if (AnsweredHelpOrVersion(argc, argv)) return 0;
   // A file-size limit fails the order log's write with EFBIG (reported as a

@@ -111,6 +111,9 @@ void ErrorTrap::Report(int error_number) {
   // The report names no file; the sysop's own screen (a board's log) is told
   // which file it was and why, in one line of its own.
   if (!file_note_.empty()) door_.kit.WriteLocalLine("vendaric: " + file_note_);
+  door_.kit.Activity().Record("failure report: error " + std::to_string(error_number) + " in line " +
+                              std::to_string(door_.location) + ", " + std::string(ErrorMessage(error_number)) +
+                              (file_note_.empty() ? "" : " " + file_note_));
   door_.kit.DoorExit();
 }
 

@@ -125,11 +125,13 @@ void FinishOrder(Door& door, OrderLog& log, int asked) {
     AskYesNo(door, kSaveQuestion);
     if (!IsYes(door.vars.DoorKey)) {
       EndOrderAborted(door, log);
+      door.kit.Activity().Record("order aborted: the caller did not save it");
       return;
     }
   }
   LocationScope here(door, kLocOrderSaved);
   EndOrderSaved(door, log, asked);
+  door.kit.Activity().Record("order saved: " + std::to_string(asked) + " answers in " + cfg.OrderLogFile);
   door.kit.ShowFile(cfg.OrderClosingFile);
   door.kit.PressAnyKey();
 }
@@ -150,6 +152,7 @@ void RunOrderForm(Door& door) {
     }
     FinishOrder(door, log, asked);
   } catch (const DoorExited&) {
+    door.kit.Activity().Record("order not saved: the door ended in the order form");
     // A door that ends mid-form, the call gone or a failure reported, still
     // leaves a whole record; one already on its way to the log is not repeated.
     EndOrderInterrupted(log);

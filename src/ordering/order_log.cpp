@@ -226,6 +226,7 @@ bool OrderLog::Lock(Door& door) {
       // The wait can be long, so the caller is told once why nothing happens.
       if (!told) {
         told = true;
+        door.kit.Activity().Record("waiting for the order log: another node holds its lock");
         v.DoorCentre = 1;
         v.DoorColour = 6;
         v.DoorText = std::string(kOrderWaitLine);

@@ -1,6 +1,10 @@
 // Start-up order, opening screen, and the loop that runs one screen after another.
 #include "startup/run_door.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "errors/error_trap.h"
 #include "errors/locations.h"
 #include "screens/department_menu.h"
@@ -91,6 +95,26 @@ void RunScreens(Door& door) {
   for (;;) RunScreen(door);
 }
 
+namespace {
+
+// How the door ended and after how long, for the sysop's activity log.
+std::string EndEvent(const DoorExited& exited, Millis lasted) {
+  const long long seconds = std::max<long long>(0, lasted.count() / 1000);
+  char after[48];
+  std::snprintf(after, sizeof after, "%lldh%02lldm%02llds", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  switch (exited.reason) {
+    case ExitReason::Normal:
+      return std::string("ended: the caller left, after ") + after;
+    case ExitReason::CallEnded:
+      return std::string("ended: the call ended, after ") + after;
+    case ExitReason::FailureReport:
+      break;
+  }
+  return "ended: failure report, exit status " + std::to_string(exited.exit_code) + ", after " + after;
+}
+
+}  // namespace
+
 int RunDoor(Door& door) {
   // Names and settings handed to the kit.
   SetKitValues(door.vars);
@@ -98,6 +122,7 @@ int RunDoor(Door& door) {
   // From here on every failure goes to the trap.
   ErrorTrap trap(door);
   door.kit.SetFailureHandler(&trap);
+  const Millis started = door.kit.Time().Now();
   try {
     StartAndReadConfiguration(door);
     ShowOpeningScreen(door);
@@ -105,6 +130,7 @@ int RunDoor(Door& door) {
     RunScreens(door);
   } catch (const DoorExited& exited) {
     door.kit.SetFailureHandler(nullptr);
+    door.kit.Activity().Record(EndEvent(exited, door.kit.Time().Now() - started));
     return exited.exit_code;
   }
 }

@@ -51,12 +51,24 @@ class FieldRecorder : public ConfigFieldObserver {
   int count_ = 0;
 };
 
+// A head word the kit does not know ends the door at start, as DoorStart ends it.
+void CheckHeadWord(int head, const std::string& text, std::size_t line, CheckReport& report) {
+  const bool known = head == 2 ? ConnectionFromText(text).has_value()
+                   : head == 4 ? CharsetFromText(text).has_value() : true;
+  if (known) return;
+  report.failure_note = "line " + std::to_string(line) + ": the head's " +
+                        (head == 2 ? "connection " : "character set ") + QuotedForTerminal(text) +
+                        " is none of " + (head == 2 ? "AUTO, STDIO, SOCKET or LOCAL" : "CP437, UTF8 or AUTO");
+  throw DoorExited{kErrBadFileName, ExitReason::FailureReport};
+}
+
 // The kit's head: four fields read before the program's, as DoorStart does.
 void ReadHead(FieldFile& file, FailureHandler& failures, CheckReport& report) {
   for (int h = 1; h <= 4; ++h) {
     std::string text;
     RunStep(failures, [&] { text = file.ReadText(); });
     report.fields.push_back({h, 0, {}, text, file.LastField()});
+    CheckHeadWord(h, text, file.LastField().line, report);
   }
 }
 
@@ -124,6 +136,7 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
     if (*report.failure == kErrPastEnd) {
       out << "The file ends before the kit's four head fields are read.\n";
     }
+    if (!report.failure_note.empty()) out << report.failure_note << "\n";
     return;
   }
   out << report.path << ", as the door reads it:\n line  field  what\n";

@@ -38,6 +38,7 @@ struct CheckReport {
   bool ended_early = false;          ///< the read ran past the end of the file
   std::size_t unread_from_line = 0;  ///< the first line after twenty questions, 0 if none
   std::optional<int> failure;        ///< the error number when the door could not start
+  std::string failure_note;          ///< what in the file made it fail, "" when the number says it
   std::vector<CheckWarning> warnings;
 
   /// 0 clean, 1 warnings, 2 the door could not start.

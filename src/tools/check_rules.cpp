@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "doorkit/base/cp437.h"
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/base/failure.h"
+#include "doorkit/base/small_file.h"
 #include "ordering/order_log.h"
 #include "tools/config_text.h"
 
@@ -91,6 +95,23 @@ void CheckItemSwitch(Rules& rules, const CheckedField& f) {
   }
 }
 
+// Read as the door reads a file it shows; its bytes go to the caller as they
+// stand, as code page 437.
+void CheckShownBytes(Rules& rules, const CheckedField& f, const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = ReadSmallFile(path);
+  } catch (const DoorFailure& failure) {
+    rules.Warn(f, "the door cannot show " + Q(path) + " (error " + std::to_string(failure.error_number) +
+                      (failure.error_number == kErrPathAccess ? ": larger than the door reads" : "") + ")");
+    return;
+  }
+  if (IsUtf8Text(bytes)) {
+    rules.Warn(f, Q(path) + " is saved in UTF-8; the door shows its bytes as code page 437, so the "
+                  "caller sees " + Q(bytes.substr(0, std::min<std::size_t>(bytes.find_first_of("\r\n"), 60))));
+  }
+}
+
 // A file the door will show: it must be there and readable.
 void CheckReadable(Rules& rules, const CheckedField& f) {
   const std::string path = rules.Resolve(f.text);
@@ -105,6 +126,8 @@ void CheckReadable(Rules& rules, const CheckedField& f) {
     rules.Warn(f, Q(path) + " is not a plain file");
   } else if (access(path.c_str(), R_OK) != 0) {
     rules.Warn(f, "the file " + Q(path) + " cannot be read: " + std::strerror(errno));
+  } else {
+    CheckShownBytes(rules, f, path);
   }
 }
 
@@ -227,24 +250,18 @@ void CheckProgramField(Rules& rules, const CheckedField& f) {
   }
 }
 
+// The connection and the character set are checked as the kit reads them:
+// an unknown word ends the door at start.
 void CheckHeadField(Rules& rules, const CheckedField& f) {
-  const std::string word = UpperText(f.text);
-  if (f.head == 2 && !word.empty() && word != "AUTO" && word != "STDIO" && word != "SOCKET" && word != "LOCAL") {
-    rules.Warn(f, "reads " + Q(f.text) +
-                      ", none of AUTO, STDIO, SOCKET, LOCAL: the door ends at start with error 64",
-               true);
-  } else if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
+  if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
     rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit", true);
-  } else if (f.head == 4 && !word.empty() && word != "CP437" && word != "UTF8" && word != "UTF-8" &&
-             word != "AUTO") {
-    rules.Warn(f, "reads " + Q(f.text) + ", none of CP437, UTF8, AUTO: the door ends at start with error 64",
-               true);
   }
 }
 
-void CheckEncoding(Rules& rules, const CheckedField& f, bool first) {
-  std::string text = f.text;
-  if (first && HasByteOrderMark(text)) text.erase(0, 3);
+// In a file that is not UTF-8 as a whole the door keeps every byte, so a text
+// saved in UTF-8 reaches the caller as code page 437 glyphs.
+void CheckEncoding(Rules& rules, const CheckedField& f) {
+  const std::string& text = f.text;
   if (IsUtf8Text(text)) {
     rules.Warn(f, "is written in UTF-8 (\"" + text + "\"); the door sends its bytes as code page 437, "
                   "so the caller sees " + Q(text) + ": write it in code page 437");
@@ -252,18 +269,35 @@ void CheckEncoding(Rules& rules, const CheckedField& f, bool first) {
   if (f.place.cut) rules.Warn(f, "is longer than 255 characters: the door cuts it there");
 }
 
+// A file saved in UTF-8 as a whole the door turns into code page 437 as it
+// reads it; a character code page 437 lacks becomes "?".
+void CheckFileEncoding(Rules& rules, const std::string& bytes) {
+  if (HasByteOrderMark(bytes)) {
+    rules.WarnAt(1, "the file starts with a UTF-8 byte-order mark, which the door drops; save it as "
+                    "plain code page 437 text");
+  }
+  const std::string body = HasByteOrderMark(bytes) ? bytes.substr(3) : bytes;
+  if (TextFileAsCp437(body) == body) return;
+  rules.WarnAt(0, "the file is saved in UTF-8: the door reads each character as its code page 437 glyph");
+  std::size_t n = 0;
+  for (const std::string& line : FileLines(body)) {
+    ++n;
+    const std::string read = TextFileAsCp437(line);
+    if (std::count(read.begin(), read.end(), '?') > std::count(line.begin(), line.end(), '?')) {
+      rules.WarnAt(n, "holds characters that code page 437 lacks; the caller sees " + Q(read));
+    }
+  }
+}
+
 }  // namespace
 
 void AddCheckWarnings(const std::string& folder, CheckReport& report) {
   Rules rules(folder, report);
-  if (HasByteOrderMark(report.bytes)) {
-    rules.WarnAt(1, "the file starts with a UTF-8 byte-order mark; save it as plain code page 437 text");
-  }
-  for (std::size_t k = 0; k < report.fields.size(); ++k) {
-    const CheckedField& f = report.fields[k];
+  CheckFileEncoding(rules, report.bytes);
+  for (const CheckedField& f : report.fields) {
     if (f.head != 0) CheckHeadField(rules, f);
     else CheckProgramField(rules, f);
-    CheckEncoding(rules, f, k == 0);
+    CheckEncoding(rules, f);
   }
   AddEndWarnings(report);
   std::stable_sort(report.warnings.begin(), report.warnings.end(),

@@ -3,23 +3,16 @@
 #include <algorithm>
 
 #include "tools/check_rules.h"
+#include "tools/config_text.h"
 
 namespace vendaric {
 
 namespace {
 
-// Line n (1-based) of the file, ended as the field reader ends lines.
+// Line n (1-based) of the file.
 std::string LineText(const std::string& bytes, std::size_t n) {
-  std::size_t line = 1, start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c != '\n' && c != '\r') continue;
-    if (line == n) return bytes.substr(start, i - start);
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    ++line;
-    start = i + 1;
-  }
-  return line == n ? bytes.substr(start) : std::string();
+  const std::vector<std::string> lines = FileLines(bytes);
+  return n >= 1 && n <= lines.size() ? lines[n - 1] : std::string();
 }
 
 const CheckedField* FindField(const CheckReport& report, ConfigField which) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vendaric {
 
@@ -23,6 +24,10 @@ bool HasByteOrderMark(const std::string& bytes);
 /// Holds bytes above 127, and every one of them is part of a well-formed UTF-8
 /// sequence: text saved in UTF-8 rather than code page 437.
 bool IsUtf8Text(const std::string& text);
+
+/// The file's lines, each ended by CR LF, LF or a lone CR as the
+/// configuration's field reader ends them.
+std::vector<std::string> FileLines(const std::string& bytes);
 
 /// Code page 437 text for the sysop's terminal and files: printable ASCII as
 /// it is, every other byte as its CP437 glyph in UTF-8.

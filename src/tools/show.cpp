@@ -254,11 +254,12 @@ CallerView CallerViewAt(const std::string& config_path, const std::vector<std::s
   FakeClock clock;
   auto line = std::make_unique<ShowLine>(clock, keys);
   ShowLine& shown = *line;
+  // Local mode, and no activity log even where the head names one: no caller called.
   KitEnvironment environment;
   environment.clock = &clock;
   environment.line = std::move(line);
   DoorVars vars;
-  auto kit = MakeAnsiDoorKit(vars, {"-L", config_path}, std::move(environment));
+  auto kit = MakeAnsiDoorKit(vars, {"-L", "--log", "", config_path}, std::move(environment));
   CatalogueConfig config;
   AnswerSlots answers;
   Door door{*kit, vars, config, answers};

@@ -178,6 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "609-555-0111"},
         DropCase{"Door32Sys", {{"DOOR32.SYS", Door32Sys()}}, "DOOR32.SYS", "Margaret Hamilton", ""},
         DropCase{"ChainTxt", {{"CHAIN.TXT", ChainTxt()}}, "CHAIN.TXT", "Linus Torvalds", ""},
+        // Only printable characters of the board's texts reach the record.
+        DropCase{"DoorSysWithControlBytes",
+                 {{"DOOR.SYS", SampleDoorSys("Ada \x1b[5mLovelace\x07\x7f", "503-555\x08\x08\x08" "-0142\x1b", 30)}},
+                 "DOOR.SYS",
+                 "Ada [5mLovelace",
+                 "503-555-0142"},
         // WWIV's folder of lower-case files: door32.sys is taken first.
         DropCase{"FolderWithLowerCaseDoor32Sys",
                  {{"door32.sys", Door32Sys()}, {"door.sys", WwivDoorSys()}, {"chain.txt", ChainTxt()}},

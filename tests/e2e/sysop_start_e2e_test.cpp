@@ -86,7 +86,7 @@ TEST(SysopStartEndToEnd, AMistakeOnTheCommandLineEndsWithTheReportFor64) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "vendaric: unknown option --nodes\n"
-            "usage: vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] [-L] [config]\n"
+            "usage: vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] [-L] [-A logfile] [config]\n"
             "Bad file name specified. (Contact Author)\n"
             "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
             "Error # 64 in line 1.\n");

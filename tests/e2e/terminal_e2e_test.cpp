@@ -188,5 +188,52 @@ INSTANTIATE_TEST_SUITE_P(
                       CallerTerminal{"ProbeFindsCp437", "AUTO", false}),
     [](const ::testing::TestParamInfo<CallerTerminal>& info) { return std::string(info.param.name); });
 
+/// Whether the bytes are well-formed UTF-8: no stray continuation byte, no
+/// sequence cut short or overlong, nothing above U+10FFFF or in the surrogates.
+bool IsValidUtf8(const std::string& bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                          : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const char32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < lowest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// An item file with an escape before a high byte (41 1B E9 42): a UTF-8
+// caller is sent well-formed UTF-8 only, and sees the byte as its CP437 glyph.
+TEST(Utf8WireTest, AnEscapeBeforeAHighByteInAnItemFileNeverSendsInvalidUtf8) {
+  TempFolder folder;
+  const std::string config = CopyExampleShopWithCharset(folder, "UTF8");
+  folder.Write("items/mug.txt", "A\x1b\xE9" "B\r\nend of item\r\n");
+  const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cwd = folder.Path();
+  launch.args = {"-D", drop, config};
+  BoardSession s(launch, VtermScreen::Wire::Utf8);
+  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
+  s.Send(" ");
+  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT")) << s.ScreenDump();
+  s.Send("g");
+  ASSERT_TRUE(s.ReadUntilScreen("Heron Coffee Mug")) << s.ScreenDump();
+  s.Send("B");
+  ASSERT_TRUE(s.ReadUntilScreen("end of item")) << s.ScreenDump();
+  EXPECT_TRUE(s.ScreenHas("A\xE9" "B")) << s.ScreenDump();
+  EXPECT_TRUE(IsValidUtf8(s.Wire()));
+  s.HangUp();
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace vendaric

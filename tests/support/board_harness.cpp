@@ -233,6 +233,18 @@ void BoardSession::Send(const std::string& bytes) {
   }
 }
 
+std::size_t BoardSession::Offer(std::string_view bytes) {
+  if (!caller_out_.Valid() || bytes.empty()) return 0;
+  ssize_t n = send(caller_out_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n < 0 && errno == ENOTSOCK) {
+    const int flags = fcntl(caller_out_.Get(), F_GETFL);
+    fcntl(caller_out_.Get(), F_SETFL, flags | O_NONBLOCK);
+    n = write(caller_out_.Get(), bytes.data(), bytes.size());
+    fcntl(caller_out_.Get(), F_SETFL, flags);
+  }
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void BoardSession::Take(const char* bytes, std::size_t n) {
   wire_.append(bytes, n);
   std::string data;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/vterm_screen.h"
@@ -107,6 +108,9 @@ class BoardSession {
   void AnswerProbesAsUtf8(bool utf8) { probe_col_ = utf8 ? 2 : 4; }
 
   void Send(const std::string& bytes);
+  /// Sends what the line takes at once, without waiting (a caller who types
+  /// while never reading); returns how many bytes went.
+  std::size_t Offer(std::string_view bytes);
   /// Reads until `done` holds, the line closes or the limit passes.
   bool ReadUntil(const std::function<bool()>& done,
                  std::chrono::milliseconds limit = std::chrono::milliseconds(5000));

@@ -63,6 +63,9 @@ class PtySession {
   std::size_t probes_answered_ = 0;
 };
 
+/// Private_Dirty of a running process, in KiB (from /proc/<pid>/smaps_rollup), -1 unknown.
+long PrivateDirtyKib(pid_t pid);
+
 /// The folder of the bundled example shop in the source tree.
 std::string ExampleShopFolder();
 /// Copies the example shop into the folder (so a test's orders never land in

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/base/cp437.h"
 #include "support/pty_session.h"
 #include "support/temp_folder.h"
 
@@ -98,6 +99,16 @@ struct BrokenCase {
 };
 
 void Set(std::string& text, std::size_t line, const std::string& value) { text = ReplaceLine(text, line, value); }
+
+// The file's code page 437 bytes written as UTF-8, as a modern editor saves them.
+std::string InUtf8(const std::string& cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  return out;
+}
 
 std::string MoreQuestions(int count) {
   std::string text;
@@ -196,9 +207,16 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"a field longer than 255 characters",
        [](const TempFolder&, std::string& t) { Set(t, 6, std::string(300, 'n')); },
        {{6, "is longer than 255 characters"}}},
-      {"a misspelt connection",
-       [](const TempFolder&, std::string& t) { Set(t, 2, "AOTU"); },
-       {{2, "connection: reads \"AOTU\", none of AUTO, STDIO, SOCKET, LOCAL"}}},
+      {"a configuration saved in UTF-8, with a character code page 437 lacks",
+       [](const TempFolder&, std::string& t) {
+         t = InUtf8(t);
+         Set(t, 5, "Blue Heron\xE2\x84\xA2");
+       },
+       {{0, "the file is saved in UTF-8: the door reads each character as its code page 437 glyph"},
+        {5, "holds characters that code page 437 lacks; the caller sees \"Blue Heron?\""}}},
+      {"an item file saved in UTF-8",
+       [](const TempFolder& f, std::string&) { f.Write("items/modem-2400.txt", "Caf\xC3\xA9 modem\r\n"); },
+       {{30, "is saved in UTF-8; the door shows its bytes as code page 437, so the caller sees \"Caf\xE2\x94\x9C\xE2\x8C\x90 modem\""}}},
       {"a line missing from the department list",
        [](const TempFolder&, std::string& t) { Set(t, 9, ""); },
        {{10, "department A, switch: reads \"Disks & Storage\""},
@@ -250,6 +268,16 @@ TEST(CheckConfiguration, DoorCouldNotStart) {
   EXPECT_EQ(short_head.Status(), 2);
   EXPECT_EQ(short_head.failure, 62);
   EXPECT_NE(Listing(short_head).find("the door could not start: Error # 62"), std::string::npos);
+  // A head word the kit does not know ends the door at start.
+  for (const auto& [line, word] : {std::pair{2, "AOTU"}, std::pair{4, "UTF-16"}}) {
+    const std::string misspelt = CopyExampleShop(folder);
+    folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), line, word));
+    const CheckReport report = CheckConfiguration(misspelt);
+    EXPECT_EQ(report.Status(), 2) << word;
+    EXPECT_EQ(report.failure, 64) << word;
+    EXPECT_NE(Listing(report).find("line " + std::to_string(line) + ": the head's"), std::string::npos)
+        << Listing(report);
+  }
 }
 
 // Through the built binary: the subcommand, its help and its exit statuses.

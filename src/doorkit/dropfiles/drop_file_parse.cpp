@@ -44,12 +44,27 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
+/// A CP437 byte with a glyph of its own: not a control byte, DEL or 255.
+bool IsPrintable(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 0x20 && b < 0x7F) || (b >= 0x80 && b < 0xFF);
+}
+
+/// A field's text: printable characters only (a tab becomes a space), outer
+/// blanks removed. The board's texts reach the order log and the caller's
+/// screen, where an escape, BEL, CR, BS or DEL would act instead of showing.
 std::string Trimmed(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    if (c == '\t') c = ' ';
+    if (IsPrintable(c)) kept.push_back(c);
+  }
   std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
+  std::size_t end = kept.size();
+  while (begin < end && IsBlank(kept[begin])) ++begin;
+  while (end > begin && IsBlank(kept[end - 1])) --end;
+  return kept.substr(begin, end - begin);
 }
 
 /// The leading whole number of a text: blanks, an optional sign, digits. Stops

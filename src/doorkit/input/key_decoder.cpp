@@ -59,7 +59,11 @@ void KeyDecoder::Push(InputEvent::Kind kind, char key) {
   InputEvent event;
   event.kind = kind;
   event.key = key;
-  events_.push_back(event);
+  Queue(event);
+}
+
+void KeyDecoder::Queue(const InputEvent& event) {
+  if (events_.size() < kMaxTypeAhead) events_.push_back(event);
 }
 
 void KeyDecoder::Take(std::uint8_t byte) {
@@ -160,7 +164,7 @@ void KeyDecoder::EndCsi(std::uint8_t final_byte) {
     event.kind = InputEvent::Kind::CursorReport;
     event.row = row;
     event.col = col;
-    events_.push_back(event);
+    Queue(event);
   }
 }
 

@@ -25,9 +25,15 @@ struct InputEvent {
 /// caller's. A lone ESC waits: PendingEscape() says so, and when nothing has
 /// followed within the kit's short wait, ExpireEscape() delivers it as Key 0x1B.
 /// Other bytes are Key events; control bytes among them are the caller's
-/// control keys (Tab, Ctrl-letters).
+/// control keys (Tab, Ctrl-letters). At most kMaxTypeAhead events wait to be
+/// taken; what a caller types beyond that is dropped.
 class KeyDecoder {
  public:
+  /// The type-ahead: keys (and reports) decoded and not yet taken. Far more
+  /// than a caller types ahead of a screen, small enough that a flood of keys
+  /// never grows the door.
+  static constexpr std::size_t kMaxTypeAhead = 2048;
+
   void Feed(std::string_view bytes);
   /// Takes the next event; false when none is ready.
   bool Next(InputEvent& event);
@@ -55,6 +61,7 @@ class KeyDecoder {
   void TakeCsi(std::uint8_t byte);
   void EndCsi(std::uint8_t final_byte);
   void Push(InputEvent::Kind kind, char key = 0);
+  void Queue(const InputEvent& event);
 
   static constexpr std::size_t kMaxParameters = 16;
 

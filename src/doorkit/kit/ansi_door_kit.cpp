@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "doorkit/kit/call_timer.h"
+#include "doorkit/base/activity_log.h"
 #include "doorkit/kit/colour_codes.h"
 #include "doorkit/kit/file_pager.h"
 #include "doorkit/base/dos_errors.h"
@@ -133,7 +134,10 @@ class AnsiDoorKit : public DoorKit {
   bool WaitOnce(std::optional<Millis> until, bool for_caller);
   void ReadKey(bool fold_upper);
   void ReadLine(std::size_t max_length, bool (*accepts)(char));
-  [[noreturn]] void EndCall(const char* message);
+  [[noreturn]] void EndCall(const char* message, const std::string& event);
+  void OpenActivityLog(const std::string& path);
+  void RecordStart();
+  void RecordHangUp();
   void WarnTime(Millis now);
 
   std::vector<std::string> args_;
@@ -147,6 +151,9 @@ class AnsiDoorKit : public DoorKit {
   bool have_caller_ = false;
   std::unique_ptr<HangupSignals> signals_;
   std::unique_ptr<Line> line_;
+  std::unique_ptr<ActivityLog> activity_log_;
+  std::string drop_path_;  ///< the drop file read, for the activity log
+  bool hung_up_ = false;
   TelnetFilter telnet_{TelnetMode::Board};
   KeyDecoder keys_;
   ScreenWriter screen_;
@@ -174,6 +181,9 @@ class AnsiDoorKit : public DoorKit {
 
 void AnsiDoorKit::DoorStart() {
   DoorVars& v = Vars();
+  // A real line ends at a hang-up signal, from the first step on; an
+  // in-memory one has none. Without a descriptor left this is the first failure.
+  if (!env_.line) Step([&] { signals_ = std::make_unique<HangupSignals>(); });
   command_line_ = ParseCommandLine(args_);
   // The program has answered --help and --version on standard output already.
   if (command_line_.help || command_line_.version) DoorExit();
@@ -182,22 +192,61 @@ void AnsiDoorKit::DoorStart() {
     WriteLocalLine(UsageText());
     Step([] { throw DoorFailure{kErrBadFileName}; });
   }
+  // A log named on the command line hears of a configuration that fails too.
+  if (command_line_.activity_log) OpenActivityLog(*command_line_.activity_log);
   Step([&] { OnFile(command_line_.config_path, [&] { file1_.Open(command_line_.config_path); }); });
   SetFileFolder(file1_.Folder());
   ReadHead();
+  if (!command_line_.activity_log && !head_.activity_log.empty()) {
+    OpenActivityLog(ResolveFileName(head_.activity_log));
+  }
   ReadCaller();
   OpenCallerLine();
   ChooseTerminal();
   v.RemoteActive = 1;
   Tick();
+  RecordStart();
+}
+
+// The sysop's activity log. One that cannot be opened is reported on the
+// sysop's screen (a board's log) and the call goes on without it.
+void AnsiDoorKit::OpenActivityLog(const std::string& path) {
+  if (path.empty()) return;
+  std::string error;
+  activity_log_ = ActivityLog::Open(path, clock_, error);
+  if (!activity_log_) {
+    WriteLocalLine("vendaric: activity log " + path + ": " + error + "; the call goes on without it");
+    return;
+  }
+  activity_log_->SetNode(command_line_.node);
+  SetActivitySink(activity_log_.get());
+}
+
+void AnsiDoorKit::RecordStart() {
+  if (activity_log_ && command_line_.node == 0 && have_caller_) activity_log_->SetNode(caller_.node);
+  const TerminalOptions& terminal = screen_.Options();
+  std::string event = "started: caller " + Quoted(Vars().CallerName) + ", drop file " +
+                      (drop_path_.empty() ? std::string("none") : drop_path_) + ", connection " +
+                      ConnectionWord(head_.connection) + ", " +
+                      (terminal.charset == Charset::Utf8 ? "UTF-8" : "CP437");
+  if (!terminal.ansi) event += ", no ANSI";
+  Activity().Record(event);
+}
+
+void AnsiDoorKit::RecordHangUp() {
+  if (hung_up_) return;
+  hung_up_ = true;
+  Activity().Record("hang-up: the caller's line closed");
 }
 
 void AnsiDoorKit::ReadHead() {
   std::string connection, idle, charset;
   Step([&] { head_.drop_file = file1_.ReadText(); });
   Step([&] { connection = file1_.ReadText(); });
-  head_.connection = KnownHeadWord(ConnectionFromText(connection), connection, "connection",
+  const ConnectionField field = SplitConnectionField(connection);
+  head_.connection = KnownHeadWord(ConnectionFromText(field.word), connection, "connection",
                                    "AUTO, STDIO, SOCKET or LOCAL");
+  head_.activity_log = field.activity_log;
   Step([&] { idle = file1_.ReadText(); });
   head_.idle_minutes = std::max<int>(0, LeadingInteger16(idle));
   Step([&] { charset = file1_.ReadText(); });
@@ -233,6 +282,7 @@ void AnsiDoorKit::ReadCaller() {
   std::string path = command_line_.drop_file;
   if (path.empty() && !head_.drop_file.empty()) path = ResolveFileName(head_.drop_file);
   if (!path.empty()) {
+    drop_path_ = path;
     Step([&] {
       try {
         caller_ = ReadDropFile(path, command_line_.node);
@@ -271,8 +321,6 @@ void AnsiDoorKit::OpenCallerLine() {
     line_open_ = true;
     return;
   }
-  // A real line ends at a hang-up signal; an in-memory one has none.
-  signals_ = std::make_unique<HangupSignals>();
   Step([&] {
     switch (head_.connection) {
       case Connection::Socket: {
@@ -336,7 +384,8 @@ void AnsiDoorKit::ProbeUtf8() {
       break;
     }
     if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
-    held_.push_back(ev);  // a key typed ahead belongs to the first real read
+    // A key typed ahead belongs to the first real read; a flood is dropped.
+    if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(ev);
   }
   TerminalOptions options = screen_.Options();
   if (report && report->col == 2) options.charset = Charset::Utf8;
@@ -428,8 +477,10 @@ void AnsiDoorKit::Flush(bool finish) {
 // sysop's local screen (a board's log), where someone can read it.
 void AnsiDoorKit::Send(const std::string& bytes) {
   try {
-    Step([&] { LineAction([&] { line_->WriteAll(bytes); }); });
+    // The call's time limit ends the call even while the caller is not reading.
+    Step([&] { LineAction([&] { line_->WriteAll(bytes, timer_.TimeLeft(clock_.Now())); }); });
   } catch (const CarrierLost&) {
+    RecordHangUp();
     throw DoorExited{0, ExitReason::CallEnded};
   }
 }
@@ -439,6 +490,7 @@ std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
   try {
     Step([&] { LineAction([&] { n = line_->Read(buffer, size, wait); }); });
   } catch (const CarrierLost&) {
+    RecordHangUp();
     throw DoorExited{0, ExitReason::CallEnded};
   }
   return n;
@@ -446,7 +498,8 @@ std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
 
 // The call ends while it is still connected (the time or idle limit): the
 // caller is told, and the terminal is handed back as it was found.
-[[noreturn]] void AnsiDoorKit::EndCall(const char* message) {
+[[noreturn]] void AnsiDoorKit::EndCall(const char* message, const std::string& event) {
+  Activity().Record(event);
   // On the last row, where the time warnings go, over whatever stood there;
   // the picture above stays as it was drawn. Column 80 stays untouched, so
   // the row never wraps and the screen never scrolls.
@@ -506,9 +559,9 @@ bool AnsiDoorKit::WaitOnce(std::optional<Millis> until, bool for_caller) {
   const Millis now = clock_.Now();
   switch (timer_.Reached(now, for_caller)) {
     case CallTimer::Limit::TimeUp:
-      EndCall(kTimeUpMessage);
+      EndCall(kTimeUpMessage, "time-out: the caller's time is used up");
     case CallTimer::Limit::Idle:
-      EndCall(kIdleMessage);
+      EndCall(kIdleMessage, "idle end: no key pressed for " + std::to_string(head_.idle_minutes) + " minutes");
     case CallTimer::Limit::None:
       break;
   }
@@ -649,7 +702,10 @@ void AnsiDoorKit::ShowFile(const std::string& name) {
     v.DoorText = NotAvailableLine(name);
     try {
       content = ReadSmallFile(path);
-    } catch (const DoorFailure&) {
+    } catch (const DoorFailure& failure) {
+      DoorFailure noted = failure;
+      NoteFile(noted, path);
+      Activity().Record("file not available: " + noted.file_note);
       throw DoorFailure{kErrFileNotFound};
     }
     v.DoorText.clear();

@@ -38,6 +38,9 @@ class CallTimer {
   /// `warnings`) the next warning is due: at most a minute, so a wait wakes
   /// now and then all the same.
   Millis UntilNext(Millis now, bool warnings, bool idle) const;
+  /// The call's time left at `now` (zero or less once it is up): the limit of
+  /// every write to the caller.
+  Millis TimeLeft(Millis now) const { return deadline_ - now; }
 
  private:
   Clock& clock_;

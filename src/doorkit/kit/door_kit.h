@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/base/activity_log.h"
 #include "doorkit/base/clock.h"
 #include "doorkit/kit/door_vars.h"
 #include "doorkit/base/failure.h"
@@ -25,6 +26,11 @@ class DoorKit {
   /// Installs the error trap; every failure of a kit step goes to it from then on.
   void SetFailureHandler(FailureHandler* handler) { handler_ = handler; }
   FailureHandler& Failures() { return handler_ != nullptr ? *handler_ : no_trap_; }
+
+  /// Where the layers that know an event tell the sysop's activity log of it;
+  /// the real kit installs the log when one is named, otherwise events go nowhere.
+  void SetActivitySink(ActivitySink* sink) { activity_ = sink; }
+  ActivitySink& Activity() { return activity_ != nullptr ? *activity_ : no_activity_; }
 
   /// Finds and opens the configuration file as file 1, reads the kit's head,
   /// reads the drop file, opens the line and sets RemoteActive, CallerName,
@@ -107,6 +113,8 @@ class DoorKit {
   DoorVars& vars_;
   FailureHandler* handler_ = nullptr;
   NoTrap no_trap_;
+  ActivitySink* activity_ = nullptr;
+  NoActivity no_activity_;
   std::string file_folder_;
 };
 

@@ -30,7 +30,7 @@ std::optional<int> WholeNumber(const std::string& text) {
 
 const char* UsageText() {
   return "usage: vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] "
-         "[-L] [config]";
+         "[-L] [-A logfile] [config]";
 }
 
 namespace {
@@ -57,6 +57,8 @@ const OptionEntry kOptions[] = {
      "  -M, --minutes=N         the sysop's cap on the door's time"},
     {{"local", no_argument, nullptr, 'L'}, nullptr,
      "  -L, --local             the sysop's own terminal; no drop file needed"},
+    {{"log", required_argument, nullptr, 'A'}, "a log file",
+     "  -A, --log=FILE          the sysop's activity log; \"\" for none, whatever the head says"},
     {{"help", no_argument, nullptr, 'h'}, nullptr, "  -h, --help              this help, on standard output"},
     {{"version", no_argument, nullptr, 'V'}, nullptr,
      "      --version           the name, the version and the date it was built"},
@@ -100,6 +102,7 @@ bool TakeOption(CommandLine& cl, int name, const std::string& typed, const std::
     case 'L': cl.local = true; break;
     case 'h': cl.help = true; break;
     case 'V': cl.version = true; break;
+    case 'A': cl.activity_log = value; break;
     default: break;
   }
   return true;
@@ -134,7 +137,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   const int argc = static_cast<int>(copies.size());
   for (;;) {
     int long_index = -1;
-    const int name = getopt_long(argc, argv.data(), ":D:N:S:C:TM:Lh", long_options.data(), &long_index);
+    const int name = getopt_long(argc, argv.data(), ":D:N:S:C:TM:LhA:", long_options.data(), &long_index);
     if (name == -1) break;
     const std::string typed = AsTyped(name, long_index, argv[static_cast<std::size_t>(optind - 1)]);
     if (name == '?') {
@@ -152,6 +155,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   // (getopt_long has moved them all to the end).
   if (optind < argc) cl.config_path = argv[static_cast<std::size_t>(argc - 1)];
   return cl;
+}
+
+ConnectionField SplitConnectionField(const std::string& text) {
+  const std::size_t blank = text.find_first_of(" \t");
+  if (blank == std::string::npos) return {text, ""};
+  const std::size_t option = text.find_first_not_of(" \t", blank);
+  if (option == std::string::npos) return {text.substr(0, blank), ""};
+  if (Upper(text.substr(option, 4)) != "LOG=") return {text, ""};
+  return {text.substr(0, blank), text.substr(option + 4)};
+}
+
+const char* ConnectionWord(Connection connection) {
+  switch (connection) {
+    case Connection::Auto: return "auto";
+    case Connection::Stdio: return "stdio";
+    case Connection::Socket: return "socket";
+    case Connection::Connect: return "connect";
+    case Connection::Local: return "local";
+  }
+  return "auto";
 }
 
 std::optional<Connection> ConnectionFromText(const std::string& text) {

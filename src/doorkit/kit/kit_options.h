@@ -1,6 +1,6 @@
 // The kit's settings: its command line and the head of the configuration file.
 //
-//   vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] [-L] [config]
+//   vendaric [-D dropfile] [-N node] [-S socket] [-C port|path] [-T] [-M minutes] [-L] [-A logfile] [config]
 //
 // Read with libc's getopt_long, so it follows the conventions of every other
 // program: attached values (-D/bbs/node3, -N3), long forms (--node=3,
@@ -31,6 +31,8 @@ struct CommandLine {
   bool local = false;                  ///< -L: the sysop's own terminal, no drop file needed
   bool help = false;                   ///< -h or --help
   bool version = false;                ///< --version
+  /// -A or --log: the sysop's activity log; set but empty, none even if the head names one
+  std::optional<std::string> activity_log;
   std::string config_path = "vendaric.cfg";
   std::string error;                   ///< what was wrong with the command line, "" when nothing
 };
@@ -47,7 +49,20 @@ struct KitHead {
   Connection connection = Connection::Auto;
   int idle_minutes = 0;
   CharsetChoice charset = CharsetChoice::Cp437;
+  std::string activity_log;  ///< `LOG=FILE` after the connection word, "" for none
 };
+
+/// The head's connection field: its word and, after blanks, `LOG=FILE`
+/// naming the activity log (FILE is the rest of the field). Anything else
+/// after the word stays part of the word, so it is reported as unknown.
+struct ConnectionField {
+  std::string word;
+  std::string activity_log;
+};
+ConnectionField SplitConnectionField(const std::string& text);
+
+/// The connection's word as the head writes it, in lower case (for the activity log).
+const char* ConnectionWord(Connection connection);
 
 /// Readings of the head's words; case does not matter and an empty field reads
 /// as the default (AUTO, CP437). A word that is none of the known ones is

@@ -1,4 +1,4 @@
-// The hang-up signal handler, its flag and its self-pipe.
+// The hang-up signal handler, its flag, its self-pipe and the table of signals.
 #include "doorkit/line/hangup_signals.h"
 
 #include <fcntl.h>
@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <stdexcept>
-#include <system_error>
+
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/base/failure.h"
 
 namespace vendaric {
 
@@ -32,42 +35,84 @@ extern "C" void OnHangupSignal(int signal_number) {
   errno = saved_errno;
 }
 
+enum class Disposition {
+  Catch,           ///< always a hang-up
+  CatchUnlessIgnored,  ///< a hang-up, unless the board set it to be ignored
+  Ignore,          ///< the system call fails with its error instead
+};
+
+struct SignalRule {
+  int number;
+  Disposition disposition;
+};
+
+// SIGHUP and SIGTERM are how boards end a door. The others would kill the
+// door (SIGINT and SIGQUIT from a console, SIGUSR1/2 and the timers from a
+// board's scripts, SIGXCPU from a CPU limit, SIGPWR from init) or stop it and
+// hold the node (SIGTSTP, and SIGTTIN/SIGTTOU for a door on a terminal that is
+// not in the foreground): each ends the call as a hang-up does, terminal restored.
+constexpr SignalRule kRules[] = {
+    {SIGHUP, Disposition::Catch},
+    {SIGTERM, Disposition::Catch},
+    {SIGINT, Disposition::CatchUnlessIgnored},
+    {SIGQUIT, Disposition::CatchUnlessIgnored},
+    {SIGUSR1, Disposition::CatchUnlessIgnored},
+    {SIGUSR2, Disposition::CatchUnlessIgnored},
+    {SIGALRM, Disposition::CatchUnlessIgnored},
+    {SIGVTALRM, Disposition::CatchUnlessIgnored},
+    {SIGPROF, Disposition::CatchUnlessIgnored},
+    {SIGXCPU, Disposition::CatchUnlessIgnored},
+    {SIGPWR, Disposition::CatchUnlessIgnored},
+    {SIGTSTP, Disposition::CatchUnlessIgnored},
+    {SIGTTIN, Disposition::CatchUnlessIgnored},
+    {SIGTTOU, Disposition::CatchUnlessIgnored},
+    {SIGPIPE, Disposition::Ignore},
+    {SIGXFSZ, Disposition::Ignore},
+};
+static_assert(std::size(kRules) == HangupSignals::kSignalCount);
+
+struct sigaction CatchingAction() {
+  struct sigaction action {};
+  action.sa_handler = OnHangupSignal;
+  sigemptyset(&action.sa_mask);
+  for (const SignalRule& rule : kRules) {
+    if (rule.disposition != Disposition::Ignore) sigaddset(&action.sa_mask, rule.number);
+  }
+  // No SA_RESTART: a wait or write in progress returns EINTR, so the line sees
+  // the hang-up at once even where the self-pipe is not watched.
+  action.sa_flags = 0;
+  return action;
+}
+
+[[noreturn]] void FailSetUp(int error) { throw DoorFailure{ErrorNumberFromErrno(error)}; }
+
 }  // namespace
 
 HangupSignals::HangupSignals() {
   if (g_wake_write_fd != -1) throw std::logic_error("hang-up signals are already installed");
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::system_error(errno, std::generic_category(), "self-pipe");
-  }
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) FailSetUp(errno);
   wake_read_fd_ = fds[0];
   wake_write_fd_ = fds[1];
   g_hangup_signal = 0;
   g_wake_write_fd = wake_write_fd_;
 
-  struct sigaction action {};
-  action.sa_handler = OnHangupSignal;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGHUP);
-  sigaddset(&action.sa_mask, SIGTERM);
-  // No SA_RESTART: a wait or write in progress returns EINTR, so the line sees
-  // the hang-up at once even where the self-pipe is not watched.
-  action.sa_flags = 0;
+  const struct sigaction catching = CatchingAction();
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  struct {
-    int signal_number;
-    const struct sigaction* wanted;
-    struct sigaction* saved;
-  } const changes[] = {{SIGHUP, &action, &saved_hangup_},
-                       {SIGTERM, &action, &saved_terminate_},
-                       {SIGPIPE, &ignore, &saved_pipe_}};
-  for (const auto& change : changes) {
-    if (sigaction(change.signal_number, change.wanted, change.saved) != 0) {
+  for (const SignalRule& rule : kRules) {
+    struct sigaction& saved = saved_[installed_];
+    bool changed = sigaction(rule.number, nullptr, &saved) == 0;
+    if (changed) {
+      const bool keep = rule.disposition == Disposition::CatchUnlessIgnored && saved.sa_handler == SIG_IGN;
+      const struct sigaction& wanted = rule.disposition == Disposition::Ignore || keep ? ignore : catching;
+      changed = sigaction(rule.number, &wanted, nullptr) == 0;
+    }
+    if (!changed) {
       const int error = errno;
       Release();
-      throw std::system_error(error, std::generic_category(), "hang-up handlers");
+      FailSetUp(error);
     }
     ++installed_;
   }
@@ -78,10 +123,10 @@ HangupSignals::~HangupSignals() { Release(); }
 void HangupSignals::Release() {
   // Restore in reverse order, then detach the pipe before closing it so that a
   // late handler never writes to a descriptor number reused by someone else.
-  if (installed_ > 2) sigaction(SIGPIPE, &saved_pipe_, nullptr);
-  if (installed_ > 1) sigaction(SIGTERM, &saved_terminate_, nullptr);
-  if (installed_ > 0) sigaction(SIGHUP, &saved_hangup_, nullptr);
-  installed_ = 0;
+  while (installed_ > 0) {
+    --installed_;
+    sigaction(kRules[installed_].number, &saved_[installed_], nullptr);
+  }
   g_wake_write_fd = -1;
   g_hangup_signal = 0;
   if (wake_read_fd_ >= 0) close(wake_read_fd_);

@@ -66,6 +66,7 @@ struct DescriptorSetup {
   bool close_at_end = false;   ///< the descriptor is the line's own
   bool restore_flags = false;  ///< put the saved file status flags back at the end
   bool raw_mode = false;       ///< switch a terminal on in_fd to raw mode
+  Millis stall_limit = kOutputStallLimit;  ///< the longest a write may go without progress
 };
 
 class DescriptorLine : public Line {
@@ -76,6 +77,7 @@ class DescriptorLine : public Line {
       saved_flags_ = fcntl(setup_.in_fd, F_GETFL);
       if (saved_flags_ < 0) throw DoorFailure{kErrDeviceIo};
     }
+    if (!setup_.socket_out) out_flags_ = fcntl(setup_.out_fd, F_GETFL);
     if (setup_.raw_mode) raw_ = std::make_unique<RawModeGuard>(setup_.in_fd);
   }
 
@@ -119,23 +121,24 @@ class DescriptorLine : public Line {
     }
   }
 
-  void WriteAll(std::string_view bytes) override {
+  void WriteAll(std::string_view bytes, Millis limit) override {
     if (bytes.empty()) return;
     ++write_calls_;
     ThrowIfHungUp();
+    const Millis deadline = clock_.Now() + std::max(limit, Millis{0});
+    Millis last_progress = clock_.Now();
     while (!bytes.empty()) {
-      const ssize_t sent = setup_.socket_out ? send(setup_.out_fd, bytes.data(), bytes.size(),
-                                                    MSG_DONTWAIT | MSG_NOSIGNAL)
-                                             : write(setup_.out_fd, bytes.data(), bytes.size());
+      const ssize_t sent = SendSome(bytes);
       if (sent > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(sent));
+        last_progress = clock_.Now();
         continue;
       }
       const int error = sent == 0 ? EAGAIN : errno;
       if (error == EINTR) {
         ThrowIfHungUp();
       } else if (error == EAGAIN || error == EWOULDBLOCK) {
-        WaitWritable();
+        WaitWritable(std::min(deadline, last_progress + setup_.stall_limit));
       } else if (IsHangupErrno(error)) {
         throw CarrierLost{};
       } else {
@@ -147,15 +150,37 @@ class DescriptorLine : public Line {
   long WriteCalls() const override { return write_calls_; }
 
  private:
-  void WaitWritable() {
+  // One write that never blocks. A socket takes per-call flags; any other
+  // descriptor (a pty, a pipe) is non-blocking for the one write() only,
+  // because its file status flags are shared with the board (and often with
+  // standard input).
+  ssize_t SendSome(std::string_view bytes) {
+    if (setup_.socket_out) {
+      return send(setup_.out_fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    const bool toggle = out_flags_ >= 0 && (out_flags_ & O_NONBLOCK) == 0;
+    if (toggle) fcntl(setup_.out_fd, F_SETFL, out_flags_ | O_NONBLOCK);
+    const ssize_t sent = write(setup_.out_fd, bytes.data(), bytes.size());
+    const int error = errno;
+    if (toggle) fcntl(setup_.out_fd, F_SETFL, out_flags_);
+    errno = error;
+    return sent;
+  }
+
+  // Waits for room to write until `until`; a caller who has not made room by
+  // then has gone, or the call's time is up: either way the call ends.
+  void WaitWritable(Millis until) {
     for (;;) {
+      const Millis left = until - clock_.Now();
+      if (left <= Millis{0}) throw CarrierLost{};
       pollfd fds[2] = {{setup_.out_fd, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-      const int ready = poll(fds, wake_fd_ >= 0 ? 2 : 1, -1);
+      const int ready = poll(fds, wake_fd_ >= 0 ? 2 : 1, PollMillis(left));
       if (ready < 0) {
         if (errno != EINTR) throw DoorFailure{kErrDeviceIo};
         ThrowIfHungUp();
         continue;
       }
+      if (ready == 0) continue;
       if (fds[1].revents != 0) throw CarrierLost{};
       const short events = fds[0].revents;
       if (events & POLLOUT) return;
@@ -166,6 +191,7 @@ class DescriptorLine : public Line {
   DescriptorSetup setup_;
   int wake_fd_;
   int saved_flags_ = 0;
+  int out_flags_ = -1;  ///< the output's own file status flags (not a socket)
   std::unique_ptr<RawModeGuard> raw_;
   long write_calls_ = 0;
   SystemClock clock_;
@@ -204,14 +230,24 @@ int PortNumber(const std::string& text) {
   return port <= 65535 ? port : 0;
 }
 
+/// True when `fd` is open on the null device.
+bool IsDevNull(int fd) {
+  struct stat null_device {}, status {};
+  return stat("/dev/null", &null_device) == 0 && S_ISCHR(null_device.st_mode) &&
+         fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == null_device.st_rdev;
+}
+
 }  // namespace
 
 std::unique_ptr<Line> OpenStdioLine(const HangupSignals* hangups) {
+  if (IsDevNull(STDIN_FILENO) || IsDevNull(STDOUT_FILENO)) throw DoorFailure{kErrDeviceIo};
   return OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO, hangups);
 }
 
-std::unique_ptr<Line> OpenDescriptorLine(int in_fd, int out_fd, const HangupSignals* hangups) {
+std::unique_ptr<Line> OpenDescriptorLine(int in_fd, int out_fd, const HangupSignals* hangups,
+                                         Millis stall_limit) {
   DescriptorSetup setup;
+  setup.stall_limit = stall_limit;
   setup.in_fd = in_fd;
   setup.out_fd = out_fd;
   setup.socket_in = IsOpenSocket(in_fd);
@@ -225,8 +261,9 @@ bool IsOpenSocket(int fd) {
   return fd >= 0 && fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
-std::unique_ptr<Line> OpenSocketLine(int fd, const HangupSignals* hangups) {
+std::unique_ptr<Line> OpenSocketLine(int fd, const HangupSignals* hangups, Millis stall_limit) {
   DescriptorSetup setup;
+  setup.stall_limit = stall_limit;
   setup.in_fd = fd;
   setup.out_fd = fd;
   setup.socket_in = setup.socket_out = true;

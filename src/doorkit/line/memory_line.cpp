@@ -43,7 +43,7 @@ std::size_t MemoryLine::Read(char* buffer, std::size_t size, Millis timeout) {
   return count;
 }
 
-void MemoryLine::WriteAll(std::string_view bytes) {
+void MemoryLine::WriteAll(std::string_view bytes, Millis) {
   if (bytes.empty()) return;
   if (hung_up_) throw CarrierLost{};
   if (fail_writes_) throw DoorFailure{kErrDeviceIo};

@@ -36,7 +36,7 @@ class MemoryLine : public Line {
   /// advancing the clock by the delay; with nothing due within `timeout` it
   /// advances the clock by `timeout` and returns 0, so nothing ever sleeps.
   std::size_t Read(char* buffer, std::size_t size, Millis timeout) override;
-  void WriteAll(std::string_view bytes) override;
+  void WriteAll(std::string_view bytes, Millis limit = kNoWriteLimit) override;
   long WriteCalls() const override { return static_cast<long>(writes_.size()); }
 
  private:

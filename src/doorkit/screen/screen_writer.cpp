@@ -134,7 +134,12 @@ class ScreenWriter::FileReader {
   // Handles the escape at `start`; returns the index after it.
   std::size_t Escape(std::string_view bytes, std::size_t start) {
     if (start + 1 >= bytes.size()) return bytes.size();  // unfinished: dropped
-    if (bytes[start + 1] != '[') {
+    // Only a printable ASCII byte can follow ESC. Before any other (a control
+    // byte, or a high byte, which would go out to a UTF-8 caller as invalid
+    // UTF-8) the ESC is dropped and the byte read as text.
+    const auto next = static_cast<unsigned char>(bytes[start + 1]);
+    if (next < 0x20 || next > 0x7E) return start + 1;
+    if (next != '[') {
       Unfollowed(bytes.substr(start, 2));
       return start + 2;
     }

@@ -46,7 +46,9 @@ class ScreenWriter {
   /// SGR 0 1 5 7 22 25 27 30-37 39 40-47 49) are followed in the model; other
   /// control bytes are glyphs. A code that is not followed goes to an ANSI
   /// caller raw and leaves the caller's screen unknown until the next Clear;
-  /// a plain caller never gets it. An unfinished code at the end is dropped.
+  /// a plain caller never gets it. An unfinished code at the end is dropped,
+  /// and so is an ESC before a byte that cannot follow it (a control or a
+  /// high byte), which is then read as text: only ASCII codes pass raw.
   void ShowFileBytes(std::string_view bytes);
 
   int Row() const { return model_.Row(); }

@@ -203,6 +203,17 @@ std::vector<DropCase> DropCases() {
        ada},
       {"DOOR.SYS padded lines", F::DoorSys,
        Joined(With(kDoorSys, {{4, "  3 "}, {10, "  Ada Lovelace  "}, {18, "   2700"}})), ada},
+      // Texts keep printable characters only: escapes, BEL, CR, BS and DEL
+      // would act on the caller's screen and sit in the order log.
+      {"DOOR.SYS control bytes in the name, phone and alias are dropped", F::DoorSys,
+       Joined(With(kDoorSys, {{10, "\x1b[2J\x07" "Ada\tLove\x08\x7flace\r"},
+                              {12, "555-\x1b[1m201-3344\x1b"},
+                              {36, "Count\x1b]0;owned\x07" "ess\xff"}})),
+       ada_with([](Seen& s) {
+         s.real_name = "[2JAda Lovelace";
+         s.alias = "Count]0;ownedess";
+         s.phone = "555-[1m201-3344";
+       })},
       {"DOOR.SYS huge conference line is cut, later lines still read", F::DoorSys,
        Joined(With(kDoorSys, {{23, std::string(200000, '1')}})), ada},
       {"DOOR.SYS 1988 form: line 5 Y is 19200 when line 2 is no rate", F::DoorSys,
@@ -300,6 +311,10 @@ std::vector<DropCase> DropCases() {
        F::DorInfo,
        Joined(With(kDorInfo, {{8, ""}, {10, "0"}, {12, "-5"}})),
        {"GRACE", "GRACE", "", 0, false, 0, -1, false, 19200}},
+      {"DORINFO control bytes in the names are dropped, the CP437 letters kept",
+       F::DorInfo,
+       Joined(With(kDorInfo, {{7, "GR\x1b" "ACE"}, {8, "HOPP\x82R\x0c"}})),
+       {"GRACE HOPP\x82R", "GRACE HOPP\x82R", "", 2520, true, 0, -1, false, 19200}},
       {"DORINFO stops after the first name",
        F::DorInfo,
        Joined(Cut(kDorInfo, 7)),
@@ -347,6 +362,11 @@ std::vector<DropCase> DropCases() {
        F::PcBoardSys,
        PcBoard{.size = 256}.Bytes(),
        {"GRACE HOPPER", "GRACE HOPPER", "", 2400, true, 3, -1, false, 14400}},
+      {"PCBOARD.SYS control bytes in the name and USERS.SYS phone are dropped",
+       F::PcBoardSys,
+       PcBoard{.name = "GRACE\x1b[5m HOPPER\x07"}.Bytes(),
+       {"GRACE[5m HOPPER", "GRACE[5m HOPPER", "703-555-0142", 2400, true, 3, -1, false, 14400},
+       UsersSys("GRACE[5m HOPPER", "", "703-\x08" "555-0142\x7f")},
       {"PCBOARD.SYS node as an ASCII digit",
        F::PcBoardSys,
        PcBoard{.node = '7'}.Bytes(),

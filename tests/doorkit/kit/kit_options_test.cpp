@@ -175,6 +175,40 @@ TEST(KitHead, WordsThatAreNoneOfTheKnownOnes) {
   }
 }
 
+TEST(CommandLine, TheActivityLogByEitherNameAndEmptyForNone) {
+  EXPECT_EQ(ParseCommandLine({"-A", "logs/door.log", "shop.cfg"}).activity_log, "logs/door.log");
+  EXPECT_EQ(ParseCommandLine({"--log", "door.log"}).activity_log, "door.log");
+  const auto none = ParseCommandLine({"--log", "", "shop.cfg"});
+  ASSERT_TRUE(none.activity_log.has_value());
+  EXPECT_EQ(*none.activity_log, "");
+  EXPECT_EQ(none.config_path, "shop.cfg");
+  EXPECT_FALSE(ParseCommandLine({"shop.cfg"}).activity_log.has_value());
+  EXPECT_NE(ParseCommandLine({"-A"}).error, "");
+}
+
+TEST(KitHead, TheConnectionFieldMayNameTheActivityLog) {
+  struct Case {
+    std::string field, word, log;
+  };
+  const Case cases[] = {
+      {"AUTO", "AUTO", ""},
+      {"", "", ""},
+      {"STDIO LOG=door.log", "STDIO", "door.log"},
+      {"local  log=/var/log/bbs/vendaric activity.log", "local", "/var/log/bbs/vendaric activity.log"},
+      {"AUTO\tLOG=a.log", "AUTO", "a.log"},
+      {"AUTO ", "AUTO", ""},
+      // Anything else after the word keeps the field one unknown word, reported as such.
+      {"AUTO LOGFILE=a.log", "AUTO LOGFILE=a.log", ""},
+      {"AUTO extra", "AUTO extra", ""},
+  };
+  for (const auto& c : cases) {
+    const ConnectionField field = SplitConnectionField(c.field);
+    EXPECT_EQ(field.word, c.word) << c.field;
+    EXPECT_EQ(field.activity_log, c.log) << c.field;
+  }
+  EXPECT_FALSE(ConnectionFromText(SplitConnectionField("AUTO extra").word).has_value());
+}
+
 TEST(ColourCodes, TextWithoutCodesStandsAsItIs) {
   for (const char* text : {"Ordering Section          ", "Quit     ", "50% off | today", "me@example",
                            "@X", "@XZZ sale", "|99 bottles", "|2", ""}) {

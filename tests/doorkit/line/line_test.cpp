@@ -247,6 +247,105 @@ TEST(SocketLine, LargeWriteThroughANonBlockingSocketArrivesWhole) {
   EXPECT_TRUE(received == big) << "received " << received.size() << " of " << big.size();
 }
 
+// ---- Write deadlines: a caller who never reads ----------------------------
+
+enum class Transport { Socket, Pty, Pipe };
+
+/// A line whose caller's end is held open and never read.
+struct UnreadLine {
+  Fd caller, door;
+  int out_fd = -1;
+  std::unique_ptr<Line> line;
+};
+
+UnreadLine OpenUnreadLine(Transport transport, Millis stall) {
+  switch (transport) {
+    case Transport::Socket: {
+      Pair sockets = MakeSocketPair();
+      const int door = sockets.a.get();
+      return UnreadLine{std::move(sockets.b), std::move(sockets.a), door,
+                        OpenSocketLine(dup(door), nullptr, stall)};
+    }
+    case Transport::Pty: {
+      Pty pty = OpenCookedPty();
+      const int door = pty.slave.get();
+      return UnreadLine{std::move(pty.master), std::move(pty.slave), door,
+                        OpenDescriptorLine(door, door, nullptr, stall)};
+    }
+    case Transport::Pipe:
+      break;
+  }
+  // The door's input is the read end of its own output pipe, never read either.
+  Pair out = MakePipe();
+  const int door = out.b.get();
+  auto line = OpenDescriptorLine(out.a.get(), door, nullptr, stall);
+  return UnreadLine{std::move(out.a), std::move(out.b), door, std::move(line)};
+}
+
+struct WriteDeadlineCase {
+  const char* name;
+  Transport transport;
+  Millis stall;  ///< the line's stall limit
+  Millis limit;  ///< the call's time left, handed to the write
+  Millis ends;   ///< when the write must give up
+};
+
+void PrintTo(const WriteDeadlineCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteDeadlineTest : public ::testing::TestWithParam<WriteDeadlineCase> {};
+
+// A write to a caller who takes nothing ends as a hang-up at the earlier of
+// the stall limit and the call's time left, on every kind of line, and a pty
+// or pipe is left blocking as the board handed it over.
+TEST_P(WriteDeadlineTest, AWriteNobodyTakesEndsAsAHangUpInTime) {
+  const WriteDeadlineCase& c = GetParam();
+  UnreadLine u = OpenUnreadLine(c.transport, c.stall);
+  const int flags_before = fcntl(u.out_fd, F_GETFL);
+  const std::string screenfuls(4 << 20, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(u.line->WriteAll(screenfuls, c.limit), CarrierLost);
+  const auto took = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(took, c.ends);
+  EXPECT_LT(took, c.ends + kGenerousWait) << "the write outlived its deadline";
+  EXPECT_EQ(fcntl(u.out_fd, F_GETFL), flags_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WriteDeadlineTest,
+    ::testing::Values(
+        WriteDeadlineCase{"SocketPeerNeverReadsStalls", Transport::Socket, 300ms, kNoWriteLimit, 300ms},
+        WriteDeadlineCase{"PtyNobodyReadsStalls", Transport::Pty, 300ms, kNoWriteLimit, 300ms},
+        WriteDeadlineCase{"PipeNobodyReadsStalls", Transport::Pipe, 300ms, kNoWriteLimit, 300ms},
+        WriteDeadlineCase{"SocketCallTimeEndsFirst", Transport::Socket, kOutputStallLimit, 400ms, 400ms},
+        WriteDeadlineCase{"PtyCallTimeEndsFirst", Transport::Pty, kOutputStallLimit, 400ms, 400ms},
+        WriteDeadlineCase{"CallTimeAlreadyUp", Transport::Socket, kOutputStallLimit, -5ms, 0ms}),
+    [](const ::testing::TestParamInfo<WriteDeadlineCase>& info) { return std::string(info.param.name); });
+
+// The stall limit is about progress, not the length of a write: a slow caller
+// who keeps taking bytes gets all of a write that lasts several stall limits.
+TEST(WriteDeadline, ASlowCallerWhoKeepsReadingGetsTheWholeWrite) {
+  Pair sockets = MakeSocketPair();
+  auto line = OpenSocketLine(dup(sockets.a.get()), nullptr, 400ms);
+  const std::string big(1 << 20, 'y');
+  std::size_t received = 0;
+  std::thread caller([&] {
+    char buffer[16384];
+    while (received < big.size()) {
+      std::this_thread::sleep_for(20ms);
+      pollfd p{sockets.b.get(), POLLIN, 0};
+      if (poll(&p, 1, 2000) != 1) break;  // the writer gave up
+      const ssize_t n = read(sockets.b.get(), buffer, sizeof buffer);
+      if (n <= 0) break;
+      received += static_cast<std::size_t>(n);
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NO_THROW(line->WriteAll(big));
+  caller.join();
+  EXPECT_EQ(received, big.size());
+  EXPECT_GT(std::chrono::steady_clock::now() - start, 800ms) << "the caller was not slow enough to show it";
+}
+
 TEST(IsOpenSocket, TrustsOnlyAnOpenSocket) {
   Pair sockets = MakeSocketPair();
   Pair pipe_ends = MakePipe();
@@ -373,9 +472,14 @@ TEST(HangupSignals, OneAtATimeAndThePreviousDispositionsComeBack) {
   struct sigaction old_hup {};
   struct sigaction old_term {};
   struct sigaction old_pipe {};
+  struct sigaction old_int {};
+  struct sigaction old_quit {};
   ASSERT_EQ(sigaction(SIGHUP, &custom, &old_hup), 0);
   ASSERT_EQ(sigaction(SIGTERM, &ignore, &old_term), 0);
   ASSERT_EQ(sigaction(SIGPIPE, &defaults, &old_pipe), 0);
+  // A board that ignores SIGINT keeps it ignored; SIGQUIT at its default is caught.
+  ASSERT_EQ(sigaction(SIGINT, &ignore, &old_int), 0);
+  ASSERT_EQ(sigaction(SIGQUIT, &defaults, &old_quit), 0);
 
   auto handler_of = [](int s) {
     struct sigaction now {};
@@ -386,16 +490,25 @@ TEST(HangupSignals, OneAtATimeAndThePreviousDispositionsComeBack) {
     HangupSignals hangups;
     EXPECT_THROW(HangupSignals second, std::logic_error);
     EXPECT_EQ(handler_of(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(handler_of(SIGXFSZ), SIG_IGN);
     EXPECT_NE(handler_of(SIGHUP), IgnoreForTest);
+    EXPECT_NE(handler_of(SIGTERM), SIG_IGN) << "a board's hang-up signal is always caught";
+    EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
+    EXPECT_EQ(handler_of(SIGQUIT), handler_of(SIGHUP));
   }
   EXPECT_EQ(handler_of(SIGHUP), IgnoreForTest);
   EXPECT_EQ(handler_of(SIGTERM), SIG_IGN);
   EXPECT_EQ(handler_of(SIGPIPE), SIG_DFL);
+  EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
+  EXPECT_EQ(handler_of(SIGQUIT), SIG_DFL);
+  EXPECT_EQ(handler_of(SIGXFSZ), SIG_DFL);
   HangupSignals again;  // the slot is free once the first is gone
 
   sigaction(SIGHUP, &old_hup, nullptr);
   sigaction(SIGTERM, &old_term, nullptr);
   sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
 }
 
 TEST(MemoryLine, ScriptedChunksArriveOnTheFakeClockWithoutSleeping) {

@@ -1,0 +1,62 @@
+// The sysop's activity log: one line for each thing worth knowing about a
+// call (it started, an order was saved, a file was missing, the caller hung
+// up, the door ended), with the date, the time and the node. The layers that
+// know an event hand it to an ActivitySink; the file behind it is shared by
+// every node of the board, so each line is appended whole under a lock.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "doorkit/base/clock.h"
+
+namespace vendaric {
+
+/// Where events go. The door's layers know only this.
+class ActivitySink {
+ public:
+  virtual ~ActivitySink() = default;
+  /// One event in the sysop's words, without date, time or node. Never a
+  /// caller's answer: nothing a caller types goes into an event.
+  virtual void Record(std::string_view event) = 0;
+};
+
+/// The sink when no activity log is named: events go nowhere.
+class NoActivity : public ActivitySink {
+ public:
+  void Record(std::string_view) override {}
+};
+
+/// One line of the log: `YYYY-MM-DD HH:MM:SS node N event` and LF. Control
+/// bytes in the event become '?', so an event is always exactly one line.
+std::string ActivityLine(const LocalDateTime& when, int node, std::string_view event);
+
+/// A text from outside (a caller's name, a file name) in double quotes, its
+/// own quotes and control bytes made harmless.
+std::string Quoted(std::string_view text);
+
+/// The activity log file, open for appending from the start of the call to its end.
+class ActivityLog : public ActivitySink {
+ public:
+  /// Opens the file for appending, creating it with mode 0600; only a plain
+  /// file serves. Returns nothing, with `error` set, when it cannot be used.
+  static std::unique_ptr<ActivityLog> Open(const std::string& path, Clock& clock, std::string& error);
+  ~ActivityLog() override;
+  ActivityLog(const ActivityLog&) = delete;
+  ActivityLog& operator=(const ActivityLog&) = delete;
+
+  /// The node the lines name; 0 until the drop file or the command line says.
+  void SetNode(int node) { node_ = node; }
+  /// Appends the event's line in one write while holding the file's lock. A
+  /// log that cannot be written never ends the call: the line is lost.
+  void Record(std::string_view event) override;
+
+ private:
+  ActivityLog(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
+  int fd_;
+  Clock& clock_;
+  int node_ = 0;
+};
+
+}  // namespace vendaric

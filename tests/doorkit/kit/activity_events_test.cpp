@@ -1,0 +1,158 @@
+// The events of whole calls on the real kit (in-memory line, fake clock), as
+// the activity log holds them: how the call started, what happened in it and
+// how it ended, each from the layer that knows it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/caller_view.h"
+#include "support/kit_session.h"
+
+namespace vendaric {
+namespace {
+
+using Events = std::vector<std::string>;
+
+const std::regex kStamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node (\d+) (.*)$)");
+
+// The events of the log, in order, without their stamps; a line that is not
+// a well-formed event comes back whole, marked, so the comparison shows it.
+Events EventsOf(const std::string& log, int node) {
+  Events events;
+  std::size_t start = 0;
+  for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = log.substr(start, end - start);
+    std::smatch m;
+    if (!std::regex_match(line, m, kStamp) || std::stoi(m[1]) != node) {
+      events.push_back("MALFORMED: " + line);
+      continue;
+    }
+    events.push_back(m[2]);
+  }
+  if (start != log.size()) events.push_back("CUT: " + log.substr(start));
+  return events;
+}
+
+const std::string kStarted = "started: caller \"Sysop\", drop file none, connection local, CP437";
+const Events kOrderAnswers = {"Ada Lovelace\r", "555-0100\r", "12 Main Street\r", "1 x mug\r",
+                              "4111-1111-1111-1111\r", "12/27\r"};
+
+struct Chunk {
+  std::string bytes;
+  Millis delay{0};
+};
+
+struct EventCase {
+  const char* what;
+  std::vector<std::string> options;  ///< before the configuration
+  std::vector<Chunk> keys;
+  Events events;
+};
+
+Events Then(Events first, const Events& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
+std::vector<Chunk> Keys(const Events& keys) {
+  std::vector<Chunk> chunks;
+  for (const auto& k : keys) chunks.push_back({k});
+  return chunks;
+}
+
+class ActivityEvents : public testing::Test {
+ protected:
+  // Runs one call on a copy of the shop with the log on the command line and
+  // returns the log's events.
+  Events Call(const EventCase& c) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-A", shop_.Path("activity.log"), shop_.Config()});
+    KitSession session(args);
+    for (const auto& chunk : c.keys) session.Line().AddInput(chunk.bytes, chunk.delay);
+    session.Run();
+    return EventsOf(shop_.Read("activity.log"), 0);
+  }
+  ShopCopy shop_{"CP437"};
+};
+
+TEST_F(ActivityEvents, EachWayACallGoesLeavesItsEvents) {
+  const std::string ended_call = "ended: the call ended, after 0h00m00s";
+  const EventCase cases[] = {
+      {"the caller leaves by the support screen", {"-L"}, {{" "}, {"Q"}, {" ", Millis(5000)}},
+       {kStarted, "ended: the caller left, after 0h00m05s"}},
+      {"the caller hangs up at the main menu", {"-L"}, Keys({" "}),
+       {kStarted, "hang-up: the caller's line closed", ended_call}},
+      {"the call's time runs out", {"-L", "-M", "1"}, {{" ", Millis(120'000)}},
+       {kStarted, "time-out: the caller's time is used up", "ended: the call ended, after 0h01m00s"}},
+      {"the caller presses no key for the head's idle minutes", {"-L"}, {{" ", Millis(20 * 60'000)}},
+       {kStarted, "idle end: no key pressed for 10 minutes", "ended: the call ended, after 0h10m00s"}},
+      {"an order aborted", {"-L"}, Keys(Then(Then({" ", "1", "y\r"}, kOrderAnswers), {"n\r"})),
+       {kStarted, "order aborted: the caller did not save it", "hang-up: the caller's line closed",
+        ended_call}},
+      {"a hang-up in the order form", {"-L"}, Keys({" ", "1", "y\r", "Ada\r"}),
+       {kStarted, "hang-up: the caller's line closed", "order not saved: the door ended in the order form",
+        ended_call}},
+  };
+  for (const auto& c : cases) {
+    ::unlink(shop_.Path("activity.log").c_str());
+    EXPECT_EQ(Call(c), c.events) << c.what;
+  }
+}
+
+TEST_F(ActivityEvents, AnItemFileThatIsMissingIsNamedWithTheSystemsWords) {
+  shop_.Remove("items/mug.txt");
+  const Events events = Call({"", {"-L"}, Keys({" ", "G", "B", " "}), {}});
+  ASSERT_EQ(events.size(), 4u) << testing::PrintToString(events);
+  EXPECT_EQ(events[1], "file not available: " + shop_.Path("items/mug.txt") + ": No such file or directory");
+  EXPECT_EQ(events[2], "hang-up: the caller's line closed");
+}
+
+// Another node holds the order log's lock through every retry: the wait, the
+// failure report with its file and the system's words, and the end.
+TEST_F(ActivityEvents, AnOrderLogLockedTooLongIsAWaitAndThenAFailureReport) {
+  const std::string log = shop_.Path("orders.log");
+  shop_.Write("orders.log", "");
+  ASSERT_EQ(::chmod(log.c_str(), 0600), 0);
+  const int held = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  // The caller stays on the line through the trap's retries.
+  std::vector<Chunk> keys = Keys(Then(Then({" ", "1", "y\r"}, kOrderAnswers), {"y\r"}));
+  keys.push_back({" ", Millis(10 * 60'000)});
+  const Events events = Call({"", {"-L"}, keys, {}});
+  ::close(held);
+  ASSERT_EQ(events.size(), 5u) << testing::PrintToString(events);
+  EXPECT_EQ(events[1], "waiting for the order log: another node holds its lock");
+  EXPECT_EQ(events[2].rfind("failure report: error 70 in line 9795, ", 0), 0u) << events[2];
+  EXPECT_EQ(events[3], "order not saved: the door ended in the order form");
+  EXPECT_EQ(events[4].rfind("ended: failure report, exit status 70, after 0h02m", 0), 0u) << events[4];
+  // No answer, and so no card number, ever reaches the activity log.
+  EXPECT_EQ(shop_.Read("activity.log").find("4111"), std::string::npos);
+}
+
+TEST_F(ActivityEvents, AnEmptyLogNameOnTheCommandLineOverridesTheHead) {
+  std::string config = shop_.Read("vendaric.cfg");
+  config.replace(config.find("AUTO"), 4, "AUTO LOG=head.log");
+  shop_.Write("vendaric.cfg", config);
+  {
+    KitSession session({"-L", shop_.Config()});
+    session.Keys({" "});
+    session.Run();
+  }
+  EXPECT_EQ(EventsOf(shop_.Read("head.log"), 0).front(), kStarted);
+  ::unlink(shop_.Path("head.log").c_str());
+  {
+    KitSession session({"-L", "--log", "", shop_.Config()});
+    session.Keys({" "});
+    session.Run();
+  }
+  EXPECT_EQ(::access(shop_.Path("head.log").c_str(), F_OK), -1);
+}
+
+}  // namespace
+}  // namespace vendaric

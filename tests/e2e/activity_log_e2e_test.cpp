@@ -1,0 +1,136 @@
+// The sysop's activity log end to end: the built door in a pty on a copy of
+// the example shop, a whole call with an order, and nodes that share a log.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/caller_view.h"
+
+namespace vendaric {
+namespace {
+
+using std::chrono::milliseconds;
+
+struct LogLine {
+  int node;
+  std::string event;
+};
+
+// Every line of the log with its node; a line that is no well-formed event
+// fails the test where it stands.
+std::vector<LogLine> LinesOf(const std::string& log) {
+  static const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node (\d+) (.*)$)");
+  std::vector<LogLine> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = log.substr(start, end - start);
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(line, m, stamp)) << "not an event line: " << line;
+    if (m.size() == 3) lines.push_back({std::stoi(m[1]), m[2]});
+  }
+  EXPECT_EQ(start, log.size()) << "the log ends in a cut line";
+  return lines;
+}
+
+struct Step {
+  std::string wait_for;
+  std::string keys;
+};
+
+// The door's question and the caller's answer, one after another.
+const Step kOrderCall[] = {
+    {"Press any key to continue...", " "},
+    {"Ordering Section", "1"},
+    {"Do you want to continue [y/N]?", "y\r"},
+    {"Your full name for shipping:", "Ada Lovelace\r"},
+    {"Daytime telephone number:", "555-0100\r"},
+    {"Shipping address", "12 Main Street, Springfield\r"},
+    {"Catalogue items and quantities you want:", "1 x Heron Coffee Mug\r"},
+    {"Card number", "4111-1111-1111-1111\r"},
+    {"Card expiry date:", "12/27\r"},
+    {"Do you want to save your answers [y/N]??", "y\r"},
+    {"Thank you for your order!", " "},
+    {"Gifts & Shirts", "Q"},
+    {"Lanternfish Software", " "},
+};
+
+TEST(ActivityLogEndToEnd, AWholeCallWithAnOrderSavedIsStartedSavedAndEnded) {
+  ShopCopy shop("CP437");
+  const std::string log = shop.Path("activity.log");
+  PtyCaller caller({"-L", "-A", log, shop.Config()}, shop.Folder());
+  for (const Step& step : kOrderCall) {
+    ASSERT_TRUE(caller.WaitForText(step.wait_for)) << step.wait_for << "\n" << Dump(caller.Screen());
+    caller.Send(step.keys);
+  }
+  ASSERT_EQ(caller.Pty().WaitExit(milliseconds(15000)), 0);
+
+  const std::string text = shop.Read("activity.log");
+  const auto lines = LinesOf(text);
+  ASSERT_EQ(lines.size(), 3u) << text;
+  EXPECT_EQ(lines[0].event, "started: caller \"Sysop\", drop file none, connection local, CP437");
+  EXPECT_EQ(lines[1].event, "order saved: 6 answers in orders.log");
+  EXPECT_TRUE(std::regex_match(lines[2].event, std::regex(R"(ended: the caller left, after 0h00m\d\ds)")))
+      << lines[2].event;
+  for (const auto& line : lines) EXPECT_EQ(line.node, 0);
+  // The order log has the card number; the activity log never does.
+  EXPECT_NE(shop.Read("orders.log").find("4111-1111-1111-1111"), std::string::npos);
+  EXPECT_EQ(text.find("4111"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Four nodes of a board start at once on one shop whose head names the log;
+// each caller looks at the main menu and hangs up. Every line is whole, and
+// each node's lines stand in the order of its call.
+TEST(ActivityLogEndToEnd, NodesSharingTheLogEachLeaveTheirWholeLines) {
+  ShopCopy shop("CP437");
+  std::string config = shop.Read("vendaric.cfg");
+  config.replace(config.find("AUTO"), 4, "AUTO LOG=logs/activity.log");
+  shop.Write("vendaric.cfg", config);
+  ASSERT_EQ(mkdir(shop.Path("logs").c_str(), 0700), 0);
+
+  constexpr int kNodes = 4;
+  std::vector<std::unique_ptr<PtyCaller>> callers;
+  for (int node = 1; node <= kNodes; ++node) {
+    std::string door_sys = SampleDoorSys("Caller " + std::to_string(node), "555-010" + std::to_string(node), 30);
+    // Line 4 of DOOR.SYS is the node.
+    const std::string node_line = "\r\n8\r\n1\r\n";
+    door_sys.replace(door_sys.find(node_line), node_line.size(), "\r\n8\r\n" + std::to_string(node) + "\r\n");
+    const std::string drop = "node" + std::to_string(node) + "/DOOR.SYS";
+    ASSERT_EQ(mkdir(shop.Path("node" + std::to_string(node)).c_str(), 0700), 0);
+    shop.Write(drop, door_sys);
+    callers.push_back(std::make_unique<PtyCaller>(std::vector<std::string>{"-D", shop.Path(drop), shop.Config()},
+                                                  shop.Folder()));
+  }
+  for (auto& caller : callers) {
+    ASSERT_TRUE(caller->WaitForText("Press any key to continue...")) << Dump(caller->Screen());
+    caller->Send(" ");
+  }
+  for (auto& caller : callers) {
+    ASSERT_TRUE(caller->WaitForText("Gifts & Shirts")) << Dump(caller->Screen());
+    caller->Pty().HangUp();
+  }
+  for (auto& caller : callers) EXPECT_EQ(caller->Pty().WaitExit(milliseconds(15000)), 0);
+
+  const auto lines = LinesOf(shop.Read("logs/activity.log"));
+  ASSERT_EQ(lines.size(), 3u * kNodes);
+  for (int node = 1; node <= kNodes; ++node) {
+    std::vector<std::string> events;
+    for (const auto& line : lines) {
+      if (line.node == node) events.push_back(line.event);
+    }
+    ASSERT_EQ(events.size(), 3u) << "node " << node;
+    EXPECT_EQ(events[0], "started: caller \"Caller " + std::to_string(node) + "\", drop file " +
+                             shop.Path("node" + std::to_string(node) + "/DOOR.SYS") + ", connection auto, CP437");
+    EXPECT_EQ(events[1], "hang-up: the caller's line closed");
+    EXPECT_EQ(events[2].rfind("ended: the call ended, after ", 0), 0u) << events[2];
+  }
+}
+
+}  // namespace
+}  // namespace vendaric
