@@ -284,6 +284,10 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
   }
   data_ += data;
   screen_->Feed(data);
+  if (answers_from_screen_) {
+    Send(screen_->TakeAnswers());
+    return;
+  }
   // Answer every cursor question once, as the terminal the session plays.
   for (auto at = data_.find("\x1b[6n", probe_scan_); at != std::string::npos;
        at = data_.find("\x1b[6n", at + 1)) {
