@@ -217,6 +217,9 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"an item file saved in UTF-8",
        [](const TempFolder& f, std::string&) { f.Write("items/modem-2400.txt", "Caf\xC3\xA9 modem\r\n"); },
        {{30, "is saved in UTF-8; the door shows its bytes as code page 437, so the caller sees \"Caf\xE2\x94\x9C\xE2\x8C\x90 modem\""}}},
+      {"an activity log in a folder that does not exist",
+       [](const TempFolder&, std::string& t) { Set(t, 2, "AUTO LOG=logs/vendaric.log"); },
+       {{2, "connection: the activity log's folder"}}},
       {"a line missing from the department list",
        [](const TempFolder&, std::string& t) { Set(t, 9, ""); },
        {{10, "department A, switch: reads \"Disks & Storage\""},
@@ -246,6 +249,16 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenConfiguration, testing::Range<std::size_t>
                          [](const testing::TestParamInfo<std::size_t>& info) {
                            return CaseName(info.param, BrokenCases()[info.param].what);
                          });
+
+// The activity log after the connection word is the kit's, not a misspelt word.
+TEST(CheckConfiguration, AnActivityLogInTheHeadIsClean) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "auto  LOG=activity.log"));
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_EQ(report.Status(), 0) << Listing(report);
+  EXPECT_NE(Listing(report).find("(activity log \"activity.log\")"), std::string::npos);
+}
 
 // Folders and files that refuse the door's user; root may write anywhere.
 TEST(CheckConfiguration, OrderLogFolderTheDoorCannotWrite) {
