@@ -85,7 +85,9 @@ struct DoorLaunch {
   int child_fd = 5;
 };
 
-/// The built door's path.
+/// The built door's path, or the program VENDARIC_DOOR names: CI runs a
+/// scripted order on the door installed from the .deb, and on the ARM
+/// build through a wrapper that starts it under qemu.
 std::string DoorBinary();
 
 /// One started door and the caller's end of its line.

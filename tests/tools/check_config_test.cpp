@@ -282,7 +282,8 @@ TEST(CheckConfiguration, DoorCouldNotStart) {
   EXPECT_EQ(short_head.failure, 62);
   EXPECT_NE(Listing(short_head).find("the door could not start: Error # 62"), std::string::npos);
   // A head word the kit does not know ends the door at start.
-  for (const auto& [line, word] : {std::pair{2, "AOTU"}, std::pair{4, "UTF-16"}}) {
+  for (const auto& [line, word] :
+       {std::pair{2, "AOTU"}, std::pair{4, "UTF-16"}, std::pair{4, "AUTO REPEAT"}}) {
     const std::string misspelt = CopyExampleShop(folder);
     folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), line, word));
     const CheckReport report = CheckConfiguration(misspelt);
