@@ -57,6 +57,17 @@ TEST(CheckConfiguration, ExampleShopIsClean) {
   ASSERT_EQ(report.fields.size(), 4u + 340u + 2u * 6u - 1u);
 }
 
+// The head's connection word may be followed by the activity log's name.
+TEST(CheckConfiguration, AConnectionThatNamesTheActivityLogIsClean) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOG=activity.log"));
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_EQ(report.Status(), 0) << Listing(report);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOGG=activity.log"));
+  EXPECT_EQ(CheckConfiguration(path).Status(), 2);
+}
+
 // Each field is listed on its own line with the sysop's name for it, also
 // where several fields share a line.
 TEST(CheckConfiguration, ListsEveryFieldWithItsLineAndName) {
@@ -282,7 +293,8 @@ TEST(CheckConfiguration, DoorCouldNotStart) {
   EXPECT_EQ(short_head.failure, 62);
   EXPECT_NE(Listing(short_head).find("the door could not start: Error # 62"), std::string::npos);
   // A head word the kit does not know ends the door at start.
-  for (const auto& [line, word] : {std::pair{2, "AOTU"}, std::pair{4, "UTF-16"}}) {
+  for (const auto& [line, word] :
+       {std::pair{2, "AOTU"}, std::pair{4, "UTF-16"}, std::pair{4, "AUTO REPEAT"}}) {
     const std::string misspelt = CopyExampleShop(folder);
     folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), line, word));
     const CheckReport report = CheckConfiguration(misspelt);
