@@ -57,6 +57,17 @@ TEST(CheckConfiguration, ExampleShopIsClean) {
   ASSERT_EQ(report.fields.size(), 4u + 340u + 2u * 6u - 1u);
 }
 
+// The head's connection word may be followed by the activity log's name.
+TEST(CheckConfiguration, AConnectionThatNamesTheActivityLogIsClean) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOG=activity.log"));
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_EQ(report.Status(), 0) << Listing(report);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOGG=activity.log"));
+  EXPECT_EQ(CheckConfiguration(path).Status(), 2);
+}
+
 // Each field is listed on its own line with the sysop's name for it, also
 // where several fields share a line.
 TEST(CheckConfiguration, ListsEveryFieldWithItsLineAndName) {
