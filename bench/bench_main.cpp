@@ -65,11 +65,12 @@ long PrivateDirtyOfRunningDoor() {
 
 double SecondsAt2400(std::size_t bytes) { return static_cast<double>(bytes) * 10.0 / 2400.0; }
 
-int RunBench() {
+// Every session measured on one wire: the example shop with the head's
+// character set field as given ("CP437", "UTF8 REP", ...).
+std::vector<Measure> MeasureWire(const std::string& charset, long& worst_writes) {
   TempFolder shop;
-  const std::string config = CopyExampleShopWithCharset(shop, "CP437");
+  const std::string config = CopyExampleShopWithCharset(shop, charset);
   std::vector<Measure> rows;
-  long worst_writes = 0;
   auto add = [&](const char* what, const std::string& bytes, long writes) {
     rows.push_back({what, bytes.size(), writes});
   };
@@ -98,17 +99,38 @@ int RunBench() {
     whole_writes += order.writes[k];
   }
   add("the whole order form of the example shop", whole, whole_writes);
+  return rows;
+}
 
+int RunBench() {
+  struct Wire {
+    const char* title;
+    const char* charset;
+    std::vector<Measure> rows;
+  };
+  Wire wires[] = {
+      {"code page 437", "CP437", {}},
+      {"code page 437 with REP", "CP437 REP", {}},
+      {"UTF-8", "UTF8", {}},
+      {"UTF-8 with REP", "UTF8 REP", {}},
+  };
+  long worst_writes = 0;
+  for (Wire& wire : wires) wire.rows = MeasureWire(wire.charset, worst_writes);
   long kib = PrivateDirtyOfRunningDoor();
 
-  std::printf("%-44s %8s %8s %10s\n", "session", "bytes", "writes", "2400 bps");
-  for (const auto& r : rows) {
-    std::printf("%-44s %8zu %8ld %9.2fs\n", r.what, r.bytes, r.writes, SecondsAt2400(r.bytes));
+  for (const Wire& wire : wires) {
+    std::printf("%-44s %8s %8s %10s\n", wire.title, "bytes", "writes", "2400 bps");
+    for (const auto& r : wire.rows) {
+      std::printf("  %-42s %8zu %8ld %9.2fs\n", r.what, r.bytes, r.writes, SecondsAt2400(r.bytes));
+    }
   }
   std::printf("%-44s %8ld KiB\n", "memory a node cannot share (Private_Dirty)", kib);
-  std::printf("%-44s %8ld\n", "most write calls in one wait", worst_writes);
-  std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld\n",
-              rows[1].bytes, rows[2].bytes, rows[3].bytes, worst_writes, kib);
+  std::printf("%-44s %8ld\n", "most write calls in one wait (every wire)", worst_writes);
+  const std::vector<Measure>& cp437 = wires[0].rows;
+  std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld "
+              "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu\n",
+              cp437[1].bytes, cp437[2].bytes, cp437[3].bytes, worst_writes, kib,
+              wires[1].rows[1].bytes, wires[2].rows[1].bytes, wires[3].rows[1].bytes);
   return 0;
 }
 

@@ -1,10 +1,28 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing the door need.
-# Safe to run again: it asks apt only for what is missing.
+# Installs the Debian packages the project needs, by what it is for:
+#   run      building the door itself (make run, make install, make deb)
+#   test     building and running every test (make test): run's and more
+#   package  building and checking the .deb (make deb, scripts/ci-package.sh)
+#   arm64    the ARM cross-build and its run under qemu (scripts/ci-arm64.sh)
+# With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
-packages="cmake make g++ pkg-config libgtest-dev libgmock-dev libvterm-dev libansilove-dev python3-png clang libclang-rt-dev"
+run="cmake make g++ libansilove-dev"
+test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db"
+package="$run dpkg-dev file"
+arm64="cmake make g++-aarch64-linux-gnu qemu-user file"
+packages=""
+for need in ${@:-test}; do
+  case "$need" in
+    run) packages="$packages $run" ;;
+    test) packages="$packages $test" ;;
+    package) packages="$packages $package" ;;
+    arm64) packages="$packages $arm64" ;;
+    *) echo "install-deps.sh: unknown need '$need' (run, test, package, arm64)" >&2; exit 64 ;;
+  esac
+done
 missing=""
 for p in $packages; do
+  case " $missing " in *" $p "*) continue ;; esac
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0

@@ -53,11 +53,13 @@ class FieldRecorder : public ConfigFieldObserver {
 
 // A head word the kit does not know ends the door at start, as DoorStart ends it.
 void CheckHeadWord(int head, const std::string& text, std::size_t line, CheckReport& report) {
-  const bool known = head == 2 ? ConnectionFromText(text).has_value()
-                   : head == 4 ? CharsetFromText(text).has_value() : true;
+  const bool known = head == 2 ? ConnectionFromText(SplitConnectionField(text).word).has_value()
+                   : head == 4 ? CharsetFromText(text).has_value() && RepeatFromText(text).has_value()
+                               : true;
   if (known) return;
   report.failure_note = "line " + std::to_string(line) + ": the head's " +
-                        (head == 2 ? "connection " : "character set ") + QuotedForTerminal(text) +
+                        (head == 2 ? "connection " : "character set ") +
+                        QuotedForTerminal(head == 2 ? SplitConnectionField(text).word : text) +
                         " is none of " + (head == 2 ? "AUTO, STDIO, SOCKET or LOCAL" : "CP437, UTF8 or AUTO");
   throw DoorExited{kErrBadFileName, ExitReason::FailureReport};
 }

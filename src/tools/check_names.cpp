@@ -4,6 +4,7 @@
 
 #include "doorkit/kit/door_kit.h"
 #include "doorkit/kit/field_file.h"
+#include "doorkit/kit/kit_options.h"
 #include "tools/check_rules.h"
 
 namespace vendaric {
@@ -87,6 +88,10 @@ std::string FieldReading(const CheckedField& f) {
   if (f.head == 3) {
     const int minutes = LeadingInteger16(f.text);
     return minutes > 0 ? " (" + std::to_string(minutes) + " minutes)" : " (no idle limit)";
+  }
+  if (f.head == 2) {
+    const ConnectionField field = SplitConnectionField(f.text);
+    return field.activity_log.empty() ? "" : " (activity log " + QuotedForTerminal(field.activity_log) + ")";
   }
   if (f.head != 0) return "";
   switch (f.id.field) {

@@ -16,6 +16,7 @@
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/small_file.h"
+#include "doorkit/kit/kit_options.h"
 #include "ordering/order_log.h"
 #include "tools/config_text.h"
 
@@ -250,9 +251,24 @@ void CheckProgramField(Rules& rules, const CheckedField& f) {
   }
 }
 
+// The activity log named in the head: a log the door cannot open is reported
+// on standard error and the call goes on without it.
+void CheckActivityLog(Rules& rules, const CheckedField& f, const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) rules.Warn(f, "the activity log " + Q(path) + " is not a plain file: the door keeps none");
+  } else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    rules.Warn(f, "the activity log's folder " + Q(folder) + " does not exist: the door keeps no activity log");
+  }
+}
+
 // The connection and the character set are checked as the kit reads them:
 // an unknown word ends the door at start.
 void CheckHeadField(Rules& rules, const CheckedField& f) {
+  const std::string activity_log = f.head == 2 ? SplitConnectionField(f.text).activity_log : "";
+  if (!activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(activity_log));
   if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
     rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit", true);
   }

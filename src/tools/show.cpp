@@ -127,23 +127,6 @@ std::string Cp437WireToUtf8(std::string_view bytes) {
   return out;
 }
 
-// UTF-8 back to code page 437 for the picture; a glyph without a CP437 byte is '?'.
-std::string Utf8WireToCp437(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    char32_t cp = length == 1 ? b : b & (0x7F >> length);
-    for (int k = 1; k < length && i + k < bytes.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-    }
-    const int glyph = UnicodeToCp437(cp);
-    out.push_back(glyph < 0 ? '?' : static_cast<char>(glyph));
-    i += static_cast<std::size_t>(length);
-  }
-  return out;
-}
-
 bool WriteAllTo(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -167,19 +150,20 @@ bool TerminalSpeaksUtf8() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-// Paints the screen on the sysop's terminal, which is raw meanwhile (a line
-// feed keeps its column, as on the caller's), and hands it back as the door
-// does at its end: plain colours, the whole screen as scroll region, the
-// cursor on a fresh line below the picture.
+// Paints the screen as it stands at the end on the sysop's terminal (not the
+// screens the caller passed on the way, nor the start-up probe), and leaves
+// plain colours and the cursor on a fresh line below the picture. The
+// terminal is raw meanwhile, so nothing of the paint is translated.
 void PaintOnTerminal(const CallerView& view, std::ostream& out) {
   ScreenPicture picture;
-  picture.Feed(view.utf8 ? Utf8WireToCp437(view.bytes) : view.bytes);
+  picture.Feed(view.utf8 ? TextFileAsCp437(view.bytes) : view.bytes);
   int last = 0;
   for (int r = 1; r <= picture.Rows(); ++r) {
     if (picture.RowText(r).find_first_not_of(' ') != std::string::npos) last = r;
   }
-  std::string bytes = view.utf8 || !TerminalSpeaksUtf8() ? view.bytes : Cp437WireToUtf8(view.bytes);
-  bytes += "\x1b[m\x1b[r";
+  const std::string paint = "\x1b[m\x1b[H\x1b[2J" + picture.PlainAnsi();
+  std::string bytes = TerminalSpeaksUtf8() ? Cp437WireToUtf8(paint) : paint;
+  bytes += "\x1b[m";
   bytes += last < picture.Rows() ? "\x1b[" + std::to_string(last + 1) + ";1H"
                                  : "\x1b[" + std::to_string(picture.Rows()) + ";1H\r\n";
   out.flush();
@@ -266,6 +250,7 @@ CallerView CallerViewAt(const std::string& config_path, const std::vector<std::s
   RunDoor(door);
   CallerView view;
   view.utf8 = HeadSaysUtf8(config_path);
+  view.department_off = keys.size() == 3 && config.Departments[EntryNumber(keys[1])].Disabled == 1;
   if (auto at = shown.ReachedAt()) {
     view.reached = true;
     view.bytes = shown.Output().substr(0, *at);
@@ -290,13 +275,18 @@ int RunShow(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "vendaric show: the door ended before that screen\n";
     return 1;
   }
+  if (view.department_off) {
+    err << "vendaric show: department " << (*keys)[1] << " is switched off; a caller sees its refusal: show "
+        << "department " << (*keys)[1] << "\n";
+    return 1;
+  }
   if (!parsed->ansi_file.empty() && !WriteWholeFile(parsed->ansi_file, view.bytes)) {
     err << "vendaric show: cannot write " << parsed->ansi_file << ": " << std::strerror(errno) << "\n";
     return 2;
   }
   if (!parsed->png_file.empty()) {
     const std::string failed =
-        WriteScreenPng(view.utf8 ? Utf8WireToCp437(view.bytes) : view.bytes, parsed->png_file);
+        WriteScreenPng(view.utf8 ? TextFileAsCp437(view.bytes) : view.bytes, parsed->png_file);
     if (!failed.empty()) {
       err << "vendaric show: cannot write " << parsed->png_file << ": " << failed << "\n";
       return 2;

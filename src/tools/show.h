@@ -23,6 +23,9 @@ std::optional<std::vector<std::string>> KeysToScreen(const std::vector<std::stri
 struct CallerView {
   bool reached = false;  ///< false: the door ended before that screen
   bool utf8 = false;     ///< the wire carried UTF-8 (the head says UTF8), else CP437
+  /// The keys name an item of a department that is switched off: the caller
+  /// was refused at the department, and the screen reached is another one.
+  bool department_off = false;
   std::string bytes;
 };
 CallerView CallerViewAt(const std::string& config_path, const std::vector<std::string>& keys);

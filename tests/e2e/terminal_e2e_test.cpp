@@ -1,6 +1,7 @@
 // The built door on a board's pty and the caller's terminal: a cooked, 7-bit,
-// echoing pty set up for a shell, a caller without ANSI, and UTF-8 callers
-// chosen by the configuration's head or by the door's own probe.
+// echoing pty set up for a shell, a caller without ANSI, UTF-8 callers
+// chosen by the configuration's head or by the door's own probe, and repeat
+// codes only for a terminal whose answer to the probe shows it honours them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "support/board_harness.h"
 #include "support/pty_session.h"
 #include "support/temp_folder.h"
+#include "support/vterm_screen.h"
 
 namespace vendaric {
 namespace {
@@ -135,6 +137,18 @@ TEST(PlainCallerTest, MenusArriveAsPlainTextAndKeysStillWork) {
   }
 }
 
+/// The door on a board's raw pty, started with a DOOR.SYS and the example
+/// shop with the head's character set `charset`, copied into `folder`.
+DoorLaunch PtyLaunch(const TempFolder& folder, const std::string& charset) {
+  const std::string config = CopyExampleShopWithCharset(folder, charset);
+  const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cwd = folder.Path();
+  launch.args = {"-D", drop, config};
+  return launch;
+}
+
 struct CallerTerminal {
   const char* name;
   const char* head_charset;  ///< the configuration head's character set
@@ -150,13 +164,7 @@ class CallerTerminalTest : public ::testing::TestWithParam<CallerTerminal> {};
 TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   const CallerTerminal& c = GetParam();
   TempFolder folder;
-  const std::string config = CopyExampleShopWithCharset(folder, c.head_charset);
-  const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pty;
-  launch.cwd = folder.Path();
-  launch.args = {"-D", drop, config};
-  BoardSession s(launch, c.utf8 ? VtermScreen::Wire::Utf8 : VtermScreen::Wire::Cp437);
+  BoardSession s(PtyLaunch(folder, c.head_charset), c.utf8 ? VtermScreen::Wire::Utf8 : VtermScreen::Wire::Cp437);
   s.AnswerProbesAsUtf8(c.utf8);
 
   OrderAnswers order;
@@ -234,6 +242,60 @@ TEST(Utf8WireTest, AnEscapeBeforeAHighByteInAnItemFileNeverSendsInvalidUtf8) {
   s.HangUp();
   EXPECT_EQ(s.WaitExit(), 0);
 }
+
+// A terminal that answers the start-up probe from where its cursor really
+// stands: one that honours REP gets its long runs as REP, one that ignores
+// REP never receives it after the probe, and both see the same screens.
+struct RepeatTerminal {
+  const char* name;
+  bool utf8;
+  bool honours_repeat;
+};
+
+void PrintTo(const RepeatTerminal& t, std::ostream* os) { *os << t.name; }
+
+class RepeatTerminalTest : public testing::TestWithParam<RepeatTerminal> {};
+
+TEST_P(RepeatTerminalTest, RepeatGoesOnlyWhereTheProbeSawItWork) {
+  const RepeatTerminal& t = GetParam();
+  TempFolder folder;
+  BoardSession s(PtyLaunch(folder, "AUTO"), t.utf8 ? VtermScreen::Wire::Utf8 : VtermScreen::Wire::Cp437);
+  s.AnswerProbesFromScreen(t.honours_repeat);
+
+  const std::string top = FrameTopRow();
+  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
+  s.Send(" ");
+  ASSERT_TRUE(s.ReadUntilScreen("Gifts & Shirts")) << s.ScreenDump();
+  ASSERT_TRUE(s.ReadUntil([&] { return s.ScreenRow(1) == top; })) << s.ScreenDump();
+  s.Send("A");
+  ASSERT_TRUE(s.ReadUntilScreen("Null-Modem Cable Kit")) << s.ScreenDump();
+  s.Send("Q");
+  ASSERT_TRUE(s.ReadUntil([&] { return s.ScreenHas("Gifts & Shirts") && s.ScreenRow(18).size() == 79; }))
+      << s.ScreenDump();
+  EXPECT_EQ(s.ScreenRow(1), top);
+  EXPECT_EQ(s.ScreenRow(18), " \xD4" + std::string(76, '\xCD') + "\xBE");
+  EXPECT_EQ(s.ScreenRow(10).substr(0, 21), " \xB3 G \xB3 Gifts & Shirts");
+
+  // The probe's own test of REP, then REP only for a terminal that moved.
+  const std::string& wire = s.Wire();
+  const std::size_t probe = wire.find("\x1b[6n\x1b[3b\x1b[6n");
+  ASSERT_NE(probe, std::string::npos);
+  const std::size_t after = wire.find("\r\x1b[K", probe);
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_EQ(FindRepeat(wire, after) != std::string::npos, t.honours_repeat);
+  // The character set was still told right.
+  EXPECT_EQ(wire.find("\xE2\x95\x90", after) != std::string::npos, t.utf8);
+  s.HangUp();
+  EXPECT_EQ(s.WaitExit(milliseconds(10000)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, RepeatTerminalTest,
+    testing::Values(RepeatTerminal{"Cp437HonoursRepeat", false, true},
+                    RepeatTerminal{"Cp437IgnoresRepeat", false, false},
+                    RepeatTerminal{"Utf8HonoursRepeat", true, true},
+                    RepeatTerminal{"Utf8IgnoresRepeat", true, false}),
+    [](const testing::TestParamInfo<RepeatTerminal>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vendaric

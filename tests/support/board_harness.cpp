@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -114,7 +115,10 @@ OwnedFd Listener::Accept(std::chrono::milliseconds limit) {
   return OwnedFd(accept4(fd_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
 }
 
-std::string DoorBinary() { return VENDARIC_BINARY; }
+std::string DoorBinary() {
+  const char* other = std::getenv("VENDARIC_DOOR");
+  return other != nullptr && *other != '\0' ? other : VENDARIC_BINARY;
+}
 
 BoardSession::BoardSession(const DoorLaunch& launch, VtermScreen::Wire wire)
     : screen_(std::make_unique<VtermScreen>(24, 80, wire)) {
@@ -280,6 +284,10 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
   }
   data_ += data;
   screen_->Feed(data);
+  if (answers_from_screen_) {
+    Send(screen_->TakeAnswers());
+    return;
+  }
   // Answer every cursor question once, as the terminal the session plays.
   for (auto at = data_.find("\x1b[6n", probe_scan_); at != std::string::npos;
        at = data_.find("\x1b[6n", at + 1)) {

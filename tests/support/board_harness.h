@@ -85,7 +85,9 @@ struct DoorLaunch {
   int child_fd = 5;
 };
 
-/// The built door's path.
+/// The built door's path, or the program VENDARIC_DOOR names: CI runs a
+/// scripted order on the door installed from the .deb, and on the ARM
+/// build through a wrapper that starts it under qemu.
 std::string DoorBinary();
 
 /// One started door and the caller's end of its line.
@@ -104,6 +106,13 @@ class BoardSession {
   /// Answers the door's cursor question as a UTF-8 terminal (column 2) rather
   /// than a CP437 one (column 4).
   void AnswerProbesAsUtf8(bool utf8) { probe_col_ = utf8 ? 2 : 4; }
+  /// The door's cursor questions are answered by the session's terminal
+  /// itself, from where its cursor really stands; with `honours_repeat`
+  /// false the terminal ignores REP, as one that does not know it.
+  void AnswerProbesFromScreen(bool honours_repeat) {
+    answers_from_screen_ = true;
+    if (!honours_repeat) screen_->IgnoreRepeat();
+  }
 
   void Send(const std::string& bytes);
   /// Sends what the line takes at once, without waiting (a caller who types
@@ -159,6 +168,7 @@ class BoardSession {
   std::vector<std::string> commands_;
   int malformed_ = 0;
   int probe_col_ = 4;
+  bool answers_from_screen_ = false;
   std::size_t probes_answered_ = 0;
   std::size_t probe_scan_ = 0;
   std::size_t text_cursor_ = 0;  ///< where the next ReadUntilText looks from

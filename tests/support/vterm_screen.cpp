@@ -32,7 +32,52 @@ VtermScreen::VtermScreen(int rows, int cols, Wire wire)
 
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
-void VtermScreen::Feed(std::string_view bytes) {
+namespace {
+
+// The bytes without their REP sequences; an escape sequence cut off at the
+// end is held for the next bytes.
+std::string WithoutRepeat(std::string& held, std::string_view bytes) {
+  std::string in = held + std::string(bytes), out;
+  held.clear();
+  std::size_t i = 0;
+  while (i < in.size()) {
+    if (in[i] != '\x1b') {
+      out.push_back(in[i++]);
+      continue;
+    }
+    std::size_t end = i + 1;
+    if (end < in.size() && in[end] == '[') {
+      ++end;
+      while (end < in.size() && static_cast<unsigned char>(in[end]) >= 0x20 &&
+             static_cast<unsigned char>(in[end]) < 0x40) {
+        ++end;
+      }
+    }
+    if (end >= in.size()) {
+      held = in.substr(i);
+      break;
+    }
+    if (in[i + 1] == '[' && in[end] == 'b') {
+      i = end + 1;
+      continue;
+    }
+    out.push_back(in[i++]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string VtermScreen::TakeAnswers() {
+  std::string answers;
+  char buffer[256];
+  for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;) answers.append(buffer, n);
+  return answers;
+}
+
+void VtermScreen::Feed(std::string_view raw) {
+  const std::string filtered = ignore_repeat_ ? WithoutRepeat(held_, raw) : std::string();
+  const std::string_view bytes = ignore_repeat_ ? std::string_view(filtered) : raw;
   std::string text;
   if (wire_ == Wire::Cp437) {
     for (char ch : bytes) {
@@ -102,6 +147,16 @@ std::string LineFeedsAsCrLf(std::string_view bytes) {
     out.push_back(ch);
   }
   return out;
+}
+
+std::size_t FindRepeat(std::string_view bytes, std::size_t from) {
+  for (std::size_t at = bytes.find("\x1b[", from); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end < bytes.size() && bytes[end] == 'b') return at;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace vendaric

@@ -23,6 +23,12 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void Feed(std::string_view bytes);
+  /// What the terminal has answered so far (its replies to cursor-position
+  /// requests), taken away.
+  std::string TakeAnswers();
+  /// Plays a terminal that does not know REP (CSI n b): it is dropped
+  /// unseen, as such a terminal ignores an unknown control sequence.
+  void IgnoreRepeat() { ignore_repeat_ = true; }
 
   int Rows() const { return rows_; }
   /// Row r (1-based) as CP437 text, every column; '?' where a glyph has no
@@ -49,10 +55,15 @@ class VtermScreen {
   VTermScreen* screen_;
   int rows_, cols_;
   Wire wire_;
+  bool ignore_repeat_ = false;
+  std::string held_;  ///< an escape sequence not yet complete, when REP is ignored
 };
 
 /// The bytes as a board that sends every LF as CR LF passes them on (ENiGMA,
 /// WWIV's stdio relay, telnet servers that treat the door's output as text).
 std::string LineFeedsAsCrLf(std::string_view bytes);
+
+/// Where the first REP (CSI n b) stands in the bytes from `from` on, or npos.
+std::size_t FindRepeat(std::string_view bytes, std::size_t from = 0);
 
 }  // namespace vendaric

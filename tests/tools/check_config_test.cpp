@@ -57,6 +57,17 @@ TEST(CheckConfiguration, ExampleShopIsClean) {
   ASSERT_EQ(report.fields.size(), 4u + 340u + 2u * 6u - 1u);
 }
 
+// The head's connection word may be followed by the activity log's name.
+TEST(CheckConfiguration, AConnectionThatNamesTheActivityLogIsClean) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOG=activity.log"));
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_EQ(report.Status(), 0) << Listing(report);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOGG=activity.log"));
+  EXPECT_EQ(CheckConfiguration(path).Status(), 2);
+}
+
 // Each field is listed on its own line with the sysop's name for it, also
 // where several fields share a line.
 TEST(CheckConfiguration, ListsEveryFieldWithItsLineAndName) {
@@ -217,6 +228,9 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"an item file saved in UTF-8",
        [](const TempFolder& f, std::string&) { f.Write("items/modem-2400.txt", "Caf\xC3\xA9 modem\r\n"); },
        {{30, "is saved in UTF-8; the door shows its bytes as code page 437, so the caller sees \"Caf\xE2\x94\x9C\xE2\x8C\x90 modem\""}}},
+      {"an activity log in a folder that does not exist",
+       [](const TempFolder&, std::string& t) { Set(t, 2, "AUTO LOG=logs/vendaric.log"); },
+       {{2, "connection: the activity log's folder"}}},
       {"a line missing from the department list",
        [](const TempFolder&, std::string& t) { Set(t, 9, ""); },
        {{10, "department A, switch: reads \"Disks & Storage\""},
@@ -247,6 +261,16 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenConfiguration, testing::Range<std::size_t>
                            return CaseName(info.param, BrokenCases()[info.param].what);
                          });
 
+// The activity log after the connection word is the kit's, not a misspelt word.
+TEST(CheckConfiguration, AnActivityLogInTheHeadIsClean) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "auto  LOG=activity.log"));
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_EQ(report.Status(), 0) << Listing(report);
+  EXPECT_NE(Listing(report).find("(activity log \"activity.log\")"), std::string::npos);
+}
+
 // Folders and files that refuse the door's user; root may write anywhere.
 TEST(CheckConfiguration, OrderLogFolderTheDoorCannotWrite) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
@@ -269,7 +293,8 @@ TEST(CheckConfiguration, DoorCouldNotStart) {
   EXPECT_EQ(short_head.failure, 62);
   EXPECT_NE(Listing(short_head).find("the door could not start: Error # 62"), std::string::npos);
   // A head word the kit does not know ends the door at start.
-  for (const auto& [line, word] : {std::pair{2, "AOTU"}, std::pair{4, "UTF-16"}}) {
+  for (const auto& [line, word] :
+       {std::pair{2, "AOTU"}, std::pair{4, "UTF-16"}, std::pair{4, "AUTO REPEAT"}}) {
     const std::string misspelt = CopyExampleShop(folder);
     folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), line, word));
     const CheckReport report = CheckConfiguration(misspelt);

@@ -10,6 +10,7 @@
 
 #include "support/caller_view.h"
 #include "support/pty_session.h"
+#include "support/temp_folder.h"
 #include "tools/screen_picture.h"
 #include "tools/show.h"
 #include "tools/show_png.h"
@@ -72,6 +73,7 @@ const NamedScreen kShopScreens[] = {
     {{"opening"}, {}},
     {{"main"}, {" "}},
     {{"department", "B"}, {" ", "B"}},
+    {{"department", "F"}, {" ", "F"}},  // switched off: its refusal
     {{"item", "G", "1"}, {" ", "G", "A"}},
     {{"order"}, {" ", "1"}},
     {{"support"}, {" ", "Q"}},
@@ -232,13 +234,40 @@ TEST(ShowScreens, ThePictureHasTheScreensSizeAndShowsItsCells) {
   }
 }
 
+// A head that puts UTF-8 on the wire changes the caller's bytes, not the
+// picture: the glyphs are drawn in the PC font all the same.
+TEST(ShowScreens, AUtf8WireGivesTheSamePictureAsACp437One) {
+  ShopCopy cp437("CP437"), utf8("UTF8");
+  ASSERT_EQ(RunBinary({"show", cp437.Config(), "main", "--png", cp437.Path("main.png")}, cp437.Folder()), 0);
+  ASSERT_EQ(RunBinary({"show", utf8.Config(), "main", "--png", utf8.Path("main.png")}, utf8.Folder()), 0);
+  EXPECT_NE(CallerViewAt(utf8.Config(), {" "}).bytes, CallerViewAt(cp437.Config(), {" "}).bytes);
+  EXPECT_FALSE(cp437.Read("main.png").empty());
+  EXPECT_EQ(utf8.Read("main.png"), cp437.Read("main.png"));
+}
+
+// The README's pictures must be what the example shop looks like today.
+TEST(ShowScreens, TheReadmePicturesAreTheExampleShopAsItIs) {
+  TempFolder out;
+  const std::string config = std::string(VENDARIC_SOURCE_DIR) + "/examples/shop/vendaric.cfg";
+  const std::pair<Keys, std::string> pictures[] = {{{"main"}, "main-menu.png"},
+                                                   {{"item", "G", "1"}, "t-shirt.png"}};
+  for (const auto& [words, name] : pictures) {
+    Keys args = {"show", config};
+    args.insert(args.end(), words.begin(), words.end());
+    args.insert(args.end(), {"--png", out.File(name)});
+    ASSERT_EQ(RunBinary(args, out.Path()), 0) << name;
+    EXPECT_EQ(out.Read(name), ReadFileBytes(std::string(VENDARIC_SOURCE_DIR) + "/docs/pictures/" + name))
+        << "docs/pictures/" << name << " is out of date; make it again as docs/tools.md says";
+  }
+}
+
 TEST(ShowScreens, TheAnsiFileHoldsTheCallersBytes) {
   ShopCopy shop;
   ASSERT_EQ(RunBinary({"show", "--ansi", shop.Path("main.ans"), shop.Config(), "main"}, shop.Folder()), 0);
   EXPECT_EQ(shop.Read("main.ans"), CallerViewAt(shop.Config(), {" "}).bytes);
 }
 
-TEST(ShowScreens, WithoutAFileTheScreenIsPaintedHereAndTheTerminalHandedBack) {
+TEST(ShowScreens, WithoutAFileTheScreenIsPaintedHereWithTheCursorBelowIt) {
   ShopCopy shop;
   // The sysop's terminal speaks UTF-8, so the CP437 glyphs reach it as UTF-8.
   setenv("LC_ALL", "C.UTF-8", 1);
@@ -248,8 +277,11 @@ TEST(ShowScreens, WithoutAFileTheScreenIsPaintedHereAndTheTerminalHandedBack) {
   EXPECT_TRUE(ShowsAt(sysop.Screen(), 4, 8, "Blue Heron T-Shirt (ANSI picture)")) << Dump(sysop.Screen());
   EXPECT_EQ(sysop.Pty().WaitExit(milliseconds(30000)), 0);
   sysop.WaitFor([](const VtermScreen&) { return false; }, milliseconds(200));
-  // Plain colours, the whole screen to scroll in, the prompt below the picture.
-  EXPECT_NE(sysop.Bytes().find("\x1b[m\x1b[r\x1b[19;1H"), std::string::npos);
+  // Only the screen itself is painted: nothing of the opening screen or the main menu.
+  EXPECT_EQ(sysop.Bytes().find("Press any key"), std::string::npos);
+  EXPECT_EQ(sysop.Bytes().find("Modems"), std::string::npos);
+  // Plain colours, and the prompt on a fresh line below the picture.
+  EXPECT_NE(sysop.Bytes().find("\x1b[m\x1b[19;1H"), std::string::npos);
   EXPECT_EQ(sysop.Screen().CursorRow(), 19);
 }
 
@@ -267,6 +299,7 @@ TEST(ShowScreens, MistakesAreToldWithTheirExitStatus) {
       {{"show", "--png"}, 2, "option --png needs a file name"},
       {{"show", "--colour", "main"}, 2, "unknown option --colour"},
       {{"show", shop.Path("missing.cfg"), "main"}, 1, "the door ended before that screen"},
+      {{"show", shop.Config(), "item", "F", "1"}, 1, "department F is switched off"},
       {{"show", shop.Config(), "main", "--ansi", shop.Path("no/such/folder/main.ans")}, 2, "cannot write"},
       {{"show", shop.Config(), "main", "--png", shop.Path("no/such/folder/main.png")}, 2, "cannot write"},
       {{"show", "-h"}, 0, "usage: vendaric show"},

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "doorkit/kit/call_timer.h"
 #include "doorkit/base/activity_log.h"
@@ -22,6 +23,7 @@
 #include "doorkit/input/key_decoder.h"
 #include "doorkit/kit/kit_options.h"
 #include "doorkit/line/line.h"
+#include "doorkit/screen/ansi_codes.h"
 #include "doorkit/screen/screen_writer.h"
 #include "doorkit/input/telnet.h"
 
@@ -118,7 +120,7 @@ class AnsiDoorKit : public DoorKit {
   void ReadCaller();
   void OpenCallerLine();
   void ChooseTerminal();
-  void ProbeUtf8();
+  void ProbeTerminal(bool test_repeat);
 
   // Display.
   void Show(bool end_line);
@@ -253,6 +255,8 @@ void AnsiDoorKit::ReadHead() {
   Step([&] { charset = file1_.ReadText(); });
   head_.charset = KnownHeadWord(CharsetFromText(charset), charset, "character set",
                                 "CP437, UTF8 or AUTO");
+  head_.repeat = KnownHeadWord(RepeatFromText(charset), charset, "character set",
+                               "CP437, UTF8 or AUTO, then REP or NOREP or nothing");
   if (command_line_.local) head_.connection = Connection::Local;
   if (command_line_.socket) head_.connection = Connection::Socket;
   if (!command_line_.connect.empty()) head_.connection = Connection::Connect;
@@ -359,37 +363,51 @@ void AnsiDoorKit::ChooseTerminal() {
   options.ansi = !have_caller_ || caller_.ansi;
   options.charset = head_.charset == CharsetChoice::Utf8 ? Charset::Utf8 : Charset::Cp437;
   options.paint_by_difference = v.KitSetting1 == 0 && !env_.full_repaint;
+  // REP is never sent on a guess: only where the head says so or the probe shows it.
+  options.repeat = options.ansi && head_.repeat == RepeatChoice::On;
   screen_.SetOptions(options);
   // A head that names UTF-8 means the caller's keys arrive in UTF-8 as well.
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
   // The terminal's starting state goes out with the first paint, in the same write.
   unsent_ = screen_.StartBytes();
-  if (head_.charset == CharsetChoice::Auto && options.ansi) ProbeUtf8();
+  if (head_.charset == CharsetChoice::Auto && options.ansi) {
+    ProbeTerminal(head_.repeat == RepeatChoice::Probe);
+  }
 }
 
-// Writes a glyph that is one cell in UTF-8 and three in code page 437, asks
-// where the cursor is, and believes the answer; no answer keeps CP437. The
-// probe goes out with the terminal's starting state and its first paint, and
-// the glyph is taken away with the next write, so the wait for the answer is
-// one write like every other.
-void AnsiDoorKit::ProbeUtf8() {
+// Writes a glyph that is one cell in UTF-8 and three in code page 437 and
+// asks where the cursor is; with `test_repeat` it then sends REP for three
+// more of the glyph and asks again. The first answer tells the character set
+// (no answer keeps CP437), and REP is used only when the second answer shows
+// the cursor moved exactly three cells along the same row. The probe goes out
+// with the terminal's starting state and its first paint, in one write, both
+// answers come back in the same round trip within the one time limit, and
+// the glyphs are taken away with the next write, so the wait for the answer
+// is one write like every other.
+void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
   std::string probe = "\r\xE2\x94\x80\x1b[6n";
+  if (test_repeat) probe += Repeat(3) + "\x1b[6n";
   Send(telnet_.TakeReplies() + telnet_.EncodeOutput(unsent_ + screen_.TakeOutput() + probe));
   unsent_.clear();
-  std::optional<InputEvent> report;
+  const std::size_t wanted = test_repeat ? 2 : 1;
+  std::vector<InputEvent> reports;
   Millis until = clock_.Now() + kProbeWait;
-  for (;;) {
+  while (reports.size() < wanted) {
     InputEvent ev = WaitForEvent(until);
     if (ev.kind == InputEvent::Kind::CursorReport) {
-      report = ev;
-      break;
+      reports.push_back(ev);
+      continue;
     }
     if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
     // A key typed ahead belongs to the first real read; a flood is dropped.
     if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(ev);
   }
   TerminalOptions options = screen_.Options();
-  if (report && report->col == 2) options.charset = Charset::Utf8;
+  if (!reports.empty() && reports[0].col == 2) options.charset = Charset::Utf8;
+  if (test_repeat) {
+    options.repeat = reports.size() == 2 && reports[1].row == reports[0].row &&
+                     reports[1].col == reports[0].col + 3;
+  }
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
   screen_.SetOptions(options);
   unsent_ = "\r\x1b[K";

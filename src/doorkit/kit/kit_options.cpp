@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include <getopt.h>
 
@@ -186,8 +187,29 @@ std::optional<Connection> ConnectionFromText(const std::string& text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The character set's field: the set, and the optional word about REP.
+std::pair<std::string, std::string> CharsetWords(const std::string& text) {
+  const std::string upper = Upper(text);
+  const std::size_t space = upper.find(' ');
+  if (space == std::string::npos) return {upper, ""};
+  const std::size_t second = upper.find_first_not_of(' ', space);
+  return {upper.substr(0, space), second == std::string::npos ? "" : upper.substr(second)};
+}
+
+}  // namespace
+
+std::optional<RepeatChoice> RepeatFromText(const std::string& text) {
+  const std::string word = CharsetWords(text).second;
+  if (word.empty()) return RepeatChoice::Probe;
+  if (word == "REP") return RepeatChoice::On;
+  if (word == "NOREP") return RepeatChoice::Off;
+  return std::nullopt;
+}
+
 std::optional<CharsetChoice> CharsetFromText(const std::string& text) {
-  const std::string word = Upper(text);
+  const std::string word = CharsetWords(text).first;
   if (word.empty() || word == "CP437") return CharsetChoice::Cp437;
   if (word == "UTF8" || word == "UTF-8") return CharsetChoice::Utf8;
   if (word == "AUTO") return CharsetChoice::Auto;

@@ -8,7 +8,8 @@
 //
 // The head is the configuration file's first four fields: the drop file's path
 // ("" to take it from the command line), the connection (AUTO, STDIO, SOCKET,
-// LOCAL), idle minutes (0 for none) and the character set (CP437, UTF8, AUTO).
+// LOCAL), idle minutes (0 for none) and the character set (CP437, UTF8, AUTO,
+// each optionally followed by REP or NOREP).
 // An option on the command line wins over the head.
 #pragma once
 
@@ -20,6 +21,8 @@ namespace vendaric {
 
 enum class Connection { Auto, Stdio, Socket, Connect, Local };
 enum class CharsetChoice { Cp437, Utf8, Auto };
+/// REP (repeat the preceding glyph): tested by the AUTO probe, or forced.
+enum class RepeatChoice { Probe, On, Off };
 
 struct CommandLine {
   std::string drop_file;               ///< -D: a drop file or the folder holding it
@@ -49,6 +52,7 @@ struct KitHead {
   Connection connection = Connection::Auto;
   int idle_minutes = 0;
   CharsetChoice charset = CharsetChoice::Cp437;
+  RepeatChoice repeat = RepeatChoice::Probe;
   std::string activity_log;  ///< `LOG=FILE` after the connection word, "" for none
 };
 
@@ -69,5 +73,9 @@ const char* ConnectionWord(Connection connection);
 /// nothing: the kit reports it rather than guess.
 std::optional<Connection> ConnectionFromText(const std::string& text);
 std::optional<CharsetChoice> CharsetFromText(const std::string& text);
+/// The character set's field may name REP after the set: "UTF8 REP" sends
+/// REP without a test, "AUTO NOREP" never sends it; with no second word the
+/// AUTO probe tests it and CP437 or UTF8 alone never send it.
+std::optional<RepeatChoice> RepeatFromText(const std::string& text);
 
 }  // namespace vendaric

@@ -41,6 +41,8 @@ std::string CursorDown(int n) { return Relative(n, 'B'); }
 std::string CursorForward(int n) { return Relative(n, 'C'); }
 std::string CursorBack(int n) { return Relative(n, 'D'); }
 
+std::string Repeat(int n) { return Relative(n, 'b'); }
+
 std::string ClearAll() { return "\x1b[H\x1b[2J"; }
 std::string EraseToLineEnd() { return "\x1b[K"; }
 std::string ResetAttributes() { return "\x1b[m"; }

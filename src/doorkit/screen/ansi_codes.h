@@ -24,6 +24,9 @@ std::string CursorUp(int n);
 std::string CursorDown(int n);
 std::string CursorForward(int n);
 std::string CursorBack(int n);
+/// REP: the glyph just written n >= 1 more times ("\x1b[b" for one). Only
+/// for terminals that have shown they honour it.
+std::string Repeat(int n);
 /// Home, then erase the screen: every terminal ends with the cursor at home,
 /// whether its erase homes the cursor (the PC's) or leaves it (VT100's).
 std::string ClearAll();

@@ -322,8 +322,39 @@ void Painter::PaintRow(Terminal& t, const ScreenModel& model, int row, bool allo
       c += island - 1;
       continue;
     }
-    PutCell(t, want, out);
+    c = PutRun(t, model, row, c, out);
   }
+}
+
+int Painter::PutRun(Terminal& t, const ScreenModel& model, int row, int col,
+                    std::string& out) const {
+  const Cell cell = model.At(row, col);
+  PutCell(t, cell, out);
+  if (!options_.repeat || col == kCols) return col;
+  // The run: the same glyph in the same colour, up to the row's end; cells
+  // at its end that already look right need not be covered.
+  int last = col;
+  while (last < kCols && model.At(row, last + 1) == cell) ++last;
+  while (last > col && LooksSame(cell, t.At(row, last))) --last;
+  const int more = last - col;
+  if (more == 0) return col;
+  std::string one;
+  AppendWireGlyph(one, cell.glyph, options_.charset);
+  const std::string repeat = Repeat(more);
+  if (repeat.size() >= one.size() * static_cast<std::size_t>(more)) return col;
+  // REP follows its glyph at once, so the glyph it repeats is never in doubt.
+  out += repeat;
+  for (int c = col + 1; c <= last; ++c) t.At(row, c) = cell;
+  // After column 80 terminals differ, as after any glyph there; and some
+  // (libvterm) take a REP that ends in column 79 as ending at the row's end,
+  // with the next glyph on the next row. Either way the next move is a full
+  // position.
+  if (last >= kCols - 1) {
+    t.cursor_known = false;
+  } else {
+    t.col = last + 1;
+  }
+  return last;
 }
 
 int Painter::IslandLength(const Terminal& t, const ScreenModel& model, int row, int col) const {

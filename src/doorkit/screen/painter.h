@@ -20,6 +20,9 @@ struct TerminalOptions {
   /// Off: a cleared model is always sent as a full clear and a full paint.
   bool paint_by_difference = true;
   int rows = 24;
+  /// On: the terminal has shown that it honours REP (repeat the preceding
+  /// glyph), and runs of one glyph in one colour may be sent with it.
+  bool repeat = false;
 };
 
 /// Appends one glyph as the wire carries it. No control byte ever goes out:
@@ -96,6 +99,10 @@ class Painter {
                 std::string& out) const;
   void Reach(Terminal& t, const ScreenModel& model, int row, int col, std::string& out) const;
   void PutCell(Terminal& t, Cell cell, std::string& out) const;
+  /// Puts the model's cell at (row, col) and, with REP on and where it is
+  /// shorter, repeats it over the same cells after it on the row; returns
+  /// the column of the last cell put.
+  int PutRun(Terminal& t, const ScreenModel& model, int row, int col, std::string& out) const;
   /// How many cells from (row, col) to draw as placeholders now and paint
   /// in their own colour after the rows; 0 to paint them at once.
   int IslandLength(const Terminal& t, const ScreenModel& model, int row, int col) const;

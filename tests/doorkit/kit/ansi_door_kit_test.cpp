@@ -12,6 +12,7 @@
 #include "doorkit/base/dos_errors.h"
 #include "support/kit_test.h"
 #include "support/pty_session.h"
+#include "support/vterm_screen.h"
 
 namespace vendaric {
 namespace {
@@ -252,6 +253,71 @@ TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndKeepsKeysTypedAhead) {
     EXPECT_NE(out.find(c.glyph_on_the_wire, probe), std::string::npos)
         << c.answer << testing::PrintToString(out);
   }
+}
+
+// The AUTO probe tests REP in its one write: a terminal whose second answer
+// shows the cursor moved exactly three cells gets REP for long runs; any
+// other answer, or none, and the terminal never receives REP again. The head
+// can force REP on or off without the test.
+TEST_F(KitLine, RepeatCodesGoOnlyToATerminalThatShowedItHonoursThem) {
+  struct Case {
+    const char* head;
+    const char* answers;
+    bool probe_tests_repeat;
+    bool repeat;
+    const char* glyph_on_the_wire;
+  } const cases[] = {
+      {"AUTO", "\x1b[1;4R\x1b[1;7R", true, true, "\xCD"},            // CP437, REP moved three
+      {"AUTO", "\x1b[1;2R\x1b[1;5R", true, true, "\xE2\x95\x90"},  // UTF-8, REP moved three
+      {"AUTO", "\x1b[1;4R\x1b[1;4R", true, false, "\xCD"},           // REP ignored
+      {"AUTO", "\x1b[1;2R\x1b[1;3R", true, false, "\xE2\x95\x90"},  // REP shown as one cell
+      {"AUTO", "\x1b[1;4R\x1b[2;3R", true, false, "\xCD"},           // moved, but to another row
+      {"AUTO", "\x1b[1;2R", true, false, "\xE2\x95\x90"},            // no second answer
+      {"AUTO", "", true, false, "\xCD"},                               // no answer at all
+      {"AUTO NOREP", "\x1b[1;4R", false, false, "\xCD"},
+      {"auto rep", "\x1b[1;4R", false, true, "\xCD"},
+      {"CP437 REP", "", false, true, "\xCD"},
+      {"UTF8 REP", "", false, true, "\xE2\x95\x90"},
+      {"UTF8", "", false, false, "\xE2\x95\x90"},
+      {"CP437", "", false, false, "\xCD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.head) + " answered " + testing::PrintToString(c.answers));
+    KitSetup setup;
+    setup.charset = c.head;
+    KitFixture& kit = Build(setup);
+    kit.Type(std::string(c.answers) + "k");
+    kit.Start();
+    kit.vars.DoorText = std::string(40, '\xCD');
+    kit.Kit().ShowText();
+    kit.Type("z");
+    kit.Kit().GetMenuKey();
+    EXPECT_EQ(kit.vars.DoorKey, "k");
+    kit.Kit().GetMenuKey();  // a wait: the text goes out
+    EXPECT_EQ(kit.vars.DoorKey, "z");
+    const std::string& out = kit.Line().Output();
+    const std::size_t probe = out.find("\x1b[6n");
+    EXPECT_EQ(out.find("\x1b[3b\x1b[6n") != std::string::npos, c.probe_tests_repeat);
+    // What follows the probe, or everything when there was none.
+    const std::size_t after = probe == std::string::npos ? 0 : out.find("\r\x1b[K", probe);
+    ASSERT_NE(after, std::string::npos) << testing::PrintToString(out);
+    EXPECT_EQ(FindRepeat(out, after) != std::string::npos, c.repeat) << testing::PrintToString(out);
+    EXPECT_NE(out.find(c.glyph_on_the_wire, after), std::string::npos);
+    if (std::string(c.glyph_on_the_wire) == "\xCD") {
+      EXPECT_EQ(kit.Screen().Row(1).substr(0, 41), std::string(40, '\xCD') + " ");
+    }
+  }
+}
+
+// A misspelt word after the character set is reported, never guessed.
+TEST_F(KitLine, AnUnknownWordAfterTheCharacterSetEndsWith64) {
+  KitSetup setup;
+  setup.charset = "AUTO REPEAT";
+  KitFixture& kit = Build(setup);
+  auto ended = kit.EndOf([&] { kit.Start(); });
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->exit_code, kErrBadFileName);
+  EXPECT_NE(kit.LocalOutput().find("\"AUTO REPEAT\""), std::string::npos) << kit.LocalOutput();
 }
 
 TEST_F(KitLine, ACallerWhoIsGoneBeforeTheProbeEndsTheCall) {

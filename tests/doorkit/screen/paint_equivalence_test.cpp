@@ -48,8 +48,10 @@ void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
     // The difference bytes behind a board that sends every LF as CR LF.
     VtermScreen seen_behind_board(24, 80, wire);
     std::size_t sent_by_difference = 0, sent_full = 0;
+    std::string all_sent;
     for (std::size_t k = 0; k <= script.keys.size(); ++k) {
       const std::string a = by_difference.PaintBefore(k), b = full.PaintBefore(k);
+      all_sent += a;
       sent_by_difference += a.size();
       sent_full += b.size();
       seen_by_difference.Feed(a);
@@ -60,6 +62,9 @@ void ExpectSameAtEveryWait(const char* charset, VtermScreen::Wire wire) {
           << "LF as CR LF, at the wait for key " << k;
       EXPECT_LE(by_difference.WritesBefore(k), 1) << "at the wait for key " << k;
     }
+    // The menu frame's rules are one glyph and 75 repeats exactly when REP is on.
+    const bool repeat = std::string(charset).find("REP") != std::string::npos;
+    EXPECT_EQ(all_sent.find("\x1b[75b") != std::string::npos, repeat);
     // A screen unlike the one before costs a full paint either way.
     EXPECT_LE(sent_by_difference, sent_full);
     all_by_difference += sent_by_difference;
@@ -75,6 +80,15 @@ TEST(PaintEquivalence, ScriptedCallsOnACp437Wire) {
 
 TEST(PaintEquivalence, ScriptedCallsOnAUtf8Wire) {
   ExpectSameAtEveryWait("UTF8", VtermScreen::Wire::Utf8);
+}
+
+// With REP on (libvterm honours it): runs of one glyph go out as REP.
+TEST(PaintEquivalence, ScriptedCallsOnACp437WireWithRepeat) {
+  ExpectSameAtEveryWait("CP437 REP", VtermScreen::Wire::Cp437);
+}
+
+TEST(PaintEquivalence, ScriptedCallsOnAUtf8WireWithRepeat) {
+  ExpectSameAtEveryWait("UTF8 REP", VtermScreen::Wire::Utf8);
 }
 
 }  // namespace

@@ -283,7 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SessionCase{"Cp437", {true, Charset::Cp437, true, 24}},
                     SessionCase{"Utf8", {true, Charset::Utf8, true, 24}},
                     SessionCase{"FullRepaintAfterClear", {true, Charset::Cp437, false, 24}},
-                    SessionCase{"TwentyFiveRows", {true, Charset::Cp437, true, 25}}),
+                    SessionCase{"TwentyFiveRows", {true, Charset::Cp437, true, 25}},
+                    SessionCase{"Cp437WithRepeat", {true, Charset::Cp437, true, 24, true}},
+                    SessionCase{"Utf8WithRepeat", {true, Charset::Utf8, true, 24, true}}),
     [](const testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
 
 TEST(Scrolling, TwentyFourRowModelOnATwentyFiveRowTerminal) {
@@ -425,6 +427,63 @@ TEST(MenuCost, RepaintingTheSameMenuCostsAlmostNothing) {
   EXPECT_TRUE(ShowsModel(term, writer.Model()));
   RecordProperty("department_bytes", static_cast<int>(department.size()));
   EXPECT_LE(department.size(), 400u);
+}
+
+// REP goes out for a run of one glyph in one colour on one row, only where it
+// is shorter, and always right after the glyph it repeats.
+TEST(RepeatCodes, RunsOfOneGlyphInOneColourOnOneRow) {
+  struct Piece {
+    int row, col, colour;
+    std::string text;
+  };
+  struct Case {
+    const char* what;
+    TerminalOptions options;
+    std::vector<Piece> pieces;
+    std::vector<std::string> repeats;  ///< every REP sent, in order
+  };
+  const TerminalOptions cp437{true, Charset::Cp437, true, 24, true};
+  const TerminalOptions utf8{true, Charset::Utf8, true, 24, true};
+  const std::string rule(76, kH);
+  const Case cases[] = {
+      {"a rule of 76", cp437, {{1, 3, 3, rule}}, {"\x1b[75b"}},
+      {"one run per colour", cp437, {{1, 1, 3, std::string(10, kH)}, {1, 11, 6, std::string(10, kH)}},
+       {"\x1b[9b", "\x1b[9b"}},
+      {"five glyphs are no shorter as REP", cp437, {{1, 1, 3, "xxxxx"}}, {}},
+      {"six are", cp437, {{1, 1, 3, "yyyyyy"}}, {"\x1b[5b"}},
+      {"two box glyphs on UTF-8 are no shorter", utf8, {{1, 1, 3, std::string(2, kH)}}, {}},
+      {"three are", utf8, {{1, 1, 3, std::string(3, kH)}}, {"\x1b[2b"}},
+      {"never past the row's end", cp437, {{1, 71, 3, std::string(20, kH)}}, {"\x1b[9b", "\x1b[9b"}},
+      {"off", {true, Charset::Cp437, true, 24, false}, {{1, 3, 3, rule}}, {}},
+      {"never to a plain caller", {false, Charset::Cp437, true, 24, true}, {{1, 3, 3, rule}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenWriter writer(c.options);
+    VtermScreen term(24, 80, WireOf(c.options.charset));
+    std::string out = writer.StartBytes();
+    writer.Clear();
+    for (const Piece& piece : c.pieces) {
+      writer.MoveTo(piece.row, piece.col);
+      writer.SetColour(piece.colour);
+      writer.Write(piece.text);
+    }
+    writer.MoveTo(10, 1);
+    out += writer.TakeOutput();
+    std::vector<std::string> repeats;
+    for (std::size_t at = FindRepeat(out); at != std::string::npos; at = FindRepeat(out, at + 1)) {
+      repeats.push_back(out.substr(at, out.find('b', at) + 1 - at));
+      // The glyph it repeats is the byte (or UTF-8 sequence) just before it.
+      ASSERT_GT(at, 0u);
+      const auto before = static_cast<unsigned char>(out[at - 1]);
+      EXPECT_TRUE(before >= 0x80 || (before >= 'x' && before <= 'y')) << testing::PrintToString(out);
+    }
+    EXPECT_EQ(repeats, c.repeats) << testing::PrintToString(out);
+    if (c.options.ansi) {
+      term.Feed(out);
+      EXPECT_TRUE(ShowsModel(term, writer.Model()));
+    }
+  }
 }
 
 TEST(MenuCost, WithoutPaintingByDifferenceAClearRepaintsInFull) {
