@@ -305,7 +305,8 @@ TEST_P(WriteDeadlineTest, AWriteNobodyTakesEndsAsAHangUpInTime) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(u.line->WriteAll(screenfuls, c.limit), CarrierLost);
   const auto took = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
-  EXPECT_GE(took, c.ends);
+  // The line's clock counts whole milliseconds: it may end a millisecond early.
+  EXPECT_GE(took + 2ms, c.ends);
   EXPECT_LT(took, c.ends + kGenerousWait) << "the write outlived its deadline";
   EXPECT_EQ(fcntl(u.out_fd, F_GETFL), flags_before);
 }
