@@ -214,5 +214,27 @@ TEST(SysopStartEndToEnd, AUtf8ConfigurationWithAByteOrderMarkShowsAsItsCodePage4
   EXPECT_EQ(main_menu[1], main_menu[0]);
 }
 
+// The order log is a file too: a folder that is not there is reported to the
+// caller as always, and the board's log is told which file.
+TEST(SysopStartEndToEnd, AnOrderLogInAMissingFolderIsNamedUnderTheReport) {
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  ReplaceLine(folder, 341, "gone/orders.log");
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cwd = folder.Path();
+  launch.args = {"-L", config};
+  BoardSession s(launch);
+  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump() << s.Stderr();
+  s.Send(" ");
+  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT")) << s.ScreenDump();
+  s.Send("1");
+  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?")) << s.ScreenDump();
+  s.Send("y\r");
+  EXPECT_EQ(s.WaitExit(), 76);
+  EXPECT_TRUE(s.ScreenHas("Path not found.")) << s.ScreenDump();
+  EXPECT_EQ(s.Stderr(), "vendaric: " + folder.Path() + "/gone/orders.log: No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace vendaric
