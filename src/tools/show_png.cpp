@@ -1,5 +1,5 @@
-// The picture goes through a temporary file, which is how libansilove reads.
-// The library (with the dozens of image libraries under it) is loaded only
+// The picture goes through a temporary file beside it, which is how libansilove
+// reads. The library (with the dozens of image libraries under it) is loaded only
 // when a picture is asked for, so a door serving a caller never maps it: it
 // would cost every node about a mebibyte of memory it cannot share.
 #include "tools/show_png.h"
@@ -10,7 +10,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdlib>  // mkstemp
 #include <cstring>
 #include <string>
 
@@ -18,12 +18,12 @@ namespace vendaric {
 
 namespace {
 
-// A temporary file holding the bytes, removed when this goes.
+// A temporary file holding the bytes beside `beside` (where the picture goes,
+// so a folder that takes the picture takes it too), removed when this goes.
 class TempBytes {
  public:
-  explicit TempBytes(std::string_view bytes) {
-    const char* dir = std::getenv("TMPDIR");
-    path_ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vendaric-show-XXXXXX";
+  TempBytes(std::string_view bytes, const std::string& beside) {
+    path_ = beside + ".ansi-XXXXXX";
     const int fd = ::mkstemp(path_.data());
     if (fd < 0) {
       path_.clear();
@@ -99,8 +99,8 @@ std::string WriteScreenPng(std::string_view cp437_bytes, const std::string& path
   // The screen as the caller's terminal holds it, in the plain form the renderer reads.
   ScreenPicture picture(kPngRows);
   picture.Feed(cp437_bytes);
-  TempBytes source(picture.PlainAnsi());
-  if (!source.Ok()) return std::string("no temporary file: ") + std::strerror(errno);
+  TempBytes source(picture.PlainAnsi(), path);
+  if (!source.Ok()) return std::strerror(errno);
   const Ansilove library;
   if (const std::string problem = library.Problem(); !problem.empty()) return problem;
   ansilove_ctx ctx{};
