@@ -35,6 +35,8 @@ constexpr int kScreenCols = 80;
 constexpr int kDefaultMinutes = 60;
 constexpr Millis kEscapeWait{150};
 constexpr Millis kProbeWait{1500};
+// The least wait for the probe's second answer after its first.
+constexpr Millis kSecondAnswerWait{100};
 constexpr std::size_t kMaxLineInput = 255;
 constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
 constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
@@ -380,7 +382,8 @@ void AnsiDoorKit::ChooseTerminal() {
 // (no answer keeps CP437), and REP is used only when the second answer shows
 // the cursor moved exactly three cells along the same row. The probe goes out
 // with the terminal's starting state and its first paint, in one write, both
-// answers come back in the same round trip within the one time limit, and
+// answers come back in the same round trip within the one time limit (after
+// the first, the second is waited for one more round trip at most), and
 // the glyphs are taken away with the next write, so the wait for the answer
 // is one write like every other.
 void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
@@ -390,11 +393,16 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
   unsent_.clear();
   const std::size_t wanted = test_repeat ? 2 : 1;
   std::vector<InputEvent> reports;
-  Millis until = clock_.Now() + kProbeWait;
+  const Millis sent = clock_.Now();
+  Millis until = sent + kProbeWait;
   while (reports.size() < wanted) {
     InputEvent ev = WaitForEvent(until);
     if (ev.kind == InputEvent::Kind::CursorReport) {
       reports.push_back(ev);
+      // The second answer comes with the first; a terminal that gave only
+      // one is waited for at most one more round trip.
+      const Millis now = clock_.Now();
+      until = std::min(until, now + std::max(now - sent, kSecondAnswerWait));
       continue;
     }
     if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
