@@ -68,14 +68,14 @@ std::vector<Chunk> Keys(const Events& keys) {
 class ActivityEvents : public testing::Test {
  protected:
   // Runs one call on a copy of the shop with the log on the command line and
-  // returns the log's events.
-  Events Call(const EventCase& c) {
+  // returns the log's events, which must all name the node.
+  Events Call(const EventCase& c, int node = 0) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"-A", shop_.Path("activity.log"), shop_.Config()});
     KitSession session(args);
     for (const auto& chunk : c.keys) session.Line().AddInput(chunk.bytes, chunk.delay);
     session.Run();
-    return EventsOf(shop_.Read("activity.log"), 0);
+    return EventsOf(shop_.Read("activity.log"), node);
   }
   ShopCopy shop_{"CP437"};
 };
@@ -133,6 +133,17 @@ TEST_F(ActivityEvents, AnOrderLogLockedTooLongIsAWaitAndThenAFailureReport) {
   EXPECT_EQ(events[4].rfind("ended: failure report, exit status 70, after 0h02m", 0), 0u) << events[4];
   // No answer, and so no card number, ever reaches the activity log.
   EXPECT_EQ(shop_.Read("activity.log").find("4111"), std::string::npos);
+}
+
+// A drop file that is not there ends the door before the call starts: the
+// report names the file and gives the system's words.
+TEST_F(ActivityEvents, AFailureReportAtStartNamesTheFileAndTheSystemsWords) {
+  const std::string missing = shop_.Path("node3/DOOR.SYS");
+  const Events node3 = Call({"", {"-D", missing, "-N", "3"}, {}, {}}, 3);
+  ASSERT_EQ(node3.size(), 2u) << testing::PrintToString(node3);
+  EXPECT_EQ(node3[0], "failure report: error 53 in line 1, File not found. " + missing +
+                          ": No such file or directory");
+  EXPECT_EQ(node3[1], "ended: failure report, exit status 53, after 0h00m00s");
 }
 
 TEST_F(ActivityEvents, AnEmptyLogNameOnTheCommandLineOverridesTheHead) {
