@@ -189,6 +189,10 @@ struct OrderAnswers {
 /// main menu shown again. False (with the screen in `why`) when a step's
 /// screen did not come.
 bool PlaceOrder(BoardSession& session, const OrderAnswers& order, std::string* why);
+/// From the opening screen into the order form, with `typed` typed (and
+/// shown) as the beginning of the first answer; false (with the screen in
+/// `why`) when a step's screen did not come.
+bool EnterOrderForm(BoardSession& session, const std::string& typed, std::string* why);
 
 /// Starts the door as `launch` says, places the example order (PlaceOrder),
 /// hangs up, and returns the caller's name on the stamp line of the record in

@@ -41,6 +41,7 @@ constexpr std::size_t kMaxLineInput = 255;
 constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
 constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
 constexpr char kIdleMessage[] = "No key pressed for too long. Back to the board...";
+constexpr char kTimeOutEvent[] = "time-out: the caller's time is used up";
 
 bool IsPrintable(char c) {
   auto b = static_cast<unsigned char>(c);
@@ -506,7 +507,10 @@ void AnsiDoorKit::Send(const std::string& bytes) {
     // The call's time limit ends the call even while the caller is not reading.
     Step([&] { LineAction([&] { line_->WriteAll(bytes, timer_.TimeLeft(clock_.Now())); }); });
   } catch (const CarrierLost&) {
-    RecordHangUp();
+    // A write the call's time cut short is the time-out, not a hang-up.
+    if (timer_.TimeLeft(clock_.Now()) > Millis{0}) RecordHangUp();
+    else if (!hung_up_) Activity().Record(kTimeOutEvent);
+    hung_up_ = true;
     throw DoorExited{0, ExitReason::CallEnded};
   }
 }
@@ -526,6 +530,7 @@ std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
 // caller is told, and the terminal is handed back as it was found.
 [[noreturn]] void AnsiDoorKit::EndCall(const char* message, const std::string& event) {
   Activity().Record(event);
+  hung_up_ = true;  // the end is recorded: a caller who is gone too is not news
   // On the last row, where the time warnings go, over whatever stood there;
   // the picture above stays as it was drawn. Column 80 stays untouched, so
   // the row never wraps and the screen never scrolls.
@@ -585,7 +590,7 @@ bool AnsiDoorKit::WaitOnce(std::optional<Millis> until, bool for_caller) {
   const Millis now = clock_.Now();
   switch (timer_.Reached(now, for_caller)) {
     case CallTimer::Limit::TimeUp:
-      EndCall(kTimeUpMessage, "time-out: the caller's time is used up");
+      EndCall(kTimeUpMessage, kTimeOutEvent);
     case CallTimer::Limit::Idle:
       EndCall(kIdleMessage, "idle end: no key pressed for " + std::to_string(head_.idle_minutes) + " minutes");
     case CallTimer::Limit::None:
