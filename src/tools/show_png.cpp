@@ -1,4 +1,4 @@
-// The picture goes through a temporary file, which is how libansilove reads.
+// The picture goes through a temporary file beside it, which is how libansilove reads.
 #include "tools/show_png.h"
 
 #include "tools/screen_picture.h"
@@ -6,7 +6,7 @@
 #include <ansilove.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdlib>  // mkstemp
 #include <cstring>
 #include <string>
 
@@ -14,12 +14,12 @@ namespace vendaric {
 
 namespace {
 
-// A temporary file holding the bytes, removed when this goes.
+// A temporary file holding the bytes beside `beside` (where the picture goes,
+// so a folder that takes the picture takes it too), removed when this goes.
 class TempBytes {
  public:
-  explicit TempBytes(std::string_view bytes) {
-    const char* dir = std::getenv("TMPDIR");
-    path_ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vendaric-show-XXXXXX";
+  TempBytes(std::string_view bytes, const std::string& beside) {
+    path_ = beside + ".ansi-XXXXXX";
     const int fd = ::mkstemp(path_.data());
     if (fd < 0) {
       path_.clear();
@@ -53,8 +53,8 @@ std::string WriteScreenPng(std::string_view cp437_bytes, const std::string& path
   // The screen as the caller's terminal holds it, in the plain form the renderer reads.
   ScreenPicture picture(kPngRows);
   picture.Feed(cp437_bytes);
-  TempBytes source(picture.PlainAnsi());
-  if (!source.Ok()) return std::string("no temporary file: ") + std::strerror(errno);
+  TempBytes source(picture.PlainAnsi(), path);
+  if (!source.Ok()) return std::strerror(errno);
   ansilove_ctx ctx{};
   ansilove_options options{};
   if (ansilove_init(&ctx, &options) != 0) return "libansilove did not start";
