@@ -104,6 +104,33 @@ TEST_F(ActivityEvents, EachWayACallGoesLeavesItsEvents) {
   }
 }
 
+// A caller who stops taking output ten seconds into the call: the write
+// waits out the call's time when that is shorter than the stall limit (a
+// time-out), and the stall limit otherwise (the caller has gone).
+TEST_F(ActivityEvents, ACallerWhoStopsReadingEndsByTheCallsTimeOrAsGone) {
+  struct StallCase {
+    const char* what;
+    std::vector<std::string> options;
+    Events events;
+  };
+  const StallCase cases[] = {
+      {"a minute's call: its time ends the write", {"-L", "-M", "1"},
+       {kStarted, "time-out: the caller's time is used up", "ended: the call ended, after 0h01m00s"}},
+      {"an hour's call: a minute without output ends it", {"-L"},
+       {kStarted, "hang-up: the caller's line closed", "ended: the call ended, after 0h01m10s"}},
+  };
+  for (const auto& c : cases) {
+    ::unlink(shop_.Path("activity.log").c_str());
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-A", shop_.Path("activity.log"), shop_.Config()});
+    KitSession session(args);
+    session.Line().AddInput(" ", Millis(10'000));
+    session.Line().StallWhenDone();
+    session.Run();
+    EXPECT_EQ(EventsOf(shop_.Read("activity.log"), 0), c.events) << c.what;
+  }
+}
+
 TEST_F(ActivityEvents, AnItemFileThatIsMissingIsNamedWithTheSystemsWords) {
   shop_.Remove("items/mug.txt");
   const Events events = Call({"", {"-L"}, Keys({" ", "G", "B", " "}), {}});
