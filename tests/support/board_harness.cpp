@@ -3,6 +3,7 @@
 #include "support/board_harness.h"
 
 #include "support/pty_session.h"
+#include "support/temp_folder.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <stdexcept>
 
 namespace vendaric {
@@ -440,6 +442,26 @@ bool PlaceOrder(BoardSession& s, const OrderAnswers& order, std::string* why) {
     return FailedAt(s, "main menu after the order", why);
   }
   return true;
+}
+
+std::string OrderedBy(const DoorLaunch& launch, const std::string& order_log, std::string* why) {
+  BoardSession s(launch);
+  if (!PlaceOrder(s, OrderAnswers{}, why)) {
+    if (why != nullptr) *why += s.Stderr();
+    return "";
+  }
+  s.HangUp();
+  if (const int status = s.WaitExit(); status != 0) {
+    if (why != nullptr) *why = "exit status " + std::to_string(status) + "\n" + s.Stderr();
+    return "";
+  }
+  const std::vector<std::string> log = SplitCrLfLines(ReadFileBytes(order_log));
+  std::smatch stamp;
+  if (log.size() < 2 || !std::regex_match(log[1], stamp, std::regex(R"( .* \| (.*))"))) {
+    if (why != nullptr) *why = "no record's stamp in the order log:\n" + ReadFileBytes(order_log);
+    return "";
+  }
+  return stamp[1].str();
 }
 
 bool EnterOrderForm(BoardSession& s, const std::string& typed, std::string* why) {
