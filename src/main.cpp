@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,12 @@ int main(int argc, char** argv) {
   vendaric::CatalogueConfig config;
   vendaric::AnswerSlots answers;
   vendaric::Door door{*kit, vars, config, answers};
-  return vendaric::RunDoor(door);
+  try {
+    return vendaric::RunDoor(door);
+  } catch (const std::exception& failure) {
+    // Nothing the door expects ends here, but were anything to (memory run
+    // out), the kit is still destroyed on the way out: the terminal restored.
+    std::fprintf(stderr, "vendaric: program failure: %s\n", failure.what());
+    return 1;
+  }
 }

@@ -37,11 +37,12 @@ constexpr auto kQuietLockPause = std::chrono::milliseconds(20);
 
 // One step of the log under the trap. The log announces nothing, so the step
 // first withdraws any announcement an earlier kit step left behind.
+// A failure is one about the log's file, which the report's extra line names.
 template <typename Action>
-bool LogStep(Door& door, Action&& action) {
+bool LogStep(Door& door, const std::string& path, Action&& action) {
   return RunStep(door.kit.Failures(), [&] {
     door.vars.ExpectedError = kNothingAnnounced;
-    action();
+    OnFile(path, action);
   });
 }
 
@@ -72,13 +73,13 @@ int OpenLogFile(const std::string& path) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     int fd = OpenExisting(path);
     if (fd >= 0) return fd;
-    if (errno != ENOENT) throw DoorFailure{ErrorNumberFromErrno(errno)};
+    if (errno != ENOENT) throw SystemFailure(errno);
     fd = open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, kNewLogMode);
     if (fd >= 0) return fd;
     // A missing file cannot be the fault when the log is created on demand,
     // so a missing name means a missing folder: "Path not found."
-    if (errno == ENOENT && !FolderExists(path)) throw DoorFailure{kErrPathNotFound};
-    if (errno != EEXIST) throw DoorFailure{ErrorNumberFromErrno(errno)};
+    if (errno == ENOENT && !FolderExists(path)) throw DoorFailure{kErrPathNotFound, ENOENT};
+    if (errno != EEXIST) throw SystemFailure(errno);
     // A link whose target is missing: nothing is created through it.
     if (IsLink(path)) throw DoorFailure{kErrFileNotFound};
     // Otherwise another node created the log just now: open it as it is.
@@ -98,11 +99,13 @@ void ReportReadableLog(const std::string& path, mode_t mode) {
 // Only a plain file serves as the log, and only one that others cannot read.
 void CheckLogFile(int fd, const std::string& path) {
   struct stat info {};
-  if (fstat(fd, &info) != 0) throw DoorFailure{ErrorNumberFromErrno(errno)};
+  if (fstat(fd, &info) != 0) throw SystemFailure(errno);
   if (!S_ISREG(info.st_mode)) throw DoorFailure{kErrPathAccess};
   if (ReadableByOthers(info.st_mode)) {
     ReportReadableLog(path, info.st_mode);
-    throw DoorFailure{kErrPermission};
+    DoorFailure failure{kErrPermission};
+    failure.file_note = path + ": can be read by others (chmod 600)";
+    throw failure;
   }
 }
 
@@ -175,7 +178,7 @@ void OrderLog::Open(Door& door, const std::string& path) {
   closed_ = false;
   written_ = false;
   path_ = path;
-  LogStep(door, [&] { fd_ = OpenCheckedLog(path); });
+  LogStep(door, path, [&] { fd_ = OpenCheckedLog(path); });
 }
 
 // True when the log's name no longer leads to the open file: the sysop moved
@@ -193,7 +196,7 @@ bool OrderLog::LockCurrent(Door& door) {
   if (!Lock(door)) return false;
   if (!Moved()) return true;
   CloseQuietly();
-  LogStep(door, [&] { fd_ = OpenCheckedLog(path_); });
+  LogStep(door, path_, [&] { fd_ = OpenCheckedLog(path_); });
   return fd_ >= 0 && Lock(door);
 }
 
@@ -218,7 +221,7 @@ bool OrderLog::Lock(Door& door) {
   const std::int16_t earlier_retries = v.ErrorRetries;
   v.ErrorRetries = 0;
   bool told = false;
-  const bool locked = RunStep(door.kit.Failures(), [&] {
+  const auto attempt = [&] {
     v.ExpectedError = kErrPermission;
     const int error = TryLock(fd_);
     if (error == 0) return;
@@ -232,10 +235,13 @@ bool OrderLog::Lock(Door& door) {
         v.DoorText = std::string(kOrderWaitLine);
         door.kit.ShowLine();
       }
-      throw DoorFailure{kErrPermission};
+      DoorFailure failure{kErrPermission};
+      failure.file_note = path_ + ": locked by another node all the while";
+      throw failure;
     }
-    throw DoorFailure{ErrorNumberFromErrno(error)};
-  });
+    throw SystemFailure(error);
+  };
+  const bool locked = RunStep(door.kit.Failures(), [&] { OnFile(path_, attempt); });
   v.ExpectedError = kNothingAnnounced;
   v.ErrorRetries = earlier_retries;
   return locked;
@@ -257,13 +263,13 @@ void OrderLog::Append(Door& door, const OrderLines& closing) {
   written_ = true;
   const std::string bytes = LineStart(fd_) + record_;
   std::size_t done = 0;
-  LogStep(door, [&] {
+  LogStep(door, path_, [&] {
     const int error = WriteRest(fd_, bytes, done);
-    if (error != 0) throw DoorFailure{ErrorNumberFromErrno(error)};
+    if (error != 0) throw SystemFailure(error);
   });
-  LogStep(door, [&] {
+  LogStep(door, path_, [&] {
     // fsync of a device has nothing to force; only plain files get here.
-    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) throw DoorFailure{ErrorNumberFromErrno(errno)};
+    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) throw SystemFailure(errno);
   });
   // Closing releases the lock; the descriptor is gone whatever close says.
   const int fd = fd_;
@@ -271,7 +277,7 @@ void OrderLog::Append(Door& door, const OrderLines& closing) {
   const int result = close(fd);
   const int close_errno = errno;
   if (result != 0 && close_errno != EINTR) {
-    LogStep(door, [&] { throw DoorFailure{ErrorNumberFromErrno(close_errno)}; });
+    LogStep(door, path_, [&] { throw SystemFailure(close_errno); });
   }
 }
 

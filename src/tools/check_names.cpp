@@ -89,6 +89,7 @@ std::string FieldReading(const CheckedField& f) {
     const int minutes = LeadingInteger16(f.text);
     return minutes > 0 ? " (" + std::to_string(minutes) + " minutes)" : " (no idle limit)";
   }
+  if (f.head == 1 && f.text.empty()) return " (from the command line, -D)";
   if (f.head == 2) {
     const ConnectionField field = SplitConnectionField(f.text);
     return field.activity_log.empty() ? "" : " (activity log " + QuotedForTerminal(field.activity_log) + ")";

@@ -124,15 +124,10 @@ struct BoardRun {
     launch.cwd = folder.Path();
     launch.program = words.at(0);
     launch.args.assign(words.begin() + 1, words.end());
-    BoardSession s(launch);
     std::string why;
-    EXPECT_TRUE(PlaceOrder(s, OrderAnswers{}, &why)) << why << s.Stderr();
-    s.HangUp();
-    EXPECT_EQ(s.WaitExit(), 0);
-    const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
-    std::smatch stamp;
-    if (log.size() < 2 || !std::regex_match(log[1], stamp, std::regex(R"( .* \| (.*))"))) return "";
-    return stamp[1].str();
+    std::string name = OrderedBy(launch, folder.File("orders.log"), &why);
+    EXPECT_NE(name, "") << why;
+    return name;
   }
 };
 

@@ -303,15 +303,8 @@ TEST_P(HangUpTest, TheDoorEndsWithinASecondAndClosesTheRecord) {
   StartedDoor door = StartDoor(folder, c.hand, {"-D", drop, config});
   ASSERT_TRUE(door.failure.empty()) << door.failure;
   BoardSession& s = *door.session;
-  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
-  s.Send(" ");
-  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT")) << s.ScreenDump();
-  s.Send("1");
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?")) << s.ScreenDump();
-  s.Send("y\r");
-  ASSERT_TRUE(s.ReadUntilScreen("Your full name for shipping:")) << s.ScreenDump();
-  s.Send("Ada Lov");
-  ASSERT_TRUE(s.ReadUntilScreen("Ada Lov")) << s.ScreenDump();
+  std::string why;
+  ASSERT_TRUE(EnterOrderForm(s, "Ada Lov", &why)) << why;
 
   HangUpCaller(door);
   EXPECT_EQ(s.WaitExit(milliseconds(1000)), 0) << "the door did not end within a second";

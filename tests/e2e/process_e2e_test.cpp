@@ -35,17 +35,25 @@ pid_t FirstChild(pid_t parent, milliseconds limit = milliseconds(5000)) {
   return -1;
 }
 
-/// From the opening screen into the order form, with half a name typed.
-void IntoTheOrderForm(BoardSession& s) {
-  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
-  s.Send(" ");
-  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT")) << s.ScreenDump();
-  s.Send("1");
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?")) << s.ScreenDump();
-  s.Send("y\r");
-  ASSERT_TRUE(s.ReadUntilScreen("Your full name for shipping:")) << s.ScreenDump();
-  s.Send("Ada Lov");
-  ASSERT_TRUE(s.ReadUntilScreen("Ada Lov")) << s.ScreenDump();
+/// The example shop (CP437 on the wire) and a caller's DOOR.SYS in a fresh folder.
+struct Shop {
+  TempFolder folder;
+  std::string config = CopyExampleShopWithCharset(folder, "CP437");
+  std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
+};
+
+/// The door started by the board's shell running `script` ("$0" is the door,
+/// "$@" its arguments: `options`, then the drop file and the configuration).
+DoorLaunch ShellLaunch(const Shop& shop, DoorLaunch::Stdio stdio, const std::string& script,
+                       std::vector<std::string> options = {}) {
+  DoorLaunch launch;
+  launch.stdio = stdio;
+  launch.cwd = shop.folder.Path();
+  launch.program = "/bin/sh";
+  launch.args = {"-c", script, DoorBinary()};
+  options.insert(options.end(), {"-D", shop.drop, shop.config});
+  launch.args.insert(launch.args.end(), options.begin(), options.end());
+  return launch;
 }
 
 void ExpectRecordEndedByTheCall(const TempFolder& folder) {
@@ -70,18 +78,11 @@ class EndingSignalTest : public ::testing::TestWithParam<SignalCase> {};
 // settings as the board's shell had them before the door.
 TEST_P(EndingSignalTest, TheCallEndsAsAtAHangUpAndThePtyIsRestored) {
   const SignalCase& c = GetParam();
-  TempFolder folder;
-  const std::string config = CopyExampleShopWithCharset(folder, "CP437");
-  const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pty;
-  launch.cooked = true;
-  launch.cwd = folder.Path();
-  launch.program = "/bin/sh";
-  launch.args = {"-c", "stty -a > before.txt; \"$0\" \"$@\"; status=$?; stty -a > after.txt; exit $status",
-                 DoorBinary(), "-D", drop, config};
-  BoardSession s(launch);
-  IntoTheOrderForm(s);
+  Shop shop;
+  BoardSession s(ShellLaunch(shop, DoorLaunch::Stdio::Pty,
+                             "stty -a > before.txt; \"$0\" \"$@\"; status=$?; stty -a > after.txt; exit $status"));
+  std::string why;
+  ASSERT_TRUE(EnterOrderForm(s, "Ada Lov", &why)) << why;
   const pid_t door = FirstChild(s.Pid());
   ASSERT_GT(door, 0);
 
@@ -91,10 +92,10 @@ TEST_P(EndingSignalTest, TheCallEndsAsAtAHangUpAndThePtyIsRestored) {
 
   ASSERT_EQ(kill(door, c.signal_number), 0);
   EXPECT_EQ(s.WaitExit(milliseconds(5000)), 0) << s.Stderr();
-  ExpectRecordEndedByTheCall(folder);
-  const std::string before = folder.Read("before.txt");
+  ExpectRecordEndedByTheCall(shop.folder);
+  const std::string before = shop.folder.Read("before.txt");
   ASSERT_NE(before.find("icanon"), std::string::npos) << before;
-  EXPECT_EQ(folder.Read("after.txt"), before);
+  EXPECT_EQ(shop.folder.Read("after.txt"), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,15 +116,8 @@ std::string DescriptorTarget(pid_t pid, int fd) {
 // A board that closes standard input and output and hands the door nothing
 // else: the door must not talk to its own descriptors and report success.
 TEST(ClosedDescriptorsTest, AStdioDoorWithoutItsDescriptorsIsAFailureReport) {
-  TempFolder folder;
-  const std::string config = CopyExampleShopWithCharset(folder, "CP437");
-  const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = folder.Path();
-  launch.program = "/bin/sh";
-  launch.args = {"-c", "exec \"$0\" \"$@\" 0<&- 1>&-", DoorBinary(), "-D", drop, config};
-  BoardSession s(launch);
+  Shop shop;
+  BoardSession s(ShellLaunch(shop, DoorLaunch::Stdio::Pipes, "exec \"$0\" \"$@\" 0<&- 1>&-"));
   EXPECT_EQ(s.WaitExit(milliseconds(5000)), 57);
   EXPECT_NE(s.Stderr().find("Error # 57"), std::string::npos) << s.Stderr();
 }
@@ -132,22 +126,18 @@ TEST(ClosedDescriptorsTest, AStdioDoorWithoutItsDescriptorsIsAFailureReport) {
 // while the order log is open, so nothing written to standard error can land
 // in the log or the configuration.
 TEST(ClosedDescriptorsTest, ASocketDoorKeepsTheStandardNumbersOnDevNull) {
-  TempFolder folder;
-  const std::string config = CopyExampleShopWithCharset(folder, "CP437");
-  const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
+  Shop shop;
   LoopbackPair pair = MakeLoopbackPair();
-  DoorLaunch launch;
-  launch.cwd = folder.Path();
+  DoorLaunch launch = ShellLaunch(shop, DoorLaunch::Stdio::DevNull, "exec \"$0\" \"$@\" 0<&- 1>&- 2>&-", {"-S", "5"});
   launch.handed_fd = pair.door.Get();
-  launch.program = "/bin/sh";
-  launch.args = {"-c", "exec \"$0\" \"$@\" 0<&- 1>&- 2>&-", DoorBinary(), "-S", "5", "-D", drop, config};
   BoardSession s(launch);
   s.AttachCaller(std::move(pair.caller));
-  IntoTheOrderForm(s);
+  std::string why;
+  ASSERT_TRUE(EnterOrderForm(s, "Ada Lov", &why)) << why;
   for (int fd = 0; fd <= 2; ++fd) EXPECT_EQ(DescriptorTarget(s.Pid(), fd), "/dev/null") << "descriptor " << fd;
   s.HangUp();
   EXPECT_EQ(s.WaitExit(), 0);
-  ExpectRecordEndedByTheCall(folder);
+  ExpectRecordEndedByTheCall(shop.folder);
 }
 
 // With almost no descriptors to open (the board's ulimit -n), the door
@@ -156,16 +146,9 @@ TEST(ClosedDescriptorsTest, ASocketDoorKeepsTheStandardNumbersOnDevNull) {
 TEST(DescriptorLimitTest, TooFewOpenFilesIsAFailureReportNeverAnAbort) {
   for (int limit : {4, 5}) {
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));
-    TempFolder folder;
-    const std::string config = CopyExampleShopWithCharset(folder, "CP437");
-    const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));
-    DoorLaunch launch;
-    launch.stdio = DoorLaunch::Stdio::Pty;
-    launch.cwd = folder.Path();
-    launch.program = "/bin/sh";
-    launch.args = {"-c", "ulimit -n " + std::to_string(limit) + "; exec \"$0\" \"$@\"", DoorBinary(), "-D",
-                   drop, config};
-    BoardSession s(launch);
+    Shop shop;
+    BoardSession s(ShellLaunch(shop, DoorLaunch::Stdio::Pty,
+                               "ulimit -n " + std::to_string(limit) + "; exec \"$0\" \"$@\""));
     const int status = s.WaitExit(milliseconds(5000));
     EXPECT_EQ(status, 75) << s.Stderr();
     EXPECT_NE(s.Stderr().find("Error # 75"), std::string::npos) << s.Stderr();

@@ -28,12 +28,20 @@ void ReplaceLine(const TempFolder& folder, int number, const std::string& text) 
   folder.Write("vendaric.cfg", cfg);
 }
 
-/// The name on the stamp line of the one order in the log.
-std::string OrderedBy(const TempFolder& folder) {
-  const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
-  std::smatch stamp;
-  if (log.size() < 2 || !std::regex_match(log[1], stamp, std::regex(R"( .* \| (.*))"))) return "";
-  return stamp[1].str();
+/// The door started locally on a pty for the configuration, led past the
+/// opening screen to the main menu; false when a screen did not come.
+bool AtMainMenu(BoardSession& s) {
+  if (!s.ReadUntilScreen("Press any key to continue...")) return false;
+  s.Send(" ");
+  return s.ReadUntilScreen("MINLEFT");
+}
+
+DoorLaunch LocalOnPty(const TempFolder& folder, const std::string& config) {
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.cwd = folder.Path();
+  launch.args = {"-L", config};
+  return launch;
 }
 
 /// The door run on pipes in the shop's folder, to its end.
@@ -151,12 +159,8 @@ TEST(SysopStartEndToEnd, LocalModeWithAMissingDropFileTakesTheSysopAsTheCaller) 
   launch.stdio = DoorLaunch::Stdio::Pty;
   launch.cwd = folder.Path();
   launch.args = {"-L", "-D", folder.File("node9/DOOR.SYS"), config};
-  BoardSession s(launch);
   std::string why;
-  ASSERT_TRUE(PlaceOrder(s, OrderAnswers{}, &why)) << why << s.Stderr();
-  s.HangUp();
-  EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_EQ(OrderedBy(folder), "Sysop");
+  EXPECT_EQ(OrderedBy(launch, folder.File("orders.log"), &why), "Sysop") << why;
 }
 
 // A relative -D is the board's name, taken from where the board started the
@@ -172,12 +176,8 @@ TEST(SysopStartEndToEnd, ARelativeDropFileIsTakenFromTheWorkingFolder) {
   launch.stdio = DoorLaunch::Stdio::Pty;
   launch.cwd = folder.File("board");
   launch.args = {"-D", "node1/DOOR.SYS", "-N", "1", config};
-  BoardSession s(launch);
   std::string why;
-  ASSERT_TRUE(PlaceOrder(s, OrderAnswers{}, &why)) << why << s.Stderr();
-  s.HangUp();
-  EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_EQ(OrderedBy(folder), "Ada Lovelace");
+  EXPECT_EQ(OrderedBy(launch, folder.File("orders.log"), &why), "Ada Lovelace") << why;
 }
 
 // The example shop saved as UTF-8 with a byte-order mark: the head still
@@ -198,13 +198,8 @@ TEST(SysopStartEndToEnd, AUtf8ConfigurationWithAByteOrderMarkShowsAsItsCodePage4
       }
       folder.Write("vendaric.cfg", text);
     }
-    DoorLaunch launch;
-    launch.stdio = DoorLaunch::Stdio::Pty;
-    launch.cwd = folder.Path();
-    launch.args = {"-L", config};
-    BoardSession s(launch);
-    ASSERT_TRUE(s.ReadUntilScreen("Press any key")) << s.ScreenDump() << s.Stderr();
-    s.Send(" ");
+    BoardSession s(LocalOnPty(folder, config));
+    ASSERT_TRUE(AtMainMenu(s)) << s.ScreenDump() << s.Stderr();
     ASSERT_TRUE(s.ReadUntilScreen("Gifts & Shirts")) << s.ScreenDump();
     EXPECT_EQ(s.ScreenRow(2).substr(3, 19), "Caf\x82 H\x82ron \xC4 Supply") << s.ScreenDump();
     main_menu[utf8] = s.ScreenDump();
@@ -212,6 +207,22 @@ TEST(SysopStartEndToEnd, AUtf8ConfigurationWithAByteOrderMarkShowsAsItsCodePage4
     EXPECT_EQ(s.WaitExit(), 0);
   }
   EXPECT_EQ(main_menu[1], main_menu[0]);
+}
+
+// The order log is a file too: a folder that is not there is reported to the
+// caller as always, and the board's log is told which file.
+TEST(SysopStartEndToEnd, AnOrderLogInAMissingFolderIsNamedUnderTheReport) {
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  ReplaceLine(folder, 341, "gone/orders.log");
+  BoardSession s(LocalOnPty(folder, config));
+  ASSERT_TRUE(AtMainMenu(s)) << s.ScreenDump() << s.Stderr();
+  s.Send("1");
+  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?")) << s.ScreenDump();
+  s.Send("y\r");
+  EXPECT_EQ(s.WaitExit(), 76);
+  EXPECT_TRUE(s.ScreenHas("Path not found.")) << s.ScreenDump();
+  EXPECT_EQ(s.Stderr(), "vendaric: " + folder.Path() + "/gone/orders.log: No such file or directory\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "support/board_harness.h"
 
 #include "support/pty_session.h"
+#include "support/temp_folder.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <stdexcept>
 
 namespace vendaric {
@@ -412,28 +414,67 @@ std::string BoardSession::Stderr() {
   return stderr_text_;
 }
 
-bool PlaceOrder(BoardSession& s, const OrderAnswers& order, std::string* why) {
-  auto fail = [&](const std::string& step) {
-    if (why != nullptr) *why = step + "\n" + s.ScreenDump();
-    return false;
-  };
-  if (!s.ReadUntilScreen("Press any key to continue...")) return fail("opening screen");
+namespace {
+
+bool FailedAt(const BoardSession& s, const std::string& step, std::string* why) {
+  if (why != nullptr) *why = step + "\n" + s.ScreenDump();
+  return false;
+}
+
+// From the opening screen through "1" and the continue question to the form's first question.
+bool ReachFirstQuestion(BoardSession& s, const OrderAnswers& order, std::string* why) {
+  if (!s.ReadUntilScreen("Press any key to continue...")) return FailedAt(s, "opening screen", why);
   s.Send(order.first_key);
-  if (!s.ReadUntilScreen("MINLEFT")) return fail("main menu");
+  if (!s.ReadUntilScreen("MINLEFT")) return FailedAt(s, "main menu", why);
   s.Send("1");
-  if (!s.ReadUntilScreen("Do you want to continue [y/N]?")) return fail("continue question");
+  if (!s.ReadUntilScreen("Do you want to continue [y/N]?")) return FailedAt(s, "continue question", why);
   s.Send(order.continue_answer + order.enter);
+  if (!s.ReadUntilScreen(kPrompts[0])) return FailedAt(s, kPrompts[0], why);
+  return true;
+}
+
+}  // namespace
+
+bool PlaceOrder(BoardSession& s, const OrderAnswers& order, std::string* why) {
+  if (!ReachFirstQuestion(s, order, why)) return false;
   for (std::size_t q = 0; q < 6; ++q) {
-    if (!s.ReadUntilScreen(kPrompts[q])) return fail(kPrompts[q]);
+    if (q > 0 && !s.ReadUntilScreen(kPrompts[q])) return FailedAt(s, kPrompts[q], why);
     s.Send(order.answers[q] + order.enter);
   }
-  if (!s.ReadUntilScreen("Do you want to save your answers [y/N]??")) return fail("save question");
+  if (!s.ReadUntilScreen("Do you want to save your answers [y/N]??")) return FailedAt(s, "save question", why);
   s.Send(order.save_answer + order.enter);
-  if (!s.ReadUntilScreen("Thank you for your order!")) return fail("closing file");
+  if (!s.ReadUntilScreen("Thank you for your order!")) return FailedAt(s, "closing file", why);
   s.Send(" ");
   if (!s.ReadUntil([&] { return s.ScreenHas("MINLEFT") && !s.ScreenHas("Thank you"); })) {
-    return fail("main menu after the order");
+    return FailedAt(s, "main menu after the order", why);
   }
+  return true;
+}
+
+std::string OrderedBy(const DoorLaunch& launch, const std::string& order_log, std::string* why) {
+  BoardSession s(launch);
+  if (!PlaceOrder(s, OrderAnswers{}, why)) {
+    if (why != nullptr) *why += s.Stderr();
+    return "";
+  }
+  s.HangUp();
+  if (const int status = s.WaitExit(); status != 0) {
+    if (why != nullptr) *why = "exit status " + std::to_string(status) + "\n" + s.Stderr();
+    return "";
+  }
+  const std::vector<std::string> log = SplitCrLfLines(ReadFileBytes(order_log));
+  std::smatch stamp;
+  if (log.size() < 2 || !std::regex_match(log[1], stamp, std::regex(R"( .* \| (.*))"))) {
+    if (why != nullptr) *why = "no record's stamp in the order log:\n" + ReadFileBytes(order_log);
+    return "";
+  }
+  return stamp[1].str();
+}
+
+bool EnterOrderForm(BoardSession& s, const std::string& typed, std::string* why) {
+  if (!ReachFirstQuestion(s, OrderAnswers{}, why)) return false;
+  s.Send(typed);
+  if (!s.ReadUntilScreen(typed)) return FailedAt(s, "the typed answer", why);
   return true;
 }
 

@@ -189,6 +189,16 @@ struct OrderAnswers {
 /// main menu shown again. False (with the screen in `why`) when a step's
 /// screen did not come.
 bool PlaceOrder(BoardSession& session, const OrderAnswers& order, std::string* why);
+/// From the opening screen into the order form, with `typed` typed (and
+/// shown) as the beginning of the first answer; false (with the screen in
+/// `why`) when a step's screen did not come.
+bool EnterOrderForm(BoardSession& session, const std::string& typed, std::string* why);
+
+/// Starts the door as `launch` says, places the example order (PlaceOrder),
+/// hangs up, and returns the caller's name on the stamp line of the record in
+/// `order_log`; "" (with the reason in `why`) when the order did not go
+/// through or the door did not end with 0.
+std::string OrderedBy(const DoorLaunch& launch, const std::string& order_log, std::string* why);
 
 
 /// A DOOR32.SYS: comm type, socket, baud, software, user number, names,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -80,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(Folders, NewShopRefuses,
                            return CaseName(info.index, info.param.what);
                          });
 
+// What a shell command writes on standard output.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    pclose(pipe);
+  }
+  return out;
+}
+
 bool Shows(const VtermScreen& term, const std::string& text) {
   for (int r = 1; r <= term.Rows(); ++r) {
     if (term.Row(r).find(text) != std::string::npos) return true;
@@ -137,6 +149,11 @@ TEST(NewShop, TheDoorRunsIt) {
   EXPECT_NE(log.find("One T-shirt, size L\r\n"), std::string::npos) << log;
   pty.HangUp();
   pty.WaitExit();
+  // The sysop reads the order back with the binary's own tool, from the shop's folder.
+  const std::string listed = Output("cd " + dir + " && " VENDARIC_BINARY " orders");
+  EXPECT_NE(listed.find(", Sysop, no phone: saved, card check passed"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("**** **** **** 1111"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("4111"), std::string::npos) << listed;
 }
 
 }  // namespace

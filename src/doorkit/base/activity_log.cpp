@@ -80,13 +80,14 @@ std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path, Clock& c
 ActivityLog::~ActivityLog() { ::close(fd_); }
 
 void ActivityLog::Record(std::string_view event) {
-  const std::string line = ActivityLine(clock_.LocalNow(), node_, event);
+  // After a line that was cut (a full disk), the next starts on a line of its own.
+  const std::string line = (cut_ ? "\n" : "") + ActivityLine(clock_.LocalNow(), node_, event);
   const bool locked = TakeLock(fd_);
-  // O_APPEND puts the whole line at the end in one write; a short write
-  // (a full disk) leaves a cut line that the next one does not continue.
+  // O_APPEND puts the whole line at the end in one write.
   for (;;) {
     const ssize_t n = ::write(fd_, line.data(), line.size());
     if (n < 0 && errno == EINTR) continue;
+    cut_ = n > 0 && static_cast<std::size_t>(n) < line.size();
     break;
   }
   if (locked) flock(fd_, LOCK_UN);

@@ -57,6 +57,7 @@ class ActivityLog : public ActivitySink {
   int fd_;
   Clock& clock_;
   int node_ = 0;
+  bool cut_ = false;  ///< the last line went out only in part
 };
 
 }  // namespace vendaric

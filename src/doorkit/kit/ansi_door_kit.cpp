@@ -35,10 +35,13 @@ constexpr int kScreenCols = 80;
 constexpr int kDefaultMinutes = 60;
 constexpr Millis kEscapeWait{150};
 constexpr Millis kProbeWait{1500};
+// The least wait for the probe's second answer after its first.
+constexpr Millis kSecondAnswerWait{100};
 constexpr std::size_t kMaxLineInput = 255;
 constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
 constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
 constexpr char kIdleMessage[] = "No key pressed for too long. Back to the board...";
+constexpr char kTimeOutEvent[] = "time-out: the caller's time is used up";
 
 bool IsPrintable(char c) {
   auto b = static_cast<unsigned char>(c);
@@ -156,6 +159,7 @@ class AnsiDoorKit : public DoorKit {
   std::unique_ptr<ActivityLog> activity_log_;
   std::string drop_path_;  ///< the drop file read, for the activity log
   bool hung_up_ = false;
+  bool auto_took_socket_ = false;  ///< AUTO found the drop file's socket, for the activity log
   TelnetFilter telnet_{TelnetMode::Board};
   KeyDecoder keys_;
   ScreenWriter screen_;
@@ -229,7 +233,9 @@ void AnsiDoorKit::RecordStart() {
   const TerminalOptions& terminal = screen_.Options();
   std::string event = "started: caller " + Quoted(Vars().CallerName) + ", drop file " +
                       (drop_path_.empty() ? std::string("none") : drop_path_) + ", connection " +
-                      ConnectionWord(head_.connection) + ", " +
+                      ConnectionWord(head_.connection) +
+                      (head_.connection != Connection::Auto ? "" : auto_took_socket_ ? " (socket)" : " (stdio)") +
+                      ", " +
                       (terminal.charset == Charset::Utf8 ? "UTF-8" : "CP437");
   if (!terminal.ansi) event += ", no ANSI";
   Activity().Record(event);
@@ -343,6 +349,7 @@ void AnsiDoorKit::OpenCallerLine() {
         if (!isatty(0) && have_caller_ && caller_.socket_handle >= 0 &&
             IsOpenSocket(caller_.socket_handle)) {
           line_ = OpenSocketLine(caller_.socket_handle, signals_.get());
+          auto_took_socket_ = true;
           break;
         }
         line_ = OpenStdioLine(signals_.get());
@@ -380,7 +387,8 @@ void AnsiDoorKit::ChooseTerminal() {
 // (no answer keeps CP437), and REP is used only when the second answer shows
 // the cursor moved exactly three cells along the same row. The probe goes out
 // with the terminal's starting state and its first paint, in one write, both
-// answers come back in the same round trip within the one time limit, and
+// answers come back in the same round trip within the one time limit (after
+// the first, the second is waited for one more round trip at most), and
 // the glyphs are taken away with the next write, so the wait for the answer
 // is one write like every other.
 void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
@@ -390,11 +398,16 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
   unsent_.clear();
   const std::size_t wanted = test_repeat ? 2 : 1;
   std::vector<InputEvent> reports;
-  Millis until = clock_.Now() + kProbeWait;
+  const Millis sent = clock_.Now();
+  Millis until = sent + kProbeWait;
   while (reports.size() < wanted) {
     InputEvent ev = WaitForEvent(until);
     if (ev.kind == InputEvent::Kind::CursorReport) {
       reports.push_back(ev);
+      // The second answer comes with the first; a terminal that gave only
+      // one is waited for at most one more round trip.
+      const Millis now = clock_.Now();
+      until = std::min(until, now + std::max(now - sent, kSecondAnswerWait));
       continue;
     }
     if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
@@ -498,7 +511,10 @@ void AnsiDoorKit::Send(const std::string& bytes) {
     // The call's time limit ends the call even while the caller is not reading.
     Step([&] { LineAction([&] { line_->WriteAll(bytes, timer_.TimeLeft(clock_.Now())); }); });
   } catch (const CarrierLost&) {
-    RecordHangUp();
+    // A write the call's time cut short is the time-out, not a hang-up.
+    if (timer_.TimeLeft(clock_.Now()) > Millis{0}) RecordHangUp();
+    else if (!hung_up_) Activity().Record(kTimeOutEvent);
+    hung_up_ = true;
     throw DoorExited{0, ExitReason::CallEnded};
   }
 }
@@ -518,6 +534,7 @@ std::size_t AnsiDoorKit::Receive(char* buffer, std::size_t size, Millis wait) {
 // caller is told, and the terminal is handed back as it was found.
 [[noreturn]] void AnsiDoorKit::EndCall(const char* message, const std::string& event) {
   Activity().Record(event);
+  hung_up_ = true;  // the end is recorded: a caller who is gone too is not news
   // On the last row, where the time warnings go, over whatever stood there;
   // the picture above stays as it was drawn. Column 80 stays untouched, so
   // the row never wraps and the screen never scrolls.
@@ -577,7 +594,7 @@ bool AnsiDoorKit::WaitOnce(std::optional<Millis> until, bool for_caller) {
   const Millis now = clock_.Now();
   switch (timer_.Reached(now, for_caller)) {
     case CallTimer::Limit::TimeUp:
-      EndCall(kTimeUpMessage, "time-out: the caller's time is used up");
+      EndCall(kTimeUpMessage, kTimeOutEvent);
     case CallTimer::Limit::Idle:
       EndCall(kIdleMessage, "idle end: no key pressed for " + std::to_string(head_.idle_minutes) + " minutes");
     case CallTimer::Limit::None:

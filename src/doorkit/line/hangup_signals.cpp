@@ -84,7 +84,7 @@ struct sigaction CatchingAction() {
   return action;
 }
 
-[[noreturn]] void FailSetUp(int error) { throw DoorFailure{ErrorNumberFromErrno(error)}; }
+[[noreturn]] void FailSetUp(int error) { throw SystemFailure(error); }
 
 }  // namespace
 

@@ -43,9 +43,13 @@ std::size_t MemoryLine::Read(char* buffer, std::size_t size, Millis timeout) {
   return count;
 }
 
-void MemoryLine::WriteAll(std::string_view bytes, Millis) {
+void MemoryLine::WriteAll(std::string_view bytes, Millis limit) {
   if (bytes.empty()) return;
   if (hung_up_) throw CarrierLost{};
+  if (stall_when_done_ && script_.empty()) {
+    clock_.Advance(std::clamp(limit, Millis{0}, kOutputStallLimit));
+    throw CarrierLost{};
+  }
   if (fail_writes_) throw DoorFailure{kErrDeviceIo};
   writes_.emplace_back(bytes);
   output_.append(bytes);

@@ -22,6 +22,10 @@ class MemoryLine : public Line {
   void HangUpWhenDone(bool hang_up = true) { hang_up_when_done_ = hang_up; }
   /// The caller goes at once: every later Read and WriteAll throws CarrierLost.
   void HangUpNow() { hung_up_ = true; }
+  /// Once the script is used up the caller takes no more output: each later
+  /// WriteAll waits out its limit or the stall limit, whichever comes first,
+  /// on the fake clock, and then throws CarrierLost, as a real line does.
+  void StallWhenDone(bool stall = true) { stall_when_done_ = stall; }
   /// Every later WriteAll fails as a device error (DoorFailure{57}) without sending.
   void FailWrites(bool fail = true) { fail_writes_ = fail; }
 
@@ -50,6 +54,7 @@ class MemoryLine : public Line {
   bool hang_up_when_done_ = false;
   bool hung_up_ = false;
   bool fail_writes_ = false;
+  bool stall_when_done_ = false;
   std::string output_;
   std::vector<std::string> writes_;
 };

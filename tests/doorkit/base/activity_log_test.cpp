@@ -4,8 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -103,6 +106,37 @@ TEST(ActivityLogFile, NodesAppendingAtOnceLeaveWholeLines) {
     at = end + 1;
   }
   for (int node = 1; node <= kNodes; ++node) EXPECT_EQ(counts[node], kLines) << "node " << node;
+}
+
+// A full disk (here a file-size limit) cuts a line; the next line does not
+// continue it but starts on a line of its own.
+TEST(ActivityLogFile, ALineAfterACutOneStartsOnItsOwnLine) {
+  TempFolder folder;
+  const std::string path = folder.File("full.log");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit small = limit;
+    small.rlim_cur = 40;
+    setrlimit(RLIMIT_FSIZE, &small);
+    FakeClock clock;
+    std::string error;
+    auto log = ActivityLog::Open(path, clock, error);
+    if (!log) _exit(1);
+    log->Record("first");                    // 33 bytes: whole
+    log->Record("second, too long to fit");  // cut at byte 40
+    setrlimit(RLIMIT_FSIZE, &limit);
+    log->Record("third");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(folder.Read("full.log"),
+            "2026-12-22 09:30:00 node 0 first\n2026-12\n2026-12-22 09:30:00 node 0 third\n");
 }
 
 TEST(ActivityLogFile, ALineWaitsForTheLockAnotherNodeHolds) {

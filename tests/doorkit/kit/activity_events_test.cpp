@@ -68,14 +68,14 @@ std::vector<Chunk> Keys(const Events& keys) {
 class ActivityEvents : public testing::Test {
  protected:
   // Runs one call on a copy of the shop with the log on the command line and
-  // returns the log's events.
-  Events Call(const EventCase& c) {
+  // returns the log's events, which must all name the node.
+  Events Call(const EventCase& c, int node = 0) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"-A", shop_.Path("activity.log"), shop_.Config()});
     KitSession session(args);
     for (const auto& chunk : c.keys) session.Line().AddInput(chunk.bytes, chunk.delay);
     session.Run();
-    return EventsOf(shop_.Read("activity.log"), 0);
+    return EventsOf(shop_.Read("activity.log"), node);
   }
   ShopCopy shop_{"CP437"};
 };
@@ -101,6 +101,33 @@ TEST_F(ActivityEvents, EachWayACallGoesLeavesItsEvents) {
   for (const auto& c : cases) {
     ::unlink(shop_.Path("activity.log").c_str());
     EXPECT_EQ(Call(c), c.events) << c.what;
+  }
+}
+
+// A caller who stops taking output ten seconds into the call: the write
+// waits out the call's time when that is shorter than the stall limit (a
+// time-out), and the stall limit otherwise (the caller has gone).
+TEST_F(ActivityEvents, ACallerWhoStopsReadingEndsByTheCallsTimeOrAsGone) {
+  struct StallCase {
+    const char* what;
+    std::vector<std::string> options;
+    Events events;
+  };
+  const StallCase cases[] = {
+      {"a minute's call: its time ends the write", {"-L", "-M", "1"},
+       {kStarted, "time-out: the caller's time is used up", "ended: the call ended, after 0h01m00s"}},
+      {"an hour's call: a minute without output ends it", {"-L"},
+       {kStarted, "hang-up: the caller's line closed", "ended: the call ended, after 0h01m10s"}},
+  };
+  for (const auto& c : cases) {
+    ::unlink(shop_.Path("activity.log").c_str());
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-A", shop_.Path("activity.log"), shop_.Config()});
+    KitSession session(args);
+    session.Line().AddInput(" ", Millis(10'000));
+    session.Line().StallWhenDone();
+    session.Run();
+    EXPECT_EQ(EventsOf(shop_.Read("activity.log"), 0), c.events) << c.what;
   }
 }
 
@@ -133,6 +160,17 @@ TEST_F(ActivityEvents, AnOrderLogLockedTooLongIsAWaitAndThenAFailureReport) {
   EXPECT_EQ(events[4].rfind("ended: failure report, exit status 70, after 0h02m", 0), 0u) << events[4];
   // No answer, and so no card number, ever reaches the activity log.
   EXPECT_EQ(shop_.Read("activity.log").find("4111"), std::string::npos);
+}
+
+// A drop file that is not there ends the door before the call starts: the
+// report names the file and gives the system's words.
+TEST_F(ActivityEvents, AFailureReportAtStartNamesTheFileAndTheSystemsWords) {
+  const std::string missing = shop_.Path("node3/DOOR.SYS");
+  const Events node3 = Call({"", {"-D", missing, "-N", "3"}, {}, {}}, 3);
+  ASSERT_EQ(node3.size(), 2u) << testing::PrintToString(node3);
+  EXPECT_EQ(node3[0], "failure report: error 53 in line 1, File not found. " + missing +
+                          ": No such file or directory");
+  EXPECT_EQ(node3[1], "ended: failure report, exit status 53, after 0h00m00s");
 }
 
 TEST_F(ActivityEvents, AnEmptyLogNameOnTheCommandLineOverridesTheHead) {

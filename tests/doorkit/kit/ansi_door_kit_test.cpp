@@ -309,6 +309,30 @@ TEST_F(KitLine, RepeatCodesGoOnlyToATerminalThatShowedItHonoursThem) {
   }
 }
 
+// A terminal that answers the probe's first question and not the second
+// holds the start for one more round trip at most, not the whole second and
+// a half, and gets no REP.
+TEST_F(KitLine, AProbeAnsweredOnceWaitsOneMoreRoundTripAtMost) {
+  KitSetup setup;
+  setup.charset = "AUTO";
+  KitFixture& kit = Build(setup);
+  kit.Type("\x1b[1;2R", 300ms);
+  const auto before = kit.clock.Now();
+  kit.Start();
+  const auto took = kit.clock.Now() - before;
+  EXPECT_GE(took, 600ms);
+  EXPECT_LT(took, 700ms);
+  kit.vars.DoorText = std::string(40, '\xCD');
+  kit.Kit().ShowText();
+  kit.Type("k");
+  kit.Kit().GetMenuKey();
+  const std::string& out = kit.Line().Output();
+  const std::size_t after = out.find("\r\x1b[K", out.find("\x1b[6n"));
+  ASSERT_NE(after, std::string::npos) << testing::PrintToString(out);
+  EXPECT_NE(out.find("\xE2\x95\x90", after), std::string::npos) << "UTF-8 from the first answer";
+  EXPECT_EQ(FindRepeat(out, after), std::string::npos);
+}
+
 // A misspelt word after the character set is reported, never guessed.
 TEST_F(KitLine, AnUnknownWordAfterTheCharacterSetEndsWith64) {
   KitSetup setup;

@@ -50,6 +50,33 @@ TEST(FieldFile, AwkwardLines) {
   }
 }
 
+// Where each field stood, for the sysop's check: its line counted over every
+// kind of line end and skipped blank line, and how it was written.
+TEST(FieldFile, TellsWhereEachFieldStood) {
+  FieldFile file;
+  file.OpenText("a\nb\r\nc\rd,\"e, f\" , g\r\n\r\n  \n" + std::string(300, 'x') + "\n,");
+  struct Place {
+    std::string text;
+    std::size_t line;
+    bool quoted, comma, cut;
+  };
+  const Place expected[] = {{"a", 1, false, false, false}, {"b", 2, false, false, false},
+                            {"c", 3, false, false, false}, {"d", 4, false, true, false},
+                            {"e, f", 4, true, true, false}, {"g", 4, false, false, false},
+                            {std::string(255, 'x'), 7, false, false, true}, {"", 8, false, true, false}};
+  for (const Place& e : expected) {
+    SCOPED_TRACE(e.text.substr(0, 8));
+    ASSERT_FALSE(file.AtEnd());
+    EXPECT_EQ(file.ReadText(), e.text);
+    const FieldFile::FieldPlace& at = file.LastField();
+    EXPECT_EQ(at.line, e.line);
+    EXPECT_EQ(at.quoted, e.quoted);
+    EXPECT_EQ(at.ended_at_comma, e.comma);
+    EXPECT_EQ(at.cut, e.cut);
+  }
+  EXPECT_TRUE(file.AtEnd());
+}
+
 TEST(FieldFile, ReadPastTheEndIsErrorSixtyTwo) {
   FieldFile file;
   file.OpenText("only\n\n");

@@ -305,7 +305,9 @@ TEST_P(WriteDeadlineTest, AWriteNobodyTakesEndsAsAHangUpInTime) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(u.line->WriteAll(screenfuls, c.limit), CarrierLost);
   const auto took = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
-  EXPECT_GE(took, c.ends);
+  // poll() counts whole milliseconds, so the end may come a millisecond or
+  // two before the mark as the steady clock measures it.
+  EXPECT_GE(took, c.ends - Millis(5));
   EXPECT_LT(took, c.ends + kGenerousWait) << "the write outlived its deadline";
   EXPECT_EQ(fcntl(u.out_fd, F_GETFL), flags_before);
 }
