@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board_harness.h"
 #include "support/caller_view.h"
 
 namespace vendaric {
@@ -126,10 +127,35 @@ TEST(ActivityLogEndToEnd, NodesSharingTheLogEachLeaveTheirWholeLines) {
     }
     ASSERT_EQ(events.size(), 3u) << "node " << node;
     EXPECT_EQ(events[0], "started: caller \"Caller " + std::to_string(node) + "\", drop file " +
-                             shop.Path("node" + std::to_string(node) + "/DOOR.SYS") + ", connection auto, CP437");
+                             shop.Path("node" + std::to_string(node) + "/DOOR.SYS") + ", connection auto (stdio), CP437");
     EXPECT_EQ(events[1], "hang-up: the caller's line closed");
     EXPECT_EQ(events[2].rfind("ended: the call ended, after ", 0), 0u) << events[2];
   }
+}
+
+// A board that hands the door its socket (DOOR32.SYS line 2) and AUTO in the
+// head: the started line says what AUTO found.
+TEST(ActivityLogEndToEnd, TheStartedLineSaysWhatAutoFoundOnASocket) {
+  ShopCopy shop("CP437");
+  const std::string drop = shop.Path("DOOR32.SYS");
+  shop.Write("DOOR32.SYS", Door32Sys("2", "5", "Synchronet 3.20", "Ada Lovelace", 30));
+  LoopbackPair pair = MakeLoopbackPair();
+  DoorLaunch launch;
+  launch.cwd = shop.Folder();
+  launch.handed_fd = pair.door.Get();
+  launch.args = {"-D", drop, "-N", "2", "-A", shop.Path("activity.log"), shop.Config()};
+  BoardSession session(launch);
+  session.AttachCaller(OwnedFd(dup(pair.caller.Get())));
+  ASSERT_TRUE(session.ReadUntilScreen("Press any key to continue...")) << session.ScreenDump();
+  session.HangUp();
+  pair.caller.Reset();
+  EXPECT_EQ(session.WaitExit(milliseconds(15000)), 0);
+  const auto lines = LinesOf(shop.Read("activity.log"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].node, 2);
+  EXPECT_EQ(lines[0].event, "started: caller \"Ada Lovelace\", drop file " + drop +
+                                ", connection auto (socket), CP437");
+  EXPECT_EQ(lines[1].event, "hang-up: the caller's line closed");
 }
 
 }  // namespace

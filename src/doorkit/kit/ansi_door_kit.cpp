@@ -159,6 +159,7 @@ class AnsiDoorKit : public DoorKit {
   std::unique_ptr<ActivityLog> activity_log_;
   std::string drop_path_;  ///< the drop file read, for the activity log
   bool hung_up_ = false;
+  bool auto_took_socket_ = false;  ///< AUTO found the drop file's socket, for the activity log
   TelnetFilter telnet_{TelnetMode::Board};
   KeyDecoder keys_;
   ScreenWriter screen_;
@@ -232,7 +233,9 @@ void AnsiDoorKit::RecordStart() {
   const TerminalOptions& terminal = screen_.Options();
   std::string event = "started: caller " + Quoted(Vars().CallerName) + ", drop file " +
                       (drop_path_.empty() ? std::string("none") : drop_path_) + ", connection " +
-                      ConnectionWord(head_.connection) + ", " +
+                      ConnectionWord(head_.connection) +
+                      (head_.connection != Connection::Auto ? "" : auto_took_socket_ ? " (socket)" : " (stdio)") +
+                      ", " +
                       (terminal.charset == Charset::Utf8 ? "UTF-8" : "CP437");
   if (!terminal.ansi) event += ", no ANSI";
   Activity().Record(event);
@@ -346,6 +349,7 @@ void AnsiDoorKit::OpenCallerLine() {
         if (!isatty(0) && have_caller_ && caller_.socket_handle >= 0 &&
             IsOpenSocket(caller_.socket_handle)) {
           line_ = OpenSocketLine(caller_.socket_handle, signals_.get());
+          auto_took_socket_ = true;
           break;
         }
         line_ = OpenStdioLine(signals_.get());
