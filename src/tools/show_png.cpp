@@ -1,9 +1,13 @@
-// The picture goes through a temporary file beside it, which is how libansilove reads.
+// The picture goes through a temporary file beside it, which is how libansilove
+// reads. The library (with the dozens of image libraries under it) is loaded only
+// when a picture is asked for, so a door serving a caller never maps it: it
+// would cost every node about a mebibyte of memory it cannot share.
 #include "tools/show_png.h"
 
 #include "tools/screen_picture.h"
 
 #include <ansilove.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>  // mkstemp
@@ -47,6 +51,48 @@ class TempBytes {
   bool ok_ = false;
 };
 
+// The library's entry points, looked up when the library is loaded.
+class Ansilove {
+ public:
+  Ansilove() : handle_(::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL)) {
+    if (handle_ == nullptr) return;
+    ok_ = Find(init, "ansilove_init") && Find(loadfile, "ansilove_loadfile") &&
+          Find(ansi, "ansilove_ansi") && Find(savefile, "ansilove_savefile") &&
+          Find(error, "ansilove_error") && Find(clean, "ansilove_clean");
+  }
+  ~Ansilove() {
+    if (handle_ != nullptr) ::dlclose(handle_);
+  }
+  Ansilove(const Ansilove&) = delete;
+  Ansilove& operator=(const Ansilove&) = delete;
+
+  /// "" when every entry point was found, else why the library cannot serve.
+  std::string Problem() const {
+    if (ok_) return "";
+    return std::string("the picture library ") + kLibrary + " cannot be loaded" +
+           (handle_ == nullptr ? std::string(": ") + ::dlerror() : std::string(" whole"));
+  }
+
+  decltype(&::ansilove_init) init = nullptr;
+  decltype(&::ansilove_loadfile) loadfile = nullptr;
+  decltype(&::ansilove_ansi) ansi = nullptr;
+  decltype(&::ansilove_savefile) savefile = nullptr;
+  decltype(&::ansilove_error) error = nullptr;
+  decltype(&::ansilove_clean) clean = nullptr;
+
+ private:
+  static constexpr const char* kLibrary = "libansilove.so.1";
+
+  template <typename Function>
+  bool Find(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(::dlsym(handle_, name));
+    return function != nullptr;
+  }
+
+  void* handle_;
+  bool ok_ = false;
+};
+
 }  // namespace
 
 std::string WriteScreenPng(std::string_view cp437_bytes, const std::string& path) {
@@ -55,18 +101,20 @@ std::string WriteScreenPng(std::string_view cp437_bytes, const std::string& path
   picture.Feed(cp437_bytes);
   TempBytes source(picture.PlainAnsi(), path);
   if (!source.Ok()) return std::strerror(errno);
+  const Ansilove library;
+  if (const std::string problem = library.Problem(); !problem.empty()) return problem;
   ansilove_ctx ctx{};
   ansilove_options options{};
-  if (ansilove_init(&ctx, &options) != 0) return "libansilove did not start";
+  if (library.init(&ctx, &options) != 0) return "libansilove did not start";
   options.font = ANSILOVE_FONT_CP437;
   options.bits = kPngCellWidth;
   options.columns = 80;
   std::string error;
-  if (ansilove_loadfile(&ctx, source.Path().c_str()) != 0 || ansilove_ansi(&ctx, &options) != 0 ||
-      ansilove_savefile(&ctx, path.c_str()) != 0) {
-    error = ansilove_error(&ctx);
+  if (library.loadfile(&ctx, source.Path().c_str()) != 0 || library.ansi(&ctx, &options) != 0 ||
+      library.savefile(&ctx, path.c_str()) != 0) {
+    error = library.error(&ctx);
   }
-  ansilove_clean(&ctx);
+  library.clean(&ctx);
   return error;
 }
 
