@@ -69,7 +69,8 @@ TEST(SysopStartEndToEnd, HelpListsEveryOptionAndToolOnStandardOutput) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("usage: vendaric [-D dropfile]", 0), 0u) << run.out;
     for (const char* option : {"-D, --dropfile=", "-N, --node=", "-S, --socket=", "-C, --connect=",
-                               "-T, --telnet", "-M, --minutes=", "-L, --local", "-h, --help", "    --version"}) {
+                               "-T, --telnet", "-M, --minutes=", "-L, --local", "-A, --log=", "-h, --help",
+                               "    --version"}) {
       EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option << "\n" << run.out;
     }
     for (const SysopToolEntry& tool : SysopTools()) {

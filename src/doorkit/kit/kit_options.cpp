@@ -131,15 +131,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   for (const OptionEntry& entry : kOptions) long_options.push_back(entry.long_form);
   long_options.push_back(option{nullptr, 0, nullptr, 0});
 
-  // ':' first: a missing value is told apart from an unknown option; the
-  // messages are the door's own, so getopt prints none.
+  // '-' first: each argument that is no option comes back in turn, in every
+  // environment (POSIXLY_CORRECT would otherwise stop at the first one); ':'
+  // next: a missing value is told apart from an unknown option. The messages
+  // are the door's own, so getopt prints none.
   optind = 0;
   opterr = 0;
   const int argc = static_cast<int>(copies.size());
   for (;;) {
     int long_index = -1;
-    const int name = getopt_long(argc, argv.data(), ":D:N:S:C:TM:LhA:", long_options.data(), &long_index);
+    const int name = getopt_long(argc, argv.data(), "-:D:N:S:C:TM:LhA:", long_options.data(), &long_index);
     if (name == -1) break;
+    if (name == 1) {
+      cl.config_path = optarg;  // the last argument that is no option wins
+      continue;
+    }
     const std::string typed = AsTyped(name, long_index, argv[static_cast<std::size_t>(optind - 1)]);
     if (name == '?') {
       cl.error = "unknown option " + typed;
@@ -152,8 +158,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!TakeOption(cl, name, typed, optarg != nullptr ? optarg : "")) return cl;
   }
-  // The last argument that is no option names the configuration file
-  // (getopt_long has moved them all to the end).
+  // What follows -- is no option either.
   if (optind < argc) cl.config_path = argv[static_cast<std::size_t>(argc - 1)];
   return cl;
 }

@@ -2,6 +2,7 @@
 #include "doorkit/kit/kit_options.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <regex>
@@ -69,6 +70,18 @@ TEST(CommandLine, EveryConventionalFormReadsTheSame) {
   EXPECT_TRUE(ParseCommandLine({"-h"}).help);
   EXPECT_TRUE(ParseCommandLine({"--version"}).version);
   EXPECT_FALSE(ParseCommandLine({"--version"}).help);
+}
+
+// A board that runs doors with POSIXLY_CORRECT set still gets its options
+// read after the configuration's name, as the door always has.
+TEST(CommandLine, OptionsAfterTheFileReadTheSameUnderPosixlyCorrect) {
+  setenv("POSIXLY_CORRECT", "1", 1);
+  const CommandLine cl = ParseCommandLine({"shop.cfg", "-L", "-N3"});
+  unsetenv("POSIXLY_CORRECT");
+  EXPECT_EQ(cl.error, "");
+  EXPECT_EQ(cl.config_path, "shop.cfg");
+  EXPECT_TRUE(cl.local);
+  EXPECT_EQ(cl.node, 3);
 }
 
 // Each mistake names the option as it was typed.
