@@ -14,6 +14,7 @@
 
 #include "support/board_harness.h"
 #include "support/pty_session.h"
+#include "support/sanitized.h"
 #include "support/temp_folder.h"
 
 namespace vendaric {
@@ -115,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, StalledCallerTest,
 // answers) must not grow the door: the type-ahead is bounded, the rest dropped.
 TEST(TypeAheadTest, AFloodDuringTheStartUpProbeLeavesTheDoorSmall) {
   constexpr long kMostKib = 16 * 1024;
+  // Under the sanitizers freed memory would be held in their quarantine.
+  if (kSanitized) WithoutSanitizerQuarantine();
   TempFolder folder;
   const std::string config = CopyExampleShopWithCharset(folder, "AUTO");
   const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 30));

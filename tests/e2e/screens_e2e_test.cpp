@@ -167,14 +167,6 @@ bool ShowsMarker(const VtermScreen& term, bool odd) {
                    ShowsAt(term, 1, 1, "Two-way Printer Switch Box");
 }
 
-// The sanitizer options of the doors this test starts: no quarantine of freed memory.
-void WithoutSanitizerQuarantine() {
-  const char* given = std::getenv("ASAN_OPTIONS");
-  std::string options = given != nullptr ? std::string(given) + ":" : "";
-  options += "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
-  ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-}
-
 TEST(ScreensEndToEnd, AHundredThousandKeysLeaveTheDoorsMemoryAsItWas) {
   constexpr std::size_t kBatch = 1000;
   constexpr int kBatches = 100;

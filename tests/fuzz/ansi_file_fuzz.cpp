@@ -14,7 +14,8 @@ namespace {
 void Check(const ScreenWriter& writer, const std::string& bytes, Wire wire, const char* what) {
   FailIf(WireFault(bytes, wire), what);
   const int rows = writer.Options().rows;
-  if (writer.Row() < 1 || writer.Row() > rows || writer.Col() < 1 || writer.Col() > ScreenModel::kCols + 1) {
+  if (writer.Row() < 1 || writer.Row() > rows || writer.Col() < 1 ||
+      writer.Col() > ScreenModel::kCols + 1) {
     FailIf("the cursor left the screen", what);
   }
 }

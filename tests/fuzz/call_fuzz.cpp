@@ -2,8 +2,8 @@
 // with any keys in any chunks: the call ends with a status of its own, every
 // write is valid for the caller's wire, and an order saved or cut short holds
 // no control byte outside its line ends.
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,8 @@ struct Shops {
   TempFolder cp437_folder, utf8_folder;
   std::string cp437 = CopyExampleShopWithCharset(cp437_folder, "CP437");
   std::string utf8 = CopyExampleShopWithCharset(utf8_folder, "UTF8");
-  std::string plain_drop = cp437_folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", "3600", "60", "NG"));
+  std::string plain_drop =
+      cp437_folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", "3600", "60", "NG"));
 };
 
 Shops& TheShops() {

@@ -34,7 +34,8 @@ void ReadAsStartupDoes(std::string_view text) {
   } catch (const DoorExited&) {
   }
   kit.SetFailureHandler(nullptr);
-  if (config.QuestionCount < 0 || config.QuestionCount > 20) FailIf("question count", "configuration");
+  if (config.QuestionCount < 0 || config.QuestionCount > 20)
+    FailIf("question count", "configuration");
   if (door.ReadingConfig != 0) FailIf("still reading after the read", "configuration");
 }
 
@@ -43,10 +44,12 @@ void ReadEveryField(std::string_view text) {
   file.OpenText(std::string(text));
   for (int field = 0; field < 4096 && !file.AtEnd(); ++field) {
     try {
-      const std::string value = field % 2 == 0 ? file.ReadText() : std::to_string(file.ReadInteger());
+      const std::string value =
+          field % 2 == 0 ? file.ReadText() : std::to_string(file.ReadInteger());
       if (value.size() > FieldFile::kMaxFieldLength) FailIf("a field past its limit", "field file");
     } catch (const DoorFailure& failure) {
-      if (failure.error_number != 62) FailIf("failure " + std::to_string(failure.error_number), "field file");
+      if (failure.error_number != 62)
+        FailIf("failure " + std::to_string(failure.error_number), "field file");
       break;
     }
   }

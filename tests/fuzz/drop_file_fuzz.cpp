@@ -10,9 +10,9 @@
 namespace vendaric {
 namespace {
 
-constexpr DropFormat kFormats[] = {DropFormat::DoorSys,    DropFormat::DorInfo,   DropFormat::CallInfo,
-                                   DropFormat::SfDoors,    DropFormat::PcBoardSys, DropFormat::Door32Sys,
-                                   DropFormat::ChainTxt};
+constexpr DropFormat kFormats[] = {
+    DropFormat::DoorSys,    DropFormat::DorInfo,   DropFormat::CallInfo, DropFormat::SfDoors,
+    DropFormat::PcBoardSys, DropFormat::Door32Sys, DropFormat::ChainTxt};
 
 void CheckRecord(const CallerRecord& record) {
   if (record.seconds_left && (*record.seconds_left < 0 || *record.seconds_left > kMaxSecondsLeft)) {

@@ -13,9 +13,12 @@ namespace {
 
 std::string Describe(const InputEvent& ev) {
   switch (ev.kind) {
-    case InputEvent::Kind::Key: return std::string("K") + ev.key;
-    case InputEvent::Kind::Enter: return "E";
-    case InputEvent::Kind::Backspace: return "B";
+    case InputEvent::Kind::Key:
+      return std::string("K") + ev.key;
+    case InputEvent::Kind::Enter:
+      return "E";
+    case InputEvent::Kind::Backspace:
+      return "B";
     case InputEvent::Kind::CursorReport:
       return "R" + std::to_string(ev.row) + ";" + std::to_string(ev.col);
   }

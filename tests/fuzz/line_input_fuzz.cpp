@@ -52,9 +52,15 @@ void InputOne(DoorKit& kit, DoorVars& vars, std::uint8_t op) {
       limit = asked >= 1 && asked <= 255 ? static_cast<std::size_t>(asked) : 60;
       break;
     }
-    case 1: kit.InputKind101(), limit = 60; break;
-    case 2: kit.InputKind104(), limit = 20, accepts = IsPhoneCharacter; break;
-    default: kit.InputKind105(), limit = 10, accepts = IsDateCharacter; break;
+    case 1:
+      kit.InputKind101(), limit = 60;
+      break;
+    case 2:
+      kit.InputKind104(), limit = 20, accepts = IsPhoneCharacter;
+      break;
+    default:
+      kit.InputKind105(), limit = 10, accepts = IsDateCharacter;
+      break;
   }
   if (vars.DoorKey.size() > limit) FailIf("an answer past its limit", "line input");
   for (char c : vars.DoorKey) {

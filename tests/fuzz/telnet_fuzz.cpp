@@ -15,11 +15,13 @@ constexpr std::uint8_t kIac = 255;
 
 // Every answer is IAC, WILL/WONT/DO/DONT (251 to 254) and an option.
 void CheckReplies(const std::string& replies, TelnetMode mode) {
-  if (mode == TelnetMode::Board && !replies.empty()) FailIf("an answer on a board's line", "telnet");
+  if (mode == TelnetMode::Board && !replies.empty())
+    FailIf("an answer on a board's line", "telnet");
   if (replies.size() % 3 != 0) FailIf("a cut answer", "telnet");
   for (std::size_t i = 0; i + 2 < replies.size(); i += 3) {
     const auto verb = static_cast<std::uint8_t>(replies[i + 1]);
-    if (static_cast<std::uint8_t>(replies[i]) != kIac || verb < 251) FailIf("a malformed answer", "telnet");
+    if (static_cast<std::uint8_t>(replies[i]) != kIac || verb < 251)
+      FailIf("a malformed answer", "telnet");
   }
 }
 

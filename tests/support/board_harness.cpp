@@ -221,13 +221,20 @@ void BoardSession::AttachCaller(OwnedFd caller) {
 }
 
 void BoardSession::Send(const std::string& bytes) {
+  if (caller_out_.Valid()) fcntl(caller_out_.Get(), F_SETFL, fcntl(caller_out_.Get(), F_GETFL) | O_NONBLOCK);
   std::size_t done = 0;
   while (done < bytes.size() && caller_out_.Valid()) {
     ssize_t n = send(caller_out_.Get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == ENOTSOCK) n = write(caller_out_.Get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd p{caller_out_.Get(), POLLOUT, 0};
-      poll(&p, 1, 100);
+      // While the line is full the caller's terminal goes on reading, so a
+      // door that is itself waiting to write never waits on the caller.
+      pollfd p[2] = {{caller_out_.Get(), POLLOUT, 0}, {caller_in_.Get(), POLLIN, 0}};
+      if (poll(p, caller_in_.Valid() ? 2 : 1, 100) > 0 && (p[1].revents & POLLIN) != 0) {
+        char buffer[4096];
+        const ssize_t got = read(caller_in_.Get(), buffer, sizeof buffer);
+        if (got > 0) Take(buffer, static_cast<std::size_t>(got));
+      }
       continue;
     }
     if (n <= 0) return;
