@@ -21,7 +21,7 @@ case "$depends" in
   *libc6*libstdc++6*) ;;
   *) echo "FAILED: dependencies not worked out from the binary: $depends"; exit 1 ;;
 esac
-for f in ./usr/bin/vendaric ./usr/share/man/man1/vendaric.1 ./usr/share/doc/vendaric/copyright \
+for f in ./usr/bin/vendaric ./usr/share/man/man1/vendaric.1.gz ./usr/share/doc/vendaric/copyright \
          ./usr/share/doc/vendaric/boards.md ./usr/share/vendaric/shop/vendaric.cfg \
          ./usr/share/vendaric/boards/install-xtrn.ini; do
   dpkg-deb --contents "$deb" | grep -q " $f\$" || { echo "FAILED: $f is not in the package"; exit 1; }

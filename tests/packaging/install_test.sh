@@ -18,7 +18,7 @@ outside=$(cd "$root" && find . -mindepth 1 \( -path "./${prefix#/}" -prune \) -o
 [ -z "$outside" ] || fail "written outside the prefix: $outside"
 
 p="$root$prefix"
-for f in bin/vendaric share/man/man1/vendaric.1 share/doc/vendaric/boards.md \
+for f in bin/vendaric share/man/man1/vendaric.1.gz share/doc/vendaric/boards.md \
          share/doc/vendaric/configuration.md share/doc/vendaric/copyright share/doc/vendaric/README.md \
          share/vendaric/shop/vendaric.cfg share/vendaric/shop/items/mug.txt \
          share/vendaric/boards/install-xtrn.ini share/vendaric/boards/enigma-menu.hjson \
