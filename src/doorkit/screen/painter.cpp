@@ -147,6 +147,51 @@ std::string Painter::Paint(const ScreenModel& model, bool sync_pen) {
   return out;
 }
 
+namespace {
+
+// The terminal as sent, of `rows` rows, scrolled up by k rows the way the
+// model scrolled: line feeds on its last row (inside the scroll region);
+// `prefix` gets the bytes that do it.
+Painter::Terminal ScrolledTerminal(Painter::Terminal t, int rows, int k, std::string& prefix) {
+  Attribute pen_after = t.pen.attr;
+  prefix += PenForBlank(t.pen, 0, pen_after);
+  t.pen = Painter::Pen{true, pen_after};
+  if (t.cursor_known) {
+    // From column 1, so the column is the same whether or not the board
+    // sends each LF as CR LF.
+    if (t.col != 1) prefix += '\r';
+    prefix += std::string(static_cast<std::size_t>(rows - t.row + k), '\n');
+  } else {
+    prefix += MoveTo(rows, 1) + std::string(static_cast<std::size_t>(k), '\n');
+    t.cursor_known = true;
+  }
+  t.row = rows;
+  t.col = 1;
+  std::copy(t.cells.begin() + k * kCols, t.cells.end(), t.cells.begin());
+  std::fill(t.cells.end() - k * kCols, t.cells.end(), Cell{kBlankGlyph, pen_after});
+  return t;
+}
+
+// A terminal of `rows` rows just cleared, the pen kept from `pen` where the
+// erase allows; `prefix` gets the bytes that clear it.
+Painter::Terminal ClearedTerminal(int rows, Painter::Pen pen, std::string& prefix) {
+  Painter::Terminal t;
+  t.rows = rows;
+  t.cells.assign(static_cast<std::size_t>(rows) * kCols, Cell{});
+  t.pen = pen;
+  // The erase fills with the pen's background, so it must be black.
+  if (!t.pen.known || BackgroundOf(t.pen.attr) != 0) {
+    prefix += ResetAttributes();
+    t.pen = Painter::Pen{true, kPlainAttribute};
+  }
+  prefix += ClearAll();
+  t.cursor_known = true;
+  t.row = t.col = 1;
+  return t;
+}
+
+}  // namespace
+
 std::string Painter::PaintAnsi(const ScreenModel& model, bool sync_pen) {
   const int rows = model.Rows();
   const bool cleared = model.Clears() != clears_seen_;
@@ -166,49 +211,19 @@ std::string Painter::PaintAnsi(const ScreenModel& model, bool sync_pen) {
   if (may_diff) {
     // Plain difference against what the terminal shows.
     consider(sent_, {});
-    // The model scrolled: scroll the terminal the same way with line feeds
-    // on its last row (inside the scroll region), then paint the difference.
+    // The model scrolled: scroll the terminal the same way, then paint the
+    // difference.
     const std::uint64_t scrolled = model.Scrolls() - scrolls_seen_;
     if (scrolled > 0 && scrolled < static_cast<std::uint64_t>(rows)) {
-      const int k = static_cast<int>(scrolled);
-      Terminal t = sent_;
       std::string prefix;
-      Attribute pen_after = t.pen.attr;
-      prefix += PenForBlank(t.pen, 0, pen_after);
-      t.pen = Pen{true, pen_after};
-      if (t.cursor_known) {
-        // From column 1, so the column is the same whether or not the board
-        // sends each LF as CR LF.
-        if (t.col != 1) prefix += '\r';
-        prefix += std::string(static_cast<std::size_t>(rows - t.row + k), '\n');
-      } else {
-        prefix += MoveTo(rows, 1) + std::string(static_cast<std::size_t>(k), '\n');
-        t.cursor_known = true;
-      }
-      t.row = rows;
-      t.col = 1;
-      std::copy(t.cells.begin() + k * kCols, t.cells.end(), t.cells.begin());
-      std::fill(t.cells.end() - k * kCols, t.cells.end(), Cell{kBlankGlyph, pen_after});
+      Terminal t = ScrolledTerminal(sent_, rows, static_cast<int>(scrolled), prefix);
       consider(std::move(t), std::move(prefix));
     }
   }
   // A full clear and a paint of everything that is not blank.
-  {
-    Terminal t;
-    t.rows = rows;
-    t.cells.assign(static_cast<std::size_t>(rows) * kCols, Cell{});
-    t.pen = sent_.pen;
-    std::string prefix;
-    // The erase fills with the pen's background, so it must be black.
-    if (!t.pen.known || BackgroundOf(t.pen.attr) != 0) {
-      prefix += ResetAttributes();
-      t.pen = Pen{true, kPlainAttribute};
-    }
-    prefix += ClearAll();
-    t.cursor_known = true;
-    t.row = t.col = 1;
-    consider(std::move(t), std::move(prefix));
-  }
+  std::string prefix;
+  Terminal t = ClearedTerminal(rows, sent_.pen, prefix);
+  consider(std::move(t), std::move(prefix));
   sent_ = std::move(best_terminal);
   return best;
 }
@@ -270,60 +285,81 @@ void RestoreRow(Painter::Terminal& t, int row, const RowState& s) {
 
 }  // namespace
 
-void Painter::PaintRow(Terminal& t, const ScreenModel& model, int row, bool allow_erase,
-                       std::string& out) const {
-  // The row's tail of blanks on one background, which an erase to the end of
-  // the row can paint in one go.
+namespace {
+
+// The first column of the row's tail of blanks on one background, which an
+// erase to the end of the row can paint in one go (past the row when the
+// row ends in a glyph).
+int BlankTailStart(const ScreenModel& model, int row) {
   int tail = kCols + 1;
   const int tail_bg = BackgroundOf(model.At(row, kCols).attr);
   while (tail > 1 && model.At(row, tail - 1).glyph == kBlankGlyph &&
          BackgroundOf(model.At(row, tail - 1).attr) == tail_bg) {
     --tail;
   }
+  return tail;
+}
+
+}  // namespace
+
+void Painter::PaintRow(Terminal& t, const ScreenModel& model, int row, bool allow_erase,
+                       std::string& out) const {
+  const int tail = BlankTailStart(model, row);
   for (int c = 1; c <= kCols; ++c) {
     const Cell want = model.At(row, c);
     if (LooksSame(want, t.At(row, c))) continue;
     if (allow_erase && c >= tail) {
-      // Try the tail cell by cell, remember how that left the row, then go
-      // back and try the erase; keep the shorter. Painting a row touches only
-      // that row, the pen, the cursor and the islands, so only they are kept
-      // aside (no copy of the whole terminal for every row).
-      const RowState before = SaveRow(t, row);
-      std::string cells_bytes;
-      PaintRow(t, model, row, false, cells_bytes);
-      RowState by_cells = SaveRow(t, row);
-      by_cells.islands = before.islands;  // its own islands are put back after it
-      std::vector<std::pair<int, int>> cells_islands(
-          t.deferred.begin() + static_cast<std::ptrdiff_t>(before.islands), t.deferred.end());
-      RestoreRow(t, row, before);
-      std::string erase_bytes;
-      Reach(t, model, row, c, erase_bytes);
-      Attribute pen_after = t.pen.attr;
-      erase_bytes += PenForBlank(t.pen, tail_bg, pen_after);
-      t.pen = Pen{true, pen_after};
-      erase_bytes += EraseToLineEnd();
-      for (int e = c; e <= kCols; ++e) t.At(row, e) = Cell{kBlankGlyph, pen_after};
-      if (cells_bytes.size() < erase_bytes.size()) {
-        RestoreRow(t, row, by_cells);
-        t.deferred.insert(t.deferred.end(), cells_islands.begin(), cells_islands.end());
-        out += cells_bytes;
-      } else {
-        out += erase_bytes;
-      }
+      PaintTail(t, model, row, c, out);
       return;
     }
     Reach(t, model, row, c, out);
     const int island = IslandLength(t, model, row, c);
     if (island > 0) {
-      for (int e = c; e < c + island; ++e) {
-        PutCell(t, Cell{model.At(row, e).glyph, t.pen.attr}, out);
-        t.deferred.emplace_back(row, e);
-      }
-      c += island - 1;
+      c = PutIsland(t, model, row, c, island, out);
       continue;
     }
     c = PutRun(t, model, row, c, out);
   }
+}
+
+void Painter::PaintTail(Terminal& t, const ScreenModel& model, int row, int col,
+                        std::string& out) const {
+  const int tail_bg = BackgroundOf(model.At(row, kCols).attr);
+  // Try the tail cell by cell, remember how that left the row, then go back
+  // and try the erase; keep the shorter. Painting a row touches only that
+  // row, the pen, the cursor and the islands, so only they are kept aside
+  // (no copy of the whole terminal for every row).
+  const RowState before = SaveRow(t, row);
+  std::string cells_bytes;
+  PaintRow(t, model, row, false, cells_bytes);
+  RowState by_cells = SaveRow(t, row);
+  by_cells.islands = before.islands;  // its own islands are put back after it
+  std::vector<std::pair<int, int>> cells_islands(
+      t.deferred.begin() + static_cast<std::ptrdiff_t>(before.islands), t.deferred.end());
+  RestoreRow(t, row, before);
+  std::string erase_bytes;
+  Reach(t, model, row, col, erase_bytes);
+  Attribute pen_after = t.pen.attr;
+  erase_bytes += PenForBlank(t.pen, tail_bg, pen_after);
+  t.pen = Pen{true, pen_after};
+  erase_bytes += EraseToLineEnd();
+  for (int e = col; e <= kCols; ++e) t.At(row, e) = Cell{kBlankGlyph, pen_after};
+  if (cells_bytes.size() < erase_bytes.size()) {
+    RestoreRow(t, row, by_cells);
+    t.deferred.insert(t.deferred.end(), cells_islands.begin(), cells_islands.end());
+    out += cells_bytes;
+  } else {
+    out += erase_bytes;
+  }
+}
+
+int Painter::PutIsland(Terminal& t, const ScreenModel& model, int row, int col, int length,
+                       std::string& out) const {
+  for (int e = col; e < col + length; ++e) {
+    PutCell(t, Cell{model.At(row, e).glyph, t.pen.attr}, out);
+    t.deferred.emplace_back(row, e);
+  }
+  return col + length - 1;
 }
 
 int Painter::PutRun(Terminal& t, const ScreenModel& model, int row, int col,
@@ -427,28 +463,24 @@ void Painter::PutCell(Terminal& t, Cell cell, std::string& out) const {
   }
 }
 
-std::string Painter::PaintPlain(const ScreenModel& model) {
-  const int rows = model.Rows();
-  std::string out;
-  auto printed = [this](int r, int c) -> std::uint8_t& {
-    return printed_[(r - 1) * kCols + (c - 1)];
-  };
-  auto put = [&](int r, int c) {
-    const std::uint8_t glyph = model.At(r, c).glyph;
-    AppendWireGlyph(out, PlainGlyph(glyph), options_.charset);
-    printed(r, c) = glyph;
-  };
-  auto changed_span = [&](int r, int& first, int& last) {
-    first = last = 0;
-    for (int c = 1; c <= kCols; ++c) {
-      if (printed(r, c) != model.At(r, c).glyph) {
-        if (first == 0) first = c;
-        last = c;
-      }
+bool Painter::ChangedSpan(const ScreenModel& model, int r, int& first, int& last) const {
+  first = last = 0;
+  for (int c = 1; c <= kCols; ++c) {
+    if (printed_[(r - 1) * kCols + (c - 1)] != model.At(r, c).glyph) {
+      if (first == 0) first = c;
+      last = c;
     }
-    return first != 0;
-  };
+  }
+  return first != 0;
+}
 
+void Painter::PrintCell(const ScreenModel& model, int r, int c, std::string& out) {
+  const std::uint8_t glyph = model.At(r, c).glyph;
+  AppendWireGlyph(out, PlainGlyph(glyph), options_.charset);
+  printed_[(r - 1) * kCols + (c - 1)] = glyph;
+}
+
+void Painter::FollowClearOrScroll(const ScreenModel& model, std::string& out) {
   if (!sent_known_ || model.Clears() != clears_seen_) {
     // A new screen starts on a new line, from the model's top.
     if (tt_col_ != 1) out += "\r\n";
@@ -456,7 +488,7 @@ std::string Painter::PaintPlain(const ScreenModel& model) {
     tt_row_ = tt_col_ = 1;
   } else if (model.Scrolls() != scrolls_seen_) {
     const std::uint64_t scrolled = model.Scrolls() - scrolls_seen_;
-    const int k = static_cast<int>(std::min<std::uint64_t>(scrolled, rows));
+    const int k = static_cast<int>(std::min<std::uint64_t>(scrolled, model.Rows()));
     std::copy(printed_.begin() + k * kCols, printed_.end(), printed_.begin());
     std::fill(printed_.end() - k * kCols, printed_.end(), kBlankGlyph);
     tt_row_ -= k;
@@ -465,28 +497,32 @@ std::string Painter::PaintPlain(const ScreenModel& model) {
       tt_row_ = tt_col_ = 1;
     }
   }
+}
 
+void Painter::ReprintPassedRows(const ScreenModel& model, std::string& out) {
   // Rows the head has already passed cannot be reached again: what changed
   // on them is printed where the head stands, each row's part on a line of
   // its own, and the head then counts as standing on that row behind the
   // part (so an echo of typed keys goes on where the head is).
   for (int r = 1; r < tt_row_; ++r) {
     int first = 0, last = 0;
-    if (!changed_span(r, first, last)) continue;
+    if (!ChangedSpan(model, r, first, last)) continue;
     if (tt_col_ != 1) out += "\r\n";
-    for (int c = first; c <= last; ++c) put(r, c);
+    for (int c = first; c <= last; ++c) PrintCell(model, r, c, out);
     tt_row_ = r;
     tt_col_ = last + 1;
   }
+}
 
+void Painter::PrintAhead(const ScreenModel& model, std::string& out) {
   // Forward from the head to the last change, and on to the cursor when it
   // lies ahead.
   const bool cursor_ahead =
       model.Row() > tt_row_ || (model.Row() == tt_row_ && model.Col() >= tt_col_);
   int target = cursor_ahead ? model.Row() : 0;
-  for (int r = tt_row_; r <= rows; ++r) {
+  for (int r = tt_row_; r <= model.Rows(); ++r) {
     int first = 0, last = 0;
-    if (changed_span(r, first, last)) target = std::max(target, r);
+    if (ChangedSpan(model, r, first, last)) target = std::max(target, r);
   }
   for (int r = tt_row_; r <= target; ++r) {
     if (r > tt_row_) {
@@ -495,7 +531,7 @@ std::string Painter::PaintPlain(const ScreenModel& model) {
       tt_col_ = 1;
     }
     int first = 0, last = 0;
-    changed_span(r, first, last);
+    ChangedSpan(model, r, first, last);
     if (cursor_ahead && r == model.Row()) last = std::max(last, model.Col() - 1);
     if (first != 0 && first < tt_col_) {
       if (tt_col_ - first <= kTeletypeBackLimit) {
@@ -507,10 +543,17 @@ std::string Painter::PaintPlain(const ScreenModel& model) {
       }
     }
     for (int c = tt_col_; c <= last; ++c) {
-      put(r, c);
+      PrintCell(model, r, c, out);
       tt_col_ = c + 1;
     }
   }
+}
+
+std::string Painter::PaintPlain(const ScreenModel& model) {
+  std::string out;
+  FollowClearOrScroll(model, out);
+  ReprintPassedRows(model, out);
+  PrintAhead(model, out);
   // A short step back to the cursor, as line editing leaves it.
   if (model.Row() == tt_row_ && model.Col() < tt_col_ &&
       tt_col_ - model.Col() <= kTeletypeBackLimit) {

@@ -97,6 +97,14 @@ class Painter {
   void Encode(Terminal& t, const ScreenModel& model, bool sync_pen, std::string& out) const;
   void PaintRow(Terminal& t, const ScreenModel& model, int row, bool allow_erase,
                 std::string& out) const;
+  /// From (row, col) to the row's end the model holds blanks on one
+  /// background: paints them cell by cell or with an erase to the row's end,
+  /// whichever is shorter.
+  void PaintTail(Terminal& t, const ScreenModel& model, int row, int col, std::string& out) const;
+  /// Puts `length` placeholders in the pen's colour from (row, col) and
+  /// leaves their cells for after the rows; returns the last column put.
+  int PutIsland(Terminal& t, const ScreenModel& model, int row, int col, int length,
+                std::string& out) const;
   void Reach(Terminal& t, const ScreenModel& model, int row, int col, std::string& out) const;
   void PutCell(Terminal& t, Cell cell, std::string& out) const;
   /// Puts the model's cell at (row, col) and, with REP on and where it is
@@ -106,6 +114,18 @@ class Painter {
   /// How many cells from (row, col) to draw as placeholders now and paint
   /// in their own colour after the rows; 0 to paint them at once.
   int IslandLength(const Terminal& t, const ScreenModel& model, int row, int col) const;
+
+  // The teletype's steps.
+  /// Whether row r holds glyphs the teletype has not printed; the first and
+  /// last column of them.
+  bool ChangedSpan(const ScreenModel& model, int r, int& first, int& last) const;
+  /// Prints the model's glyph at (r, c) where the head stands.
+  void PrintCell(const ScreenModel& model, int r, int c, std::string& out);
+  /// A cleared model starts on a fresh line; a scrolled one moves what was
+  /// printed up with it.
+  void FollowClearOrScroll(const ScreenModel& model, std::string& out);
+  void ReprintPassedRows(const ScreenModel& model, std::string& out);
+  void PrintAhead(const ScreenModel& model, std::string& out);
 
   TerminalOptions options_;
   Terminal sent_;
