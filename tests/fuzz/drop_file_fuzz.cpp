@@ -1,5 +1,6 @@
 // Every board's drop-file reader over any bytes: a record or failure 62 or 63,
-// never anything else, and a record whose values stay in their ranges.
+// never anything else, and a record whose texts hold only printable bytes and
+// whose values stay in their ranges.
 #include <cstdint>
 #include <string>
 
@@ -14,7 +15,19 @@ constexpr DropFormat kFormats[] = {
     DropFormat::DoorSys,    DropFormat::DorInfo,   DropFormat::CallInfo, DropFormat::SfDoors,
     DropFormat::PcBoardSys, DropFormat::Door32Sys, DropFormat::ChainTxt};
 
+// The board's texts reach the order log and the caller's screen: only bytes
+// with a glyph of their own (no control byte, DEL or 255).
+void CheckText(const std::string& text, const char* what) {
+  for (char c : text) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x20 || b == 0x7F || b == 0xFF) FailIf(std::string("a control byte in the ") + what, "drop file");
+  }
+}
+
 void CheckRecord(const CallerRecord& record) {
+  CheckText(record.real_name, "real name");
+  CheckText(record.alias, "alias");
+  CheckText(record.phone, "phone");
   if (record.seconds_left && (*record.seconds_left < 0 || *record.seconds_left > kMaxSecondsLeft)) {
     FailIf("seconds left " + std::to_string(*record.seconds_left), "drop file");
   }

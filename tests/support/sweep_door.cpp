@@ -1,6 +1,8 @@
 // Starting the door for the sweeps.
 #include "support/sweep_door.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -26,6 +28,11 @@ SweepDoor::SweepDoor(Transport transport, const TempFolder& folder,
     launch.stdio = DoorLaunch::Stdio::Pty;
   } else {
     pair_ = MakeLoopbackPair();
+    // Small buffers both ways, as over a slow line: what the caller sends
+    // waits for the door to take it, so a flood is the door's to read.
+    const int small = 4096;
+    setsockopt(pair_->door.Get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    setsockopt(pair_->caller.Get(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     launch.handed_fd = pair_->door.Get();
     args.insert(args.begin(), {"-S", std::to_string(launch.child_fd)});
   }
