@@ -79,7 +79,7 @@ std::optional<std::string> AnswerTypeReading(std::string_view type) {
   }
   const std::int16_t limit = DoorKit::LineLimitFromText(type);
   if (limit != DoorKit::kOrdinaryLineLength || type == "60") {
-    return "a line of up to " + std::to_string(limit) + " characters";
+    return limit == 1 ? "a line of one character" : "a line of up to " + std::to_string(limit) + " characters";
   }
   return std::nullopt;
 }

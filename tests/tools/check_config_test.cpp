@@ -77,6 +77,7 @@ TEST(CheckConfiguration, ListsEveryFieldWithItsLineAndName) {
   std::string text = ReplaceLine(folder.Read("vendaric.cfg"), 41, "Modem Manual, items/manual.txt ,\"1\"");
   text = ReplaceLine(text, 42, "");
   text = ReplaceLine(text, 43, "");
+  text = ReplaceLine(text, 347, "1");  // question 2: a line of one character
   folder.Write("vendaric.cfg", text);
   const CheckReport report = CheckConfiguration(path);
   ASSERT_FALSE(report.failure);
@@ -96,6 +97,7 @@ TEST(CheckConfiguration, ListsEveryFieldWithItsLineAndName) {
             std::string::npos)
       << listing;
   EXPECT_NE(listing.find("\"107\" (a card number of up to 23 characters, Luhn-checked)"), std::string::npos);
+  EXPECT_NE(listing.find("\"1\" (a line of one character)"), std::string::npos) << listing;
 }
 
 struct Expected {
