@@ -13,12 +13,18 @@ namespace vendaric {
 /// Whether a piece goes through PrepareText before it is shown.
 enum class Prepare : bool { No, Yes };
 
-/// Shows text in a colour where the previous piece ended.
-inline void Show(Door& door, std::int16_t colour, std::string_view text,
-                 Prepare prepare = Prepare::No) {
+/// Sets a piece's colour and text, and prepares it if asked; the caller
+/// then shows it as text or as a line.
+inline void SetPiece(Door& door, std::int16_t colour, std::string_view text, Prepare prepare) {
   door.vars.DoorColour = colour;
   door.vars.DoorText = text;
   if (prepare == Prepare::Yes) door.kit.PrepareText();
+}
+
+/// Shows text in a colour where the previous piece ended.
+inline void Show(Door& door, std::int16_t colour, std::string_view text,
+                 Prepare prepare = Prepare::No) {
+  SetPiece(door, colour, text, prepare);
   door.kit.ShowText();
 }
 
@@ -27,27 +33,20 @@ inline void ShowAt(Door& door, std::int16_t row, std::int16_t col, std::int16_t 
                    std::string_view text, Prepare prepare = Prepare::No) {
   door.vars.DoorRow = row;
   door.vars.DoorCol = col;
-  door.vars.DoorColour = colour;
-  door.vars.DoorText = text;
-  if (prepare == Prepare::Yes) door.kit.PrepareText();
-  door.kit.ShowText();
+  Show(door, colour, text, prepare);
 }
 
 /// Shows text in a colour and ends the line.
 inline void EndLine(Door& door, std::int16_t colour, std::string_view text,
                     Prepare prepare = Prepare::No) {
-  door.vars.DoorColour = colour;
-  door.vars.DoorText = text;
-  if (prepare == Prepare::Yes) door.kit.PrepareText();
+  SetPiece(door, colour, text, prepare);
   door.kit.ShowLine();
 }
 
 /// Shows text in a colour centred on its own line, and ends the line.
 inline void ShowCentred(Door& door, std::int16_t colour, std::string_view text) {
   door.vars.DoorCentre = 1;
-  door.vars.DoorColour = colour;
-  door.vars.DoorText = text;
-  door.kit.ShowLine();
+  EndLine(door, colour, text);
 }
 
 /// An empty line in whatever colour is current.

@@ -1,7 +1,11 @@
 // `vendaric check`: the reading, the listing and the tool's command line.
 #include "tools/check_config.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -123,9 +127,20 @@ CheckReport CheckConfiguration(const std::string& path) {
 
 std::string QuotedForTerminal(const std::string& text) { return "\"" + TerminalText(text) + "\""; }
 
-std::string ConfiguredOrderLog(const std::string& config_path) {
+std::string ConfiguredOrderLog(const std::string& config_path, std::string& why) {
   const CheckReport report = CheckConfiguration(config_path);
-  if (report.failure || report.config.OrderLogFile.empty()) return "";
+  if (report.failure) {
+    // A file that is not there or cannot be read is said in the system's words.
+    why = access(config_path.c_str(), R_OK) != 0
+              ? std::string(std::strerror(errno))
+              : "the door could not start with it (error " + std::to_string(*report.failure) + ": " +
+                    std::string(ErrorMessage(*report.failure)) + ")";
+    return "";
+  }
+  if (report.config.OrderLogFile.empty()) {
+    why = "names no order log";
+    return "";
+  }
   const std::size_t slash = config_path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : config_path.substr(0, slash + 1);
   return ResolveInFolder(folder, report.config.OrderLogFile);
@@ -167,8 +182,8 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << kCheckUsage;
     return 0;
   }
-  if (args.size() > 1 || (!args.empty() && !args[0].empty() && args[0][0] == '-')) {
-    err << kCheckUsage;
+  if (const std::string wrong = MisusedArguments(args, 0, "configuration"); !wrong.empty()) {
+    err << "vendaric check: " << wrong << "\n" << kCheckUsage;
     return 2;
   }
   const CheckReport report = CheckConfiguration(args.empty() ? CommandLine().config_path : args[0]);

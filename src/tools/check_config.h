@@ -56,8 +56,9 @@ std::string FieldName(const CheckedField& field);
 std::string QuotedForTerminal(const std::string& text);
 
 /// The order log a configuration names, resolved as the door resolves it;
-/// "" when the door could not start with it or it names none.
-std::string ConfiguredOrderLog(const std::string& config_path);
+/// "" when the door could not start with it or it names none, and then in
+/// `why` what is wrong with the configuration.
+std::string ConfiguredOrderLog(const std::string& config_path, std::string& why);
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out);
 

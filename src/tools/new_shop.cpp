@@ -90,8 +90,8 @@ int RunNew(const std::vector<std::string>& args, std::ostream& out, std::ostream
     out << kNewUsage;
     return 0;
   }
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    err << kNewUsage;
+  if (const std::string wrong = MisusedArguments(args, 1, "folder"); !wrong.empty()) {
+    err << "vendaric new: " << wrong << "\n" << kNewUsage;
     return 2;
   }
   std::string dir = args[0];

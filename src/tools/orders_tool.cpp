@@ -56,14 +56,24 @@ OrdersCommand ParseOrdersArgs(const std::vector<std::string>& args) {
   OrdersCommand c;
   for (std::size_t i = 0; i < args.size() && c.error.empty(); ++i) {
     const std::string& a = args[i];
-    if (a == "--csv") c.options.format = OrdersFormat::Csv;
-    else if (a == "--json") c.options.format = OrdersFormat::Json;
-    else if (a == "--full") c.options.full = true;
-    else if (a == "--since" && i + 1 < args.size()) {
-      c.options.since = ParseDate(args[++i]);
-      if (c.options.since == 0) c.error = "--since takes a date as YYYY-MM-DD or MM-DD-YYYY: " + args[i];
-    } else if (a.empty() || a[0] == '-' || !c.log.empty()) {
-      c.error = "unknown argument: " + a;
+    if (a == "--csv" || a == "--json") {
+      const OrdersFormat format = a == "--csv" ? OrdersFormat::Csv : OrdersFormat::Json;
+      if (c.options.format != OrdersFormat::Text && c.options.format != format) {
+        c.error = "--csv and --json: give one of them";
+      }
+      c.options.format = format;
+    } else if (a == "--full") {
+      c.options.full = true;
+    } else if (a == "--since") {
+      const std::string date = i + 1 < args.size() ? args[++i] : "nothing";
+      c.options.since = ParseDate(date);
+      if (c.options.since == 0) c.error = "--since takes a date as YYYY-MM-DD or MM-DD-YYYY: " + date;
+    } else if (a.empty()) {
+      c.error = "an empty name given for the log";
+    } else if (a[0] == '-') {
+      c.error = "unknown option: " + a;
+    } else if (!c.log.empty()) {
+      c.error = "more than one log named: " + c.log + " " + a;
     } else {
       c.log = a;
     }
@@ -113,9 +123,10 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   if (c.log.empty()) {
     const std::string config = CommandLine().config_path;
-    c.log = ConfiguredOrderLog(config);
+    std::string why;
+    c.log = ConfiguredOrderLog(config, why);
     if (c.log.empty()) {
-      err << "vendaric orders: " << config << " names no order log the door could use; name the log\n";
+      err << "vendaric orders: " << config << ": " << why << "; name the log: vendaric orders LOG\n";
       return 2;
     }
   }

@@ -3,6 +3,7 @@
 // tool is the door's.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,5 +34,10 @@ std::string SysopToolsUsage();
 
 /// True when the arguments ask for the tool's help (-h or --help).
 bool WantsHelp(const std::vector<std::string>& args);
+
+/// What is wrong with the arguments of a tool that takes one name (`what`:
+/// "configuration", "folder"), `needed` 1 when it must be given; "" when
+/// nothing is.
+std::string MisusedArguments(const std::vector<std::string>& args, std::size_t needed, const std::string& what);
 
 }  // namespace vendaric

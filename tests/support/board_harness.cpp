@@ -81,19 +81,24 @@ LoopbackPair MakeLoopbackPair() {
   return {std::move(caller), std::move(door)};
 }
 
-Listener Listener::Tcp() {
-  Listener l;
-  l.fd_ = OwnedFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  Check(l.fd_.Valid(), "socket");
+OwnedFd BoundLoopbackPort(std::string& port) {
+  OwnedFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Check(fd.Valid(), "socket");
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = 0;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  Check(bind(l.fd_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "bind");
-  Check(listen(l.fd_.Get(), 1) == 0, "listen");
+  Check(bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "bind");
   socklen_t length = sizeof address;
-  Check(getsockname(l.fd_.Get(), reinterpret_cast<sockaddr*>(&address), &length) == 0, "getsockname");
-  l.target_ = std::to_string(ntohs(address.sin_port));
+  Check(getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) == 0, "getsockname");
+  port = std::to_string(ntohs(address.sin_port));
+  return fd;
+}
+
+Listener Listener::Tcp() {
+  Listener l;
+  l.fd_ = BoundLoopbackPort(l.target_);
+  Check(listen(l.fd_.Get(), 1) == 0, "listen");
   return l;
 }
 

@@ -48,6 +48,10 @@ struct LoopbackPair {
 };
 LoopbackPair MakeLoopbackPair();
 
+/// A TCP socket bound to a free port on 127.0.0.1 and not listening, so
+/// that a connection to it is refused; `port` gets the port number.
+OwnedFd BoundLoopbackPort(std::string& port);
+
 /// A board listening for the door to connect: TCP on 127.0.0.1 port 0, or a
 /// Unix-domain socket at a path.
 class Listener {

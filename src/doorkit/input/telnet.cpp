@@ -39,6 +39,9 @@ TelnetFilter::TelnetFilter(TelnetMode mode) : mode_(mode) {
   }
 }
 
+// A byte-level state machine: one case a state of the telnet stream, kept in
+// one switch (and so longer than a step) so that every state and every way
+// out of it reads in one place.
 std::string TelnetFilter::Input(std::string_view bytes) {
   std::string data;
   data.reserve(bytes.size());

@@ -166,6 +166,10 @@ class ScreenWriter::FileReader {
     return i;  // unfinished or too long: dropped
   }
 
+  // One control sequence of a shown file, by its final byte. A byte-level
+  // state machine: one case a sequence the writer follows, kept in one
+  // switch (and so longer than a step) so that every sequence it knows
+  // reads in one place.
   void Sequence(std::string_view whole, std::string_view params, char final_byte) {
     ScreenModel& m = w_.model_;
     Parameters p;

@@ -402,12 +402,19 @@ TEST_F(KitLine, HelpAndVersionEndTheKitWithZero) {
 
 using KitCaller = KitTest;
 
-TEST_F(KitCaller, TheDropFileNamesTheCallerAndGivesTheTime) {
+// A call the board hands over with a DOOR.SYS for Jane Doe: her time left in
+// seconds and minutes, her graphics mode, and the sysop's options.
+KitSetup JaneDoeCalls(const std::string& seconds, const std::string& minutes,
+                      const std::string& graphics = "GR", std::vector<std::string> args = {}) {
   KitSetup setup;
-  setup.args = {};
+  setup.args = std::move(args);
   setup.connection = "AUTO";
-  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", "2700", "45");
-  KitFixture& kit = Start(setup);
+  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", seconds, minutes, graphics);
+  return setup;
+}
+
+TEST_F(KitCaller, TheDropFileNamesTheCallerAndGivesTheTime) {
+  KitFixture& kit = Start(JaneDoeCalls("2700", "45"));
   EXPECT_EQ(kit.vars.CallerName, "JANE DOE");
   EXPECT_EQ(kit.vars.CallerPhone, "503-555-0199");
   EXPECT_EQ(kit.vars.MinutesLeft, 45);
@@ -434,21 +441,13 @@ TEST_F(KitCaller, TheTimeComesFromSecondsOrMinutesAndTheSysopsCap) {
       {"a placeholder gives -M", "15360", "546", {"-M", "20"}, 20},
   };
   for (const auto& c : cases) {
-    KitSetup setup;
-    setup.args = c.args;
-    setup.connection = "AUTO";
-    setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", c.seconds, c.minutes);
-    KitFixture& kit = Start(setup);
+    KitFixture& kit = Start(JaneDoeCalls(c.seconds, c.minutes, "GR", c.args));
     EXPECT_EQ(kit.vars.MinutesLeft, c.minutes_left) << c.what;
   }
 }
 
 TEST_F(KitCaller, ACallerWithNoTimeLeftIsToldAtTheFirstWait) {
-  KitSetup setup;
-  setup.args = {};
-  setup.connection = "AUTO";
-  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", "-5", "0");
-  KitFixture& kit = Start(setup);
+  KitFixture& kit = Start(JaneDoeCalls("-5", "0"));
   EXPECT_EQ(kit.vars.MinutesLeft, 0);
   kit.Type("a");
   auto ended = kit.EndOf([&] { kit.Kit().GetMenuKey(); });
@@ -458,11 +457,7 @@ TEST_F(KitCaller, ACallerWithNoTimeLeftIsToldAtTheFirstWait) {
 }
 
 TEST_F(KitCaller, ACallerWithoutAnsiGetsPlainLines) {
-  KitSetup setup;
-  setup.args = {};
-  setup.connection = "AUTO";
-  setup.drop_file = SampleDoorSys("JANE DOE", "503-555-0199", "2700", "45", "NG");
-  KitFixture& kit = Start(setup);
+  KitFixture& kit = Start(JaneDoeCalls("2700", "45", "NG"));
   kit.Kit().ClearScreen();
   kit.vars.DoorColour = 4;
   kit.vars.DoorText = "\xC9\xCD\xCD\xBB Box";

@@ -2,20 +2,16 @@
 // the connection to the board, and the in-memory line of the kit's tests.
 #include "doorkit/line/line.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,6 +20,8 @@
 #include "doorkit/base/failure.h"
 #include "doorkit/line/hangup_signals.h"
 #include "doorkit/line/memory_line.h"
+#include "support/board_harness.h"
+#include "support/temp_folder.h"
 
 namespace vendaric {
 namespace {
@@ -34,21 +32,7 @@ using namespace std::chrono_literals;
 // way; reaching it means the behaviour under test is broken, never a slow machine.
 constexpr Millis kGenerousWait = 10s;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&&) = delete;
-  int get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
+using Fd = OwnedFd;
 
 struct Pair {
   Fd a, b;
@@ -126,33 +110,33 @@ Pty OpenCookedPty() {
   int master = -1, slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("pty");
   Pty pty{Fd(master), Fd(slave)};
-  MakeBoardCooked(pty.slave.get());
+  MakeBoardCooked(pty.slave.Get());
   return pty;
 }
 
 TEST(PtyLine, SwitchesTheBoardsCookedPtyToRaw8BitAndRestoresItExactly) {
   Pty pty = OpenCookedPty();
   termios before{};
-  ASSERT_EQ(tcgetattr(pty.slave.get(), &before), 0);
+  ASSERT_EQ(tcgetattr(pty.slave.Get(), &before), 0);
   {
-    auto line = OpenDescriptorLine(pty.slave.get(), pty.slave.get());
+    auto line = OpenDescriptorLine(pty.slave.Get(), pty.slave.Get());
     // No line editing (no newline needed), the eighth bit kept, Ctrl-S and
     // CR and DEL passed on as they are.
-    WriteToFd(pty.master.get(), "\xE9\x13\r\x7F");
+    WriteToFd(pty.master.Get(), "\xE9\x13\r\x7F");
     EXPECT_EQ(ReadFromLine(*line, 4), "\xE9\x13\r\x7F");
     // An echo of the input would reach the master ahead of the door's own
     // bytes; an LF must not grow a CR.
     line->WriteAll("a\nZ");
-    EXPECT_EQ(ReadFromFd(pty.master.get(), 3), "a\nZ");
+    EXPECT_EQ(ReadFromFd(pty.master.Get(), 3), "a\nZ");
   }
   termios after{};
-  ASSERT_EQ(tcgetattr(pty.slave.get(), &after), 0);
+  ASSERT_EQ(tcgetattr(pty.slave.Get(), &after), 0);
   ExpectSameTermios(before, after);
 }
 
 TEST(PtyLine, ClosedMasterIsCarrierLostForReadAndWrite) {
   Pty pty = OpenCookedPty();
-  auto line = OpenDescriptorLine(pty.slave.get(), pty.slave.get());
+  auto line = OpenDescriptorLine(pty.slave.Get(), pty.slave.Get());
   pty.master.Reset();
   char buffer[8];
   EXPECT_THROW(line->Read(buffer, sizeof buffer, kGenerousWait), CarrierLost);
@@ -162,21 +146,21 @@ TEST(PtyLine, ClosedMasterIsCarrierLostForReadAndWrite) {
 TEST(PipeLine, ReadsWithATimeoutWritesAndTreatsEndOfInputAsHangUp) {
   Pair in = MakePipe();
   Pair out = MakePipe();
-  auto line = OpenDescriptorLine(in.a.get(), out.b.get());
+  auto line = OpenDescriptorLine(in.a.Get(), out.b.Get());
   char buffer[16];
   EXPECT_EQ(line->Read(buffer, sizeof buffer, 0ms), 0u);
 
-  WriteToFd(in.b.get(), "ab");
+  WriteToFd(in.b.Get(), "ab");
   EXPECT_EQ(ReadFromLine(*line, 2), "ab");
 
   line->WriteAll("xyz");
   line->WriteAll("");
-  EXPECT_EQ(ReadFromFd(out.a.get(), 3), "xyz");
+  EXPECT_EQ(ReadFromFd(out.a.Get(), 3), "xyz");
   EXPECT_EQ(line->WriteCalls(), 1);
 
   // The last bytes before the hang-up still arrive; after it every read ends
   // at once instead of reporting "nothing yet" for ever.
-  WriteToFd(in.b.get(), "c");
+  WriteToFd(in.b.Get(), "c");
   in.b.Reset();
   EXPECT_EQ(ReadFromLine(*line, 1), "c");
   EXPECT_THROW(line->Read(buffer, sizeof buffer, kGenerousWait), CarrierLost);
@@ -187,15 +171,15 @@ TEST(PipeLine, WriteToAClosedPipeIsCarrierLostNotADeadProcess) {
   HangupSignals hangups;
   Pair in = MakePipe();
   Pair out = MakePipe();
-  auto line = OpenDescriptorLine(in.a.get(), out.b.get(), &hangups);
+  auto line = OpenDescriptorLine(in.a.Get(), out.b.Get(), &hangups);
   out.a.Reset();
   EXPECT_THROW(line->WriteAll("lost"), CarrierLost);
 }
 
 TEST(SocketLine, PeerClosingIsCarrierLostAfterItsLastBytes) {
   Pair sockets = MakeSocketPair();
-  auto line = OpenSocketLine(dup(sockets.a.get()));
-  WriteToFd(sockets.b.get(), "bye");
+  auto line = OpenSocketLine(dup(sockets.a.Get()));
+  WriteToFd(sockets.b.Get(), "bye");
   sockets.b.Reset();
   EXPECT_EQ(ReadFromLine(*line, 3), "bye");
   char buffer[8];
@@ -208,7 +192,7 @@ TEST(SocketLine, LeavesTheBoardsSocketFlagsAndConnectionAsFound) {
   for (bool non_blocking : {false, true}) {
     SCOPED_TRACE(non_blocking ? "board left O_NONBLOCK set" : "board left it blocking");
     Pair sockets = MakeSocketPair();
-    const int board_fd = sockets.a.get();
+    const int board_fd = sockets.a.Get();
     const int flags = fcntl(board_fd, F_GETFL);
     ASSERT_EQ(fcntl(board_fd, F_SETFL, non_blocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK), 0);
     const int flags_before = fcntl(board_fd, F_GETFL);
@@ -216,30 +200,30 @@ TEST(SocketLine, LeavesTheBoardsSocketFlagsAndConnectionAsFound) {
     {
       auto line = OpenSocketLine(door_fd);
       line->WriteAll("to caller");
-      EXPECT_EQ(ReadFromFd(sockets.b.get(), 9), "to caller");
-      WriteToFd(sockets.b.get(), "to door");
+      EXPECT_EQ(ReadFromFd(sockets.b.Get(), 9), "to caller");
+      WriteToFd(sockets.b.Get(), "to door");
       EXPECT_EQ(ReadFromLine(*line, 7), "to door");
     }
     EXPECT_EQ(fcntl(board_fd, F_GETFL), flags_before);
     EXPECT_EQ(fcntl(door_fd, F_GETFD), -1) << "the line closes its own descriptor";
     // Not shut down: the board's copy still talks both ways.
     WriteToFd(board_fd, "board");
-    EXPECT_EQ(ReadFromFd(sockets.b.get(), 5), "board");
-    WriteToFd(sockets.b.get(), "caller");
+    EXPECT_EQ(ReadFromFd(sockets.b.Get(), 5), "board");
+    WriteToFd(sockets.b.Get(), "caller");
     EXPECT_EQ(ReadFromFd(board_fd, 6), "caller");
   }
 }
 
 TEST(SocketLine, LargeWriteThroughANonBlockingSocketArrivesWhole) {
   Pair sockets = MakeSocketPair();
-  const int flags = fcntl(sockets.a.get(), F_GETFL);
-  ASSERT_EQ(fcntl(sockets.a.get(), F_SETFL, flags | O_NONBLOCK), 0);
+  const int flags = fcntl(sockets.a.Get(), F_GETFL);
+  ASSERT_EQ(fcntl(sockets.a.Get(), F_SETFL, flags | O_NONBLOCK), 0);
   std::string big(1 << 20, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
   std::string received;
-  std::thread caller([&] { received = ReadFromFd(sockets.b.get(), big.size()); });
+  std::thread caller([&] { received = ReadFromFd(sockets.b.Get(), big.size()); });
   {
-    auto line = OpenSocketLine(dup(sockets.a.get()));
+    auto line = OpenSocketLine(dup(sockets.a.Get()));
     line->WriteAll(big);
     EXPECT_EQ(line->WriteCalls(), 1);
   }
@@ -262,13 +246,13 @@ UnreadLine OpenUnreadLine(Transport transport, Millis stall) {
   switch (transport) {
     case Transport::Socket: {
       Pair sockets = MakeSocketPair();
-      const int door = sockets.a.get();
+      const int door = sockets.a.Get();
       return UnreadLine{std::move(sockets.b), std::move(sockets.a), door,
                         OpenSocketLine(dup(door), nullptr, stall)};
     }
     case Transport::Pty: {
       Pty pty = OpenCookedPty();
-      const int door = pty.slave.get();
+      const int door = pty.slave.Get();
       return UnreadLine{std::move(pty.master), std::move(pty.slave), door,
                         OpenDescriptorLine(door, door, nullptr, stall)};
     }
@@ -277,8 +261,8 @@ UnreadLine OpenUnreadLine(Transport transport, Millis stall) {
   }
   // The door's input is the read end of its own output pipe, never read either.
   Pair out = MakePipe();
-  const int door = out.b.get();
-  auto line = OpenDescriptorLine(out.a.get(), door, nullptr, stall);
+  const int door = out.b.Get();
+  auto line = OpenDescriptorLine(out.a.Get(), door, nullptr, stall);
   return UnreadLine{std::move(out.a), std::move(out.b), door, std::move(line)};
 }
 
@@ -327,16 +311,16 @@ INSTANTIATE_TEST_SUITE_P(
 // who keeps taking bytes gets all of a write that lasts several stall limits.
 TEST(WriteDeadline, ASlowCallerWhoKeepsReadingGetsTheWholeWrite) {
   Pair sockets = MakeSocketPair();
-  auto line = OpenSocketLine(dup(sockets.a.get()), nullptr, 400ms);
+  auto line = OpenSocketLine(dup(sockets.a.Get()), nullptr, 400ms);
   const std::string big(1 << 20, 'y');
   std::size_t received = 0;
   std::thread caller([&] {
     char buffer[16384];
     while (received < big.size()) {
       std::this_thread::sleep_for(20ms);
-      pollfd p{sockets.b.get(), POLLIN, 0};
+      pollfd p{sockets.b.Get(), POLLIN, 0};
       if (poll(&p, 1, 2000) != 1) break;  // the writer gave up
-      const ssize_t n = read(sockets.b.get(), buffer, sizeof buffer);
+      const ssize_t n = read(sockets.b.Get(), buffer, sizeof buffer);
       if (n <= 0) break;
       received += static_cast<std::size_t>(n);
     }
@@ -353,10 +337,10 @@ TEST(IsOpenSocket, TrustsOnlyAnOpenSocket) {
   Pair pipe_ends = MakePipe();
   FILE* file = tmpfile();
   ASSERT_NE(file, nullptr);
-  int closed = dup(pipe_ends.a.get());
+  int closed = dup(pipe_ends.a.Get());
   close(closed);
-  EXPECT_TRUE(IsOpenSocket(sockets.a.get()));
-  EXPECT_FALSE(IsOpenSocket(pipe_ends.a.get()));
+  EXPECT_TRUE(IsOpenSocket(sockets.a.Get()));
+  EXPECT_FALSE(IsOpenSocket(pipe_ends.a.Get()));
   EXPECT_FALSE(IsOpenSocket(fileno(file)));
   EXPECT_FALSE(IsOpenSocket(closed));
   EXPECT_FALSE(IsOpenSocket(-1));
@@ -371,50 +355,26 @@ void ExpectTwoWay(Line& line, int board_fd) {
 }
 
 TEST(ConnectLine, ReachesATcpListenerOnLoopback) {
-  Fd listener(socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(listen(listener.get(), 1), 0);
-  ASSERT_EQ(getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
-
-  auto line = ConnectLine(std::to_string(ntohs(address.sin_port)));
-  Fd board(accept(listener.get(), nullptr, nullptr));
-  ASSERT_GE(board.get(), 0);
-  ExpectTwoWay(*line, board.get());
+  Listener listener = Listener::Tcp();
+  auto line = ConnectLine(listener.Target());
+  Fd board = listener.Accept();
+  ASSERT_TRUE(board.Valid());
+  ExpectTwoWay(*line, board.Get());
 }
 
 TEST(ConnectLine, ReachesAUnixSocketPath) {
-  std::string folder = (std::filesystem::temp_directory_path() / "vendaric-line-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const std::string path = folder + "/door.sock";
-  {
-    Fd listener(socket(AF_UNIX, SOCK_STREAM, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener.get(), 1), 0);
-
-    auto line = ConnectLine(path);
-    Fd board(accept(listener.get(), nullptr, nullptr));
-    ASSERT_GE(board.get(), 0);
-    ExpectTwoWay(*line, board.get());
-  }
-  std::filesystem::remove_all(folder);
+  TempFolder folder;
+  Listener listener = Listener::Unix(folder.File("door.sock"));
+  auto line = ConnectLine(listener.Target());
+  Fd board = listener.Accept();
+  ASSERT_TRUE(board.Valid());
+  ExpectTwoWay(*line, board.Get());
 }
 
 TEST(ConnectLine, UnusableTargetsAreLineErrors) {
   // A port that is bound but not listening refuses the connection.
-  Fd closed_port(socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(closed_port.get(), reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(getsockname(closed_port.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::string refused_port;
+  Fd closed_port = BoundLoopbackPort(refused_port);
 
   const std::vector<std::string> targets = {
       "",                                        // nothing given
@@ -426,7 +386,7 @@ TEST(ConnectLine, UnusableTargetsAreLineErrors) {
       "0",                                       // below the port range
       "65536",                                   // above it
       "99999999999",                             // far above it
-      std::to_string(ntohs(address.sin_port)),   // refused
+      refused_port,                              // refused
       "/nonexistent-vendaric-folder/door.sock",  // no such socket
       "/" + std::string(200, 's'),               // longer than a socket path can be
   };
@@ -447,7 +407,7 @@ TEST(HangupSignals, SignalWhileReadWaitsEndsItAsCarrierLost) {
     HangupSignals hangups;
     Pair in = MakePipe();
     Pair out = MakePipe();
-    auto line = OpenDescriptorLine(in.a.get(), out.b.get(), &hangups);
+    auto line = OpenDescriptorLine(in.a.Get(), out.b.Get(), &hangups);
     // The board's signal may be taken by either thread; the self-pipe wakes the wait regardless.
     std::thread board([signal_number] { kill(getpid(), signal_number); });
     char buffer[8];
