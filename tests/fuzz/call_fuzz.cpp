@@ -50,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = 0;
   {
     KitSession session(args);
-    std::vector<std::string> keys;
-    while (!input.Empty()) keys.emplace_back(input.Piece());
-    session.Keys(keys);
+    const std::vector<std::string_view> chunks = input.Pieces();
+    session.Keys(std::vector<std::string>(chunks.begin(), chunks.end()));
     status = session.Run();
     const Wire wire{!plain, utf8};
     for (const std::string& write : session.Line().Writes()) {

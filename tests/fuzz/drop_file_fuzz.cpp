@@ -20,7 +20,8 @@ constexpr DropFormat kFormats[] = {
 void CheckText(const std::string& text, const char* what) {
   for (char c : text) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (b < 0x20 || b == 0x7F || b == 0xFF) FailIf(std::string("a control byte in the ") + what, "drop file");
+    if (b < 0x20 || b == 0x7F || b == 0xFF)
+      FailIf(std::string("a control byte in the ") + what, "drop file");
   }
 }
 

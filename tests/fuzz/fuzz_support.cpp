@@ -21,6 +21,12 @@ std::string_view FuzzBytes::Rest() {
   return rest;
 }
 
+std::vector<std::string_view> FuzzBytes::Pieces() {
+  std::vector<std::string_view> pieces;
+  while (!Empty()) pieces.push_back(Piece());
+  return pieces;
+}
+
 namespace {
 
 std::string At(std::size_t i, const char* what) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vendaric {
 
@@ -22,6 +23,9 @@ class FuzzBytes {
   std::string_view Piece(std::size_t most = 255);
   /// Everything not read yet.
   std::string_view Rest();
+  /// Everything not read yet, as pieces of up to 255 bytes (each a length
+  /// byte and its bytes): the chunks in which a caller's input arrives.
+  std::vector<std::string_view> Pieces();
 
  private:
   std::string_view bytes_;

@@ -48,12 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = input.Byte();
   const bool utf8 = (flags & 1) != 0;
   const bool expire = (flags & 2) != 0;
-  std::vector<std::string_view> chunks;
+  const std::vector<std::string_view> chunks = input.Pieces();
   std::string whole;
-  while (!input.Empty()) {
-    chunks.push_back(input.Piece());
-    whole += chunks.back();
-  }
+  for (std::string_view chunk : chunks) whole += chunk;
   KeyDecoder chunked;
   chunked.SetUtf8Input(utf8);
   std::string events;

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto owned = std::make_unique<MeteredLine>(clock);
   MeteredLine& line = *owned;
   line.HangUpWhenDone();
-  while (!input.Empty()) line.AddInput(std::string(input.Piece()), Millis{(flags >> 3) * 100});
+  for (std::string_view chunk : input.Pieces())
+    line.AddInput(std::string(chunk), Millis{(flags >> 3) * 100});
   KitEnvironment environment;
   environment.clock = &clock;
   environment.line = std::move(owned);

@@ -48,12 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vendaric;
   FuzzBytes input(data, size);
   const TelnetMode mode = input.Byte() % 2 == 0 ? TelnetMode::Board : TelnetMode::Raw;
-  std::vector<std::string_view> chunks;
+  const std::vector<std::string_view> chunks = input.Pieces();
   std::string whole;
-  while (!input.Empty()) {
-    chunks.push_back(input.Piece());
-    whole += chunks.back();
-  }
+  for (std::string_view chunk : chunks) whole += chunk;
   TelnetFilter chunked(mode);
   std::string data_chunked, replies;
   for (std::string_view chunk : chunks) {

@@ -31,7 +31,11 @@ bool ReadRecord(const std::vector<std::string>& lines, std::size_t& at, LogRecor
   record.phone = line(2)->substr(8);
   if (line(3) == nullptr || *line(3) != " ") return fault = where + ": no blank line", false;
   std::size_t k = 4;
-  for (; line(k) != nullptr && *line(k) != kRule; ++k) record.lines.push_back(*line(k));
+  for (; line(k) != nullptr && *line(k) != kRule; ++k) {
+    // A rule inside a line is a record glued to a cut one (no answer is that long).
+    if (line(k)->find(kRule) != std::string::npos) return fault = where + ": a rule inside a line", false;
+    record.lines.push_back(*line(k));
+  }
   if (line(k) == nullptr) return fault = where + ": no closing rule", false;
   at = start + k + 1;
   if (record.lines.size() == 1 && record.lines[0] == "Aborted by user...") {
