@@ -48,7 +48,7 @@ std::vector<std::string> OrderKeys() {
           "Two boxes of paper\r", "4111 1111 1111 1111\r", "12/27\r", "y\r", " ", "q", " "};
 }
 
-long PrivateDirtyOfRunningDoor() {
+long UnsharedMemoryOfRunningDoor() {
   TempFolder folder;
   std::string config = CopyExampleShop(folder);
   PtySession door({"-L", config}, folder.Path());
@@ -57,7 +57,7 @@ long PrivateDirtyOfRunningDoor() {
   door.ReadUntilText("MINLEFT");
   door.Send("A");
   door.ReadUntilText("MINLEFT");
-  long kib = door.PrivateDirtyKib();
+  long kib = door.UnsharedKib();
   door.HangUp();
   door.WaitExit();
   return kib;
@@ -116,7 +116,7 @@ int RunBench() {
   };
   long worst_writes = 0;
   for (Wire& wire : wires) wire.rows = MeasureWire(wire.charset, worst_writes);
-  long kib = PrivateDirtyOfRunningDoor();
+  long kib = UnsharedMemoryOfRunningDoor();
 
   for (const Wire& wire : wires) {
     std::printf("%-44s %8s %8s %10s\n", wire.title, "bytes", "writes", "2400 bps");
@@ -124,7 +124,7 @@ int RunBench() {
       std::printf("  %-42s %8zu %8ld %9.2fs\n", r.what, r.bytes, r.writes, SecondsAt2400(r.bytes));
     }
   }
-  std::printf("%-44s %8ld KiB\n", "memory a node cannot share (Private_Dirty)", kib);
+  std::printf("%-44s %8ld KiB\n", "memory a node cannot share (anonymous)", kib);
   std::printf("%-44s %8ld\n", "most write calls in one wait (every wire)", worst_writes);
   const std::vector<Measure>& cp437 = wires[0].rows;
   std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld "

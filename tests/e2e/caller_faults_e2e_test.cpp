@@ -133,7 +133,7 @@ TEST(TypeAheadTest, AFloodDuringTheStartUpProbeLeavesTheDoorSmall) {
     offered += s.Offer(keys);
   }
   std::this_thread::sleep_until(start + milliseconds(1400));
-  const long kib = PrivateDirtyKib(s.Pid());
+  const long kib = UnsharedKib(s.Pid());
   RecordProperty("keys_typed_in_the_probe", static_cast<int>(offered));
   RecordProperty("private_dirty_kib", static_cast<int>(kib));
   ASSERT_GT(kib, 0);

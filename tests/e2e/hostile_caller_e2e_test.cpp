@@ -121,7 +121,7 @@ TEST_P(HostileCallerE2eTest, TheDoorHoldsAndTheLogStaysClean) {
   long most_kib = 0;
   for (std::size_t at = 0; at < flood.size(); at += 64 * 1024) {
     door.SendReading(flood.substr(at, 64 * 1024), piece);
-    most_kib = std::max(most_kib, PrivateDirtyKib(s.Pid()));
+    most_kib = std::max(most_kib, UnsharedKib(s.Pid()));
   }
   EXPECT_LE(most_kib, bound_kib);
 

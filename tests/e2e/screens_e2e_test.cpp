@@ -207,10 +207,10 @@ TEST(ScreensEndToEnd, AHundredThousandKeysLeaveTheDoorsMemoryAsItWas) {
                                milliseconds(20000)))
         << "batch " << b << "\n"
         << Dump(caller.Screen());
-    if (b == 1) first_kib = caller.Pty().PrivateDirtyKib();
-    if (b == kBatches / 2) half_kib = caller.Pty().PrivateDirtyKib();
+    if (b == 1) first_kib = caller.Pty().UnsharedKib();
+    if (b == kBatches / 2) half_kib = caller.Pty().UnsharedKib();
   }
-  const long last_kib = caller.Pty().PrivateDirtyKib();
+  const long last_kib = caller.Pty().UnsharedKib();
   EXPECT_EQ(keys_sent, 100000u);
   ASSERT_GT(first_kib, 0);
   EXPECT_LE(last_kib - first_kib, kCacheSlackKib)

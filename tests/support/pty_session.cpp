@@ -148,13 +148,13 @@ int PtySession::WaitExit(std::chrono::milliseconds limit) {
   }
 }
 
-long PtySession::PrivateDirtyKib() const { return vendaric::PrivateDirtyKib(pid_); }
+long PtySession::UnsharedKib() const { return vendaric::UnsharedKib(pid_); }
 
-long PrivateDirtyKib(pid_t pid) {
+long UnsharedKib(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("Private_Dirty:", 0) == 0) return std::atol(line.c_str() + 14);
+    if (line.rfind("Anonymous:", 0) == 0) return std::atol(line.c_str() + 10);
   }
   return -1;
 }

@@ -50,8 +50,8 @@ class PtySession {
   /// still running after the limit (it is then killed), or 128+signal.
   int WaitExit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
   pid_t Pid() const { return pid_; }
-  /// Private_Dirty of the running process, in KiB (from /proc/<pid>/smaps_rollup).
-  long PrivateDirtyKib() const;
+  /// The running process's memory no other process shares, in KiB (see below).
+  long UnsharedKib() const;
 
  private:
   int master_ = -1;
@@ -63,8 +63,13 @@ class PtySession {
   std::size_t probes_answered_ = 0;
 };
 
-/// Private_Dirty of a running process, in KiB (from /proc/<pid>/smaps_rollup), -1 unknown.
-long PrivateDirtyKib(pid_t pid);
+/// The memory of a running process that no other process shares, in KiB, -1
+/// unknown: its anonymous pages (heap, stack, written data) from
+/// /proc/<pid>/smaps_rollup. Not Private_Dirty, which also counts the pages of
+/// a freshly built binary that the page cache has not yet written back: those
+/// grow as the door runs new code and vanish at the next writeback, so they
+/// made the figure jump by hundreds of KiB with the machine's load.
+long UnsharedKib(pid_t pid);
 
 /// The folder of the bundled example shop in the source tree.
 std::string ExampleShopFolder();
