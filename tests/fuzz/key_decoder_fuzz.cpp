@@ -64,9 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (expire) return 0;
+  // The same bytes cut another way: in slices of half the type-ahead, taken
+  // after each, so that no key is dropped for a full type-ahead (a chunk of
+  // the input is at most 255 bytes and never fills it).
   KeyDecoder at_once;
   at_once.SetUtf8Input(utf8);
-  at_once.Feed(whole);
-  if (Drain(at_once) != events) FailIf("the keys depend on the chunks", "key decoder");
+  std::string events_at_once;
+  const std::string_view all(whole);
+  for (std::size_t at = 0; at < all.size(); at += KeyDecoder::kMaxTypeAhead / 2) {
+    at_once.Feed(all.substr(at, KeyDecoder::kMaxTypeAhead / 2));
+    events_at_once += Drain(at_once);
+  }
+  if (events_at_once != events) FailIf("the keys depend on the chunks", "key decoder");
   return 0;
 }
