@@ -1,6 +1,7 @@
 // Temporary folders for tests, and the general file helpers.
 #include "support/temp_folder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,19 @@ std::string ReadFileBytes(const std::string& path) {
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+std::string PythonOutput(const std::string& script, const std::vector<std::string>& arguments) {
+  std::string command = "/usr/bin/python3 '" + script + "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
 }
 
 std::string CaseName(std::size_t index, const std::string& what) {

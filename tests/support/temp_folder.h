@@ -35,6 +35,10 @@ std::vector<std::string> SplitCrLfLines(const std::string& bytes);
 /// The whole file, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+/// What the Python script at `script` prints on standard output when run with
+/// the given arguments: the tests' independent reader of the pictures, JSON and
+/// CSV the sysop's tools write. Empty when it cannot run.
+std::string PythonOutput(const std::string& script, const std::vector<std::string>& arguments);
 /// A test name made of a table row's description: letters and digits kept,
 /// everything else an underscore, the row's index in front to keep it unique.
 std::string CaseName(std::size_t index, const std::string& what);

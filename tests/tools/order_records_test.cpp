@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,47 @@ TEST(OrdersOutput, FormsForASpreadsheetAndAScript) {
   EXPECT_NE(json.find("\"caller\": \"Ada \\\"the first\\\", Lovelace\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"ended\": \"aborted\", \"card_check\": null"), std::string::npos) << json;
   EXPECT_EQ(json.front(), '[');
+}
+
+// Python's json and csv modules read what the tool printed: one line per
+// record, "ended|caller|first answer", from each form. json.load takes the
+// bytes as strict UTF-8, so a code page 437 byte sent raw or a control byte
+// left unescaped fails the read.
+std::string ReadByPython(const std::string& bytes) {
+  TempFolder folder;
+  const std::string json = folder.Write("orders.json", Printed(bytes, {OrdersFormat::Json, false, 0}));
+  const std::string csv = folder.Write("orders.csv", Printed(bytes, {OrdersFormat::Csv, false, 0}));
+  const std::string script = folder.Write("read.py",
+                                          "import csv, json, sys\n"
+                                          "out = []\n"
+                                          "for r in json.load(open(sys.argv[1], 'rb')):\n"
+                                          "  first = r['answers'][0]['answer'] if r['answers'] else ''\n"
+                                          "  out.append('json %s|%s|%s' % (r['ended'], r['caller'], first))\n"
+                                          "with open(sys.argv[2], newline='', encoding='utf-8') as f:\n"
+                                          "  for r in csv.DictReader(f):\n"
+                                          "    out.append('csv %s|%s|%s' % (r['ended'], r['caller'], r.get('answer_1') or ''))\n"
+                                          "sys.stdout.buffer.write(('\\n'.join(out) + '\\n').encode('utf-8'))\n");
+  return PythonOutput(script, {json, csv});
+}
+
+TEST(OrdersOutput, AnIndependentReaderTakesTheJsonAndCsv) {
+  // A caller's name and answer with quotes, a comma, a backslash, code page
+  // 437 letters and the control bytes a log may hold.
+  const std::string log = Saved("Jos\x82 \"M\x81ller\", \\ Jr.", "12 Main\tStreet\x01") +
+                          CutBefore(Saved("B", "y"), "Card number?") + Aborted("C");
+  EXPECT_EQ(ReadByPython(log),
+            "json saved|Jos\u00e9 \"M\u00fcller\", \\ Jr.|12 Main\u25cbStreet\u263a\n"
+            "json cut|B|y\n"
+            "json aborted|C|\n"
+            "csv saved|Jos\u00e9 \"M\u00fcller\", \\ Jr.|12 Main\u25cbStreet\u263a\n"
+            "csv cut|B|y\n"
+            "csv aborted|C|\n");
+  for (const DamagedLog& damaged : DamagedLogs()) {
+    SCOPED_TRACE(damaged.what);
+    const std::string read = ReadByPython(damaged.bytes);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n')), 2 * damaged.records.size())
+        << read;
+  }
 }
 
 TEST(OrdersOutput, SinceLeavesOutEarlierDaysButNeverDamage) {

@@ -3,7 +3,6 @@
 // independent terminal and an independent PNG reader, and its mistakes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -199,15 +198,7 @@ std::string InkedCells(const ShopCopy& shop, const std::string& png_path) {
       "    line+='#' if ink else ' '\n"
       "  print(line)\n";
   shop.Write("inked.py", script);
-  const std::string command = "/usr/bin/python3 '" + shop.Path("inked.py") + "' '" + png_path + "'";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return PythonOutput(shop.Path("inked.py"), {png_path});
 }
 
 TEST(ShowScreens, ThePictureHasTheScreensSizeAndShowsItsCells) {
