@@ -54,7 +54,8 @@ test-asan: deps
 # Each fuzz target of tests/fuzz/ for FUZZ_SECONDS seconds; any finding fails.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@sh scripts/install-deps.sh fuzz
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVENDARIC_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@sh scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -4,12 +4,14 @@
 #   test     building and running every test (make test): run's and more
 #   package  building and checking the .deb (make deb, scripts/ci-package.sh)
 #   arm64    the ARM cross-build and its run under qemu (scripts/ci-arm64.sh)
+#   fuzz     the fuzz targets on clang's libFuzzer (make fuzz): run's and clang
 # With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
 run="cmake make g++ libansilove-dev"
 test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db"
 package="$run dpkg-dev file"
 arm64="cmake make g++-aarch64-linux-gnu qemu-user file"
+fuzz="$run clang libclang-rt-dev"
 packages=""
 for need in ${@:-test}; do
   case "$need" in
@@ -17,7 +19,8 @@ for need in ${@:-test}; do
     test) packages="$packages $test" ;;
     package) packages="$packages $package" ;;
     arm64) packages="$packages $arm64" ;;
-    *) echo "install-deps.sh: unknown need '$need' (run, test, package, arm64)" >&2; exit 64 ;;
+    fuzz) packages="$packages $fuzz" ;;
+    *) echo "install-deps.sh: unknown need '$need' (run, test, package, arm64, fuzz)" >&2; exit 64 ;;
   esac
 done
 missing=""
