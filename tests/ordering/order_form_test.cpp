@@ -57,6 +57,19 @@ TEST(OrderFormScreen, ShowsTheTitleUnderlinedIntroductionAndContinueQuestion) {
   EXPECT_EQ(s.kit.clears, 1);
 }
 
+TEST(OrderFormScreen, APromptWiderThanTheScreenStartsAtColumnOne) {
+  OrderSession<> s;
+  s.config.QuestionCount = 1;
+  const std::string prompt = "Please give the full street address, the town, the county and the postcode for delivery?";
+  ASSERT_GT(prompt.size(), 80u);
+  s.SetQuestion(1, prompt, "40");
+  s.kit.keys = {"y"};
+  s.Run();
+  bool shown = false;
+  for (int r = 1; r <= 25; ++r) shown = shown || s.kit.Row(r) == prompt.substr(0, 80);
+  EXPECT_TRUE(shown);
+}
+
 TEST(OrderFormScreen, AClosedFormRefusesPausesAndWritesNothing) {
   OrderSession<> s;
   s.config.OrderingDisabled = 1;
