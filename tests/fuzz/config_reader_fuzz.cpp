@@ -5,38 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "doorkit/base/failure.h"
 #include "doorkit/kit/field_file.h"
-#include "errors/error_trap.h"
 #include "fuzz/fuzz_support.h"
-#include "startup/config_reader.h"
-#include "support/fake_door_kit.h"
 
 namespace vendaric {
 namespace {
 
 void ReadAsStartupDoes(std::string_view text) {
-  DoorVars vars;
-  FakeDoorKit kit{vars};
-  kit.config_text = std::string(text);
-  CatalogueConfig config;
-  AnswerSlots answers;
-  Door door{kit, vars, config, answers};
-  ErrorTrap trap(door);
-  kit.SetFailureHandler(&trap);
-  try {
-    kit.DoorStart();
-    door.ReadingConfig = 1;
-    try {
-      ReadConfiguration(door);
-    } catch (const ConfigurationReadEnded&) {
-    }
-    CloseConfiguration(door);
-  } catch (const DoorExited&) {
-  }
-  kit.SetFailureHandler(nullptr);
-  if (config.QuestionCount < 0 || config.QuestionCount > 20)
+  const ConfigurationRead read = ReadLikeStartup(text);
+  if (read.config.QuestionCount < 0 || read.config.QuestionCount > 20)
     FailIf("question count", "configuration");
-  if (door.ReadingConfig != 0) FailIf("still reading after the read", "configuration");
+  if (read.still_reading) FailIf("still reading after the read", "configuration");
 }
 
 void ReadEveryField(std::string_view text) {

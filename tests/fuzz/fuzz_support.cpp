@@ -1,8 +1,12 @@
-// The fuzz targets' shared input reader and wire checks.
+// The fuzz targets' shared input reader, configuration read and wire checks.
 #include "fuzz/fuzz_support.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "errors/error_trap.h"
+#include "startup/config_reader.h"
+#include "support/fake_door_kit.h"
 
 namespace vendaric {
 
@@ -126,6 +130,30 @@ std::string StoredTextFault(std::string_view bytes) {
     return At(i, "a control byte in the stored text");
   }
   return "";
+}
+
+ConfigurationRead ReadLikeStartup(std::string_view text) {
+  ConfigurationRead read;
+  DoorVars vars;
+  FakeDoorKit kit{vars};
+  kit.config_text = std::string(text);
+  AnswerSlots answers;
+  Door door{kit, vars, read.config, answers};
+  ErrorTrap trap(door);
+  kit.SetFailureHandler(&trap);
+  try {
+    kit.DoorStart();
+    door.ReadingConfig = 1;
+    try {
+      ReadConfiguration(door);
+    } catch (const ConfigurationReadEnded&) {
+    }
+    CloseConfiguration(door);
+  } catch (const DoorExited&) {
+  }
+  kit.SetFailureHandler(nullptr);
+  read.still_reading = door.ReadingConfig != 0;
+  return read;
 }
 
 void FailIf(const std::string& fault, const char* what) {

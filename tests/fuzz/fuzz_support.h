@@ -1,5 +1,6 @@
 // What every fuzz target shares: the fuzzer's bytes taken apart into choices
-// and pieces, and the checks that what the door sends is valid for its wire.
+// and pieces, the configuration read as start-up reads it, and the checks that
+// what the door sends is valid for its wire.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "session/catalogue_config.h"
 
 namespace vendaric {
 
@@ -52,6 +55,14 @@ std::string TelnetData(std::string_view wire);
 /// Why a stored text (an order record) holds a byte it must not, or "": every
 /// control byte outside the CR LF of a line end.
 std::string StoredTextFault(std::string_view bytes);
+
+/// What start-up reads from a configuration's text, on the fake kit, each
+/// field a step under the trap as in the door.
+struct ConfigurationRead {
+  CatalogueConfig config;
+  bool still_reading = false;  ///< the read did not end as start-up ends it
+};
+ConfigurationRead ReadLikeStartup(std::string_view text);
 
 /// Stops the run as a finding when the text is not empty.
 void FailIf(const std::string& fault, const char* what);
