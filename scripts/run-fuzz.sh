@@ -5,7 +5,7 @@
 # memory limit is a finding: its input is kept as BUILD/findings/<target>-*
 # and the script fails.
 set -eu
-build=${1:?build folder}
+build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:?seconds per target}
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0

@@ -3,9 +3,14 @@
 // the call with an exit status, never a crash.
 //
 // The orders the keys place go to the order log the configuration names. The
-// target works in a scratch folder of its own and takes only a configuration
-// whose log lies inside it (a relative name without ".."), so a run never
-// writes into the folder it was started from or anywhere else.
+// door runs with a scratch folder of the target's own as its working folder,
+// and only a configuration whose log lies inside it (a relative name without
+// "..") is taken, so a run never writes into the folder it was started from or
+// anywhere else. Between runs the working folder is the one the fuzzer was
+// started in, where its corpus and findings go; give it absolute paths
+// (as scripts/run-fuzz.sh does) so a finding's input is kept whatever the
+// folder at the moment of the crash.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,11 +22,29 @@
 #include "support/fake_door_kit.h"
 #include "support/temp_folder.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static vendaric::TempFolder scratch;
-  if (chdir(scratch.Path().c_str()) != 0) std::abort();
-  return 0;
-}
+namespace vendaric {
+namespace {
+
+// The scratch folder as the working folder for as long as it lives.
+class InScratchFolder {
+ public:
+  InScratchFolder() : back_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    static const TempFolder scratch;
+    if (back_ < 0 || chdir(scratch.Path().c_str()) != 0) std::abort();
+  }
+  ~InScratchFolder() {
+    if (fchdir(back_) != 0) std::abort();
+    close(back_);
+  }
+  InScratchFolder(const InScratchFolder&) = delete;
+  InScratchFolder& operator=(const InScratchFolder&) = delete;
+
+ private:
+  int back_;
+};
+
+}  // namespace
+}  // namespace vendaric
 
 // The input: a count of keys (up to 15), the keys (each a piece of up to 4
 // bytes), then the configuration's program fields.
@@ -38,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CatalogueConfig config;
   AnswerSlots answers;
   Door door{kit, vars, config, answers};
-  const int status = RunDoor(door);
+  int status;
+  {
+    InScratchFolder scratch;
+    status = RunDoor(door);
+  }
   if (status < 0 || status > 255) FailIf("exit status " + std::to_string(status), "the catalogue");
   return 0;
 }
