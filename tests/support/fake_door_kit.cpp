@@ -78,11 +78,7 @@ void FakeDoorKit::ShowLine() {
   KitCall call = Record("ShowLine");
   if (call.row > 0) row_ = call.row;
   if (call.col > 0) col_ = call.col;
-  if (call.centre == 1) {
-    // As the real kit: a line as wide as the screen or wider starts at column 1.
-    const int width = static_cast<int>(call.text.size());
-    col_ = width >= kCols ? 1 : (kCols - width) / 2 + 1;
-  }
+  if (call.centre == 1) col_ = CentredColumn(call.text.size());
   Put(call.text);
   ++row_;
   col_ = 1;

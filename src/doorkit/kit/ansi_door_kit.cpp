@@ -473,8 +473,7 @@ void AnsiDoorKit::Show(bool end_line) {
   ApplyPosition();
   if (v.DoorCentre == 1) {
     std::size_t width = prepared_ ? WithoutColourCodes(v.DoorText).size() : v.DoorText.size();
-    int col = width >= kScreenCols ? 1 : static_cast<int>(kScreenCols - width) / 2 + 1;
-    screen_.MoveTo(screen_.Row(), col);
+    screen_.MoveTo(screen_.Row(), CentredColumn(width));
   }
   ShowPiece(v.DoorText);
   if (end_line) screen_.NewLine();

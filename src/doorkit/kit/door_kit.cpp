@@ -1,5 +1,8 @@
-// What every door kit shares: the limit of a line input handed a text.
+// What every door kit shares: the limit of a line input handed a text, the
+// column of a centred piece, the piece settings forgotten after each piece.
 #include "doorkit/kit/door_kit.h"
+
+#include "doorkit/screen/screen_model.h"
 
 namespace vendaric {
 
@@ -12,6 +15,11 @@ std::int16_t DoorKit::LineLimitFromText(std::string_view text) {
   }
   if (value < 1 || value > 79) return kOrdinaryLineLength;
   return static_cast<std::int16_t>(value);
+}
+
+int DoorKit::CentredColumn(std::size_t width) {
+  constexpr std::size_t kColumns = ScreenModel::kCols;
+  return width >= kColumns ? 1 : static_cast<int>(kColumns - width) / 2 + 1;
 }
 
 void DoorKit::ForgetPieceSettings() {

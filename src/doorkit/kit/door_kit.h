@@ -2,6 +2,7 @@
 // (AnsiDoorKit) and the tests' fake kit implement this; both share one DoorVars.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -84,6 +85,9 @@ class DoorKit {
   /// A whole number from 1 to 79 is the limit; any other text gives the
   /// ordinary line length.
   static std::int16_t LineLimitFromText(std::string_view text);
+  /// The column where a centred piece of `width` characters starts on the
+  /// caller's 80 columns; a piece as wide as that or wider starts at column 1.
+  static int CentredColumn(std::size_t width);
 
  protected:
   /// The kit's last work before the door ends: the final write to the caller.
