@@ -11,6 +11,7 @@
 #include "doorkit/kit/kit_options.h"
 #include "doorkit/line/standard_descriptors.h"
 #include "startup/run_door.h"
+#include "startup/version.h"
 #include "tools/sysop_tools.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool AnsweredHelpOrVersion(int argc, char** argv) {
   const vendaric::CommandLine cl = vendaric::ParseCommandLine(args);
   if (!cl.error.empty() || (!cl.help && !cl.version)) return false;
   const std::string text = cl.help ? vendaric::OptionsHelpText() + "\n" + vendaric::SysopToolsUsage()
-                                   : "vendaric " VENDARIC_VERSION ", built " __DATE__ "\n";
+                                   : std::string("vendaric ") + vendaric::kDoorVersion + ", built " __DATE__ "\n";
   std::fputs(text.c_str(), stdout);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "screens/support_screen.h"
 #include "session/show.h"
 #include "startup/config_reader.h"
+#include "startup/version.h"
 
 namespace vendaric {
 
@@ -39,7 +40,7 @@ void StartAndReadConfiguration(Door& door) {
 void SetKitValues(DoorVars& v) {
   v.DoorTitle = "Vendaric";
   v.DoorId = "VENDARIC";
-  v.DoorVersion = "1.1";
+  v.DoorVersion = kDoorVersion;
   v.KitSetting1 = 0;
   v.KitSetting2 = 0;
   v.KitSetting3 = 1;
