@@ -41,12 +41,13 @@ function(vendaric_check_listed root)
   if(unlisted)
     list(SORT unlisted)
     list(JOIN unlisted "\n  " text)
-    string(APPEND report "in no list of cmake/sources.cmake, so nothing would build it "
-                         "(add it to the list of its folder):\n  ${text}\n")
+    string(APPEND report "These .cpp files are in no list of cmake/sources.cmake, so nothing "
+                         "would build them (add each to the list of its folder):\n  ${text}\n")
   endif()
   if(missing)
     list(JOIN missing "\n  " text)
-    string(APPEND report "listed in cmake/sources.cmake but not there:\n  ${text}\n")
+    string(APPEND report "These files are listed in cmake/sources.cmake but are not there "
+                         "(take them out of the list, or move the name with the file):\n  ${text}\n")
   endif()
   if(report)
     message(FATAL_ERROR "${report}")
