@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ordering/order_form.h"
 #include "ordering/order_log.h"
 #include "support/pty_session.h"
 #include "support/temp_folder.h"
