@@ -107,7 +107,7 @@ void CheckRecordFile(int fd, const std::string& path) {
   }
   if (const auto why = NotOrderRecordsAt(fd)) {
     DoorFailure failure{kErrPathAccess};
-    failure.file_note = path + ": " + *why + "; no order is written to it";
+    failure.file_note = path + ": not an order log (" + *why + "), so no order is written to it";
     throw failure;
   }
 }

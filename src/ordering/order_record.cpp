@@ -62,8 +62,7 @@ std::optional<std::string> NotOrderRecords(std::string_view first_bytes) {
   } else if (rest.substr(0, rule.size()) == rule && (rest[rule.size()] == '\r' || rest[rule.size()] == '\n')) {
     return std::nullopt;
   }
-  return std::string("its first line is not the line of 74 asterisks that opens every order record, "
-                     "so it is not an order log");
+  return std::string("its first line is not the line of 74 asterisks that opens every order record");
 }
 
 std::string OrderLogBytes(const OrderLines& lines) {

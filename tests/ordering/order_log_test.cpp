@@ -537,6 +537,81 @@ TEST(OrderLogLock, ASideFileThatCannotBeUsedIsNamedAndTheFailureStillReported) {
   }
 }
 
+TEST(OrderLogFile, AFileThatIsNoOrderLogIsRefusedBeforeTheFirstQuestionAndKeepsItsBytes) {
+  // A shifted configuration names the closing file where the log belongs.
+  OrderSession<> s;
+  OneQuestion(s);
+  const std::string thanks = "Thank you for your order!\r\nWe ship within a week.\r\n";
+  WritePrivateLog(s.config.OrderLogFile, thanks);
+  s.kit.keys = {"y", "4111111111111111", "y", " "};
+  const auto exited = s.Run();
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->exit_code, 75);
+  EXPECT_EQ(s.ShownFrom("Path/File access error."),
+            (std::vector<std::string>{"Path/File access error.",
+                                      "Please notify SysOp: Program failure in Main Module of Vendaric.",
+                                      "Error # 75 in line 1123."}));
+  EXPECT_EQ(s.kit.CallsOf("InputLine").size(), 1u);
+  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), thanks);
+  EXPECT_FALSE(Exists(OrderSideFileName(s.config.OrderLogFile, 0)));
+  EXPECT_EQ(s.kit.local_lines,
+            std::vector<std::string>{"vendaric: " + s.config.OrderLogFile +
+                                     ": not an order log (its first line is not the line of 74 asterisks "
+                                     "that opens every order record), so no order is written to it"});
+  // The sysop's check says the same of the same file.
+  EXPECT_EQ(NotAnOrderLog(s.config.OrderLogFile),
+            "its first line is not the line of 74 asterisks that opens every order record");
+}
+
+TEST(OrderLogFile, LogsOfEarlierVersionsTakeTheNextRecord) {
+  const std::string whole = kRule + "\r\n an earlier order\r\n" + kRule + "\r\n";
+  struct Earlier {
+    const char* what;
+    std::string bytes;
+    std::string between;
+  };
+  const Earlier logs[] = {
+      {"whole records", whole + whole, ""},
+      {"a last record cut by a full disk", whole + kRule + "\r\n Phone: 555", "\r\n"},
+      {"its only record cut inside the rule", kRule.substr(0, 20), "\r\n"},
+      {"line ends before the first record", "\r\n" + whole, ""},
+  };
+  for (const Earlier& e : logs) {
+    SCOPED_TRACE(e.what);
+    OrderSession<> s;
+    OneQuestion(s);
+    WritePrivateLog(s.config.OrderLogFile, e.bytes);
+    s.kit.keys = {"y", "Bob", "n"};
+    EXPECT_FALSE(s.Run());
+    EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile),
+              e.bytes + e.between + OrderLogBytes(Join(Header(), {"Aborted by user...", kRule})));
+  }
+}
+
+TEST(InterruptedRecord, ACallEndedWhileTheLogIsHeldKeepsTheRecordInTheSideFile) {
+  // The caller hangs up at the save question while another node holds the
+  // log: the ending door waits briefly, on the system's clock, then keeps
+  // the record in its side file and tells the sysop where.
+  OrderSession<> s;
+  OneQuestion(s);
+  s.kit.node = 12;
+  const int other = HoldLock(s.config.OrderLogFile);
+  s.kit.keys = {"y", "Bob"};
+  const auto started = std::chrono::steady_clock::now();
+  const auto exited = s.Run();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  close(other);
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->reason, ExitReason::CallEnded);
+  EXPECT_GE(waited, BriefWait::kDeadline);
+  const std::string side = s.folder.File("orders.log.node12");
+  EXPECT_EQ(SplitCrLfLines(ReadFileBytes(side)), Join(Header(), {"Call ended before the order was saved...", kRule}));
+  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), "");
+  ASSERT_EQ(s.kit.local_lines.size(), 1u);
+  EXPECT_EQ(s.kit.local_lines[0], "vendaric: " + s.config.OrderLogFile +
+                                      ": locked by another node or program for 2 s; the order was saved to " + side);
+}
+
 struct OpenFailureCase {
   const char* what;
   // Makes the folder's log unusable; returns the log's name for the configuration.
