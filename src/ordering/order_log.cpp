@@ -270,11 +270,15 @@ std::optional<DoorFailure> OrderLog::LockCurrent(LogPolicy& policy) {
   return WaitForLock(fd_, path_, policy);
 }
 
-// The whole record on a line of its own, forced to disk.
+// The whole record on a line of its own, in one write under the lock, then
+// forced to disk. The lock is let go as soon as the bytes are in the file, so
+// the next node writes while this one waits for the disk (concurrent forces
+// are served together); the record is on disk before the caller goes on.
 std::optional<DoorFailure> OrderLog::WriteRecord(int fd, const std::string& path) {
   const std::string bytes = LineStart(fd) + record_;
   std::size_t done = 0;
   int error = WriteRest(fd, bytes, done);
+  flock(fd, LOCK_UN);
   // fsync of a device has nothing to force; only plain files get here.
   if (error == 0 && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
   if (error == 0) return std::nullopt;
