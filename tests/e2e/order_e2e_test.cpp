@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -516,8 +517,9 @@ TEST_F(OrderE2eTest, ALockHeldAtTheSaveIsWaitedForWithTheCallerTold) {
   EXPECT_EQ(Log(), "");
   close(held);
 
-  // The door tries again every 3 seconds.
+  // The door tries again every few milliseconds, so it goes on at once.
   ASSERT_TRUE(caller.WaitForText(kClosingText, milliseconds(10000)));
+  EXPECT_FALSE(std::filesystem::exists(LogPath() + ".node0"));
   caller.Type(" ");
   ASSERT_TRUE(caller.WaitForMainMenu());
   std::vector<std::string> logged = kPlainKeys;
