@@ -48,29 +48,43 @@ struct Node {
   int status = -2;
 };
 
-void Call(const TempFolder& folder, Node& node) {
-  SweepDoor door(Transport::Socket, folder,
-                 {"-D", folder.File("node" + std::to_string(node.number) + "/DOOR.SYS")});
-  BoardSession& s = door.Session();
-  auto wait_for = [&](const std::string& text) {
-    if (s.ReadUntilScreen(text, kScreenWait)) return true;
-    if (node.failure.empty()) node.failure = text + "\n" + s.ScreenDump();
-    return false;
-  };
-  bool on = wait_for("Press any key to continue...");
+// A text on the node's screen; the first that does not come is the node's failure.
+bool WaitFor(BoardSession& s, Node& node, const std::string& text) {
+  if (s.ReadUntilScreen(text, kScreenWait)) return true;
+  if (node.failure.empty()) node.failure = text + "\n" + s.ScreenDump();
+  return false;
+}
+
+// The node's door on a socket with its own DOOR.SYS, and the options given.
+SweepDoor NodeDoor(const TempFolder& folder, const Node& node, std::vector<std::string> options = {}) {
+  options.insert(options.begin(), {"-D", folder.File("node" + std::to_string(node.number) + "/DOOR.SYS")});
+  return SweepDoor(Transport::Socket, folder, options);
+}
+
+// Past the opening screen and the main menu into the form, then the answers
+// up to the one the caller hangs up before (all of them when -1).
+bool Answer(BoardSession& s, Node& node, int answers) {
+  bool on = WaitFor(s, node, "Press any key to continue...");
   if (on) s.Send(" ");
-  on = on && wait_for("MINLEFT");
+  on = on && WaitFor(s, node, "MINLEFT");
   if (on) s.Send("1");
-  on = on && wait_for("Do you want to continue [y/N]?");
+  on = on && WaitFor(s, node, "Do you want to continue [y/N]?");
   if (on) s.Send("y\r");
-  for (int q = 0; on && q < kQuestions && q != node.answers_before_hang_up; ++q) {
-    on = wait_for(kPrompts[q]);
+  for (int q = 0; on && q < kQuestions && q != answers; ++q) {
+    on = WaitFor(s, node, kPrompts[q]);
     if (on) s.Send(node.answers[q] + "\r");
   }
+  return on;
+}
+
+void Call(const TempFolder& folder, Node& node) {
+  SweepDoor door = NodeDoor(folder, node);
+  BoardSession& s = door.Session();
+  bool on = Answer(s, node, node.answers_before_hang_up);
   if (on && node.answers_before_hang_up < 0) {
-    on = wait_for("Do you want to save your answers [y/N]??");
+    on = WaitFor(s, node, "Do you want to save your answers [y/N]??");
     if (on) s.Send("y\r");
-    node.saved = on && wait_for("Thank you for your order!");
+    node.saved = on && WaitFor(s, node, "Thank you for your order!");
   }
   s.HangUp();
   node.status = s.WaitExit(kScreenWait);
@@ -135,30 +149,14 @@ TEST(ManyNodesE2eTest, SixtyFourNodesOrderAtOnceAndEverySavedOrderStandsWholeOnc
 // A caller who answers every question, waits at the save question until all
 // the others are there too, and saves with them.
 void SaveTogether(const TempFolder& folder, Node& node, std::barrier<>& at_save_question) {
-  SweepDoor door(Transport::Socket, folder,
-                 {"-D", folder.File("node" + std::to_string(node.number) + "/DOOR.SYS"), "--log",
-                  folder.File("activity.log")});
+  SweepDoor door = NodeDoor(folder, node, {"--log", folder.File("activity.log")});
   BoardSession& s = door.Session();
-  auto wait_for = [&](const std::string& text) {
-    if (s.ReadUntilScreen(text, kScreenWait)) return true;
-    if (node.failure.empty()) node.failure = text + "\n" + s.ScreenDump();
-    return false;
-  };
-  bool on = wait_for("Press any key to continue...");
-  if (on) s.Send(" ");
-  on = on && wait_for("MINLEFT");
-  if (on) s.Send("1");
-  on = on && wait_for("Do you want to continue [y/N]?");
-  if (on) s.Send("y\r");
-  for (int q = 0; on && q < kQuestions; ++q) {
-    on = wait_for(kPrompts[q]);
-    if (on) s.Send(node.answers[q] + "\r");
-  }
-  on = on && wait_for("Do you want to save your answers [y/N]??");
+  bool on = Answer(s, node, -1);
+  on = on && WaitFor(s, node, "Do you want to save your answers [y/N]??");
   // Every caller arrives, whether or not their screens came.
   at_save_question.arrive_and_wait();
   if (on) s.Send("y\r");
-  node.saved = on && wait_for("Thank you for your order!");
+  node.saved = on && WaitFor(s, node, "Thank you for your order!");
   // The notice comes only after a second of waiting for the lock.
   if (s.Output().find(kOrderWaitLine) != std::string::npos) node.failure += "told to wait\n";
   s.HangUp();

@@ -190,7 +190,8 @@ TEST(OrderRecord, StampShowsMonthDayYearAndTwoDigitTime) {
 TEST(OrderLogFile, ARecordAlwaysStartsOnALineOfItsOwn) {
   // What the log held, and what goes before the record so that its rule line
   // stands alone: a last line cut by a full disk or left by an editor gets
-  // its line end first; a cut CR LF only lacks its LF.
+  // its line end first; a cut CR LF only lacks its LF. Every such log reads
+  // as order records, so it takes the next one.
   struct Ending {
     const char* what;
     std::string earlier;
@@ -202,6 +203,11 @@ TEST(OrderLogFile, ARecordAlwaysStartsOnALineOfItsOwn) {
       {"a line ended by LF alone", kRule + "\r\n a note\n", ""},
       {"a last line without a line end", kRule + "\r\n Daytime telepho", "\r\n"},
       {"a line end cut after its CR", kRule + "\r\n a note\r", "\n"},
+      // Logs of earlier versions, as they may be found: each reads as order records.
+      {"a last record cut by a full disk", kRule + "\r\n x\r\n" + kRule + "\r\n" + kRule + "\r\n Phone: 5",
+       "\r\n"},
+      {"its only record cut inside the rule", kRule.substr(0, 20), "\r\n"},
+      {"line ends before the first record", "\r\n" + kRule + "\r\n x\r\n" + kRule + "\r\n", ""},
   };
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.what);
@@ -561,31 +567,6 @@ TEST(OrderLogFile, AFileThatIsNoOrderLogIsRefusedBeforeTheFirstQuestionAndKeepsI
   // The sysop's check says the same of the same file.
   EXPECT_EQ(NotAnOrderLog(s.config.OrderLogFile),
             "its first line is not the line of 74 asterisks that opens every order record");
-}
-
-TEST(OrderLogFile, LogsOfEarlierVersionsTakeTheNextRecord) {
-  const std::string whole = kRule + "\r\n an earlier order\r\n" + kRule + "\r\n";
-  struct Earlier {
-    const char* what;
-    std::string bytes;
-    std::string between;
-  };
-  const Earlier logs[] = {
-      {"whole records", whole + whole, ""},
-      {"a last record cut by a full disk", whole + kRule + "\r\n Phone: 555", "\r\n"},
-      {"its only record cut inside the rule", kRule.substr(0, 20), "\r\n"},
-      {"line ends before the first record", "\r\n" + whole, ""},
-  };
-  for (const Earlier& e : logs) {
-    SCOPED_TRACE(e.what);
-    OrderSession<> s;
-    OneQuestion(s);
-    WritePrivateLog(s.config.OrderLogFile, e.bytes);
-    s.kit.keys = {"y", "Bob", "n"};
-    EXPECT_FALSE(s.Run());
-    EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile),
-              e.bytes + e.between + OrderLogBytes(Join(Header(), {"Aborted by user...", kRule})));
-  }
 }
 
 TEST(InterruptedRecord, ACallEndedWhileTheLogIsHeldKeepsTheRecordInTheSideFile) {
