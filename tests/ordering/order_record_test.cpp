@@ -53,7 +53,9 @@ TEST(OrderLogVerdict, OnlyANewLogOrOneThatReadsAsOrderRecordsTakesOrders) {
   for (const Case& c : cases) {
     const auto why = NotOrderRecords(c.start);
     EXPECT_EQ(!why.has_value(), c.order_log) << c.what;
-    if (why) EXPECT_EQ(*why, "its first line is not the line of 74 asterisks that opens every order record");
+    if (why) {
+      EXPECT_EQ(*why, "its first line is not the line of 74 asterisks that opens every order record");
+    }
   }
 }
 
