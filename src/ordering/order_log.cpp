@@ -240,7 +240,7 @@ void OrderLog::Begin(const std::string& path, int node, const OrderLines& header
   record_.clear();
   closed_ = false;
   written_ = false;
-  stored_ = false;
+  stored_in_.clear();
   path_ = path;
   node_ = node;
   try {
@@ -307,10 +307,7 @@ std::optional<DoorFailure> OrderLog::SaveAside(std::string& side_file) {
 // The record is on disk: record_ holds its bytes, `file` is the log or the
 // side file that took them, end_ says how it ended. Whatever must follow a
 // stored record starts here, and only here.
-void OrderLog::Stored(const std::string& file) {
-  stored_ = true;
-  (void)file;
-}
+void OrderLog::Stored(const std::string& file) { stored_in_ = file; }
 
 void OrderLog::End(const OrderLines& closing, OrderEnding end, LogPolicy& policy) {
   if (!RecordPending()) return CloseQuietly();
@@ -337,7 +334,8 @@ void OrderLog::End(const OrderLines& closing, OrderEnding end, LogPolicy& policy
     if (!aside) policy.SavedAside(file);
     return policy.Fail(*failure);
   }
-  // Closing releases the lock; the descriptor is gone whatever close says.
+  // The record is on disk already; the descriptor is gone whatever close
+  // says, but a failure to close is still the sysop's to know.
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0 && errno != EINTR) {

@@ -98,7 +98,7 @@ class OrderLog {
   /// True from Begin until the record has gone to a file (or failed on its way there).
   bool RecordPending() const { return fd_ >= 0 && !written_; }
   /// True once the record is on disk, in the log or in the side file.
-  bool RecordStored() const { return stored_; }
+  bool RecordStored() const { return !stored_in_.empty(); }
 
  private:
   std::optional<DoorFailure> LockCurrent(LogPolicy& policy);
@@ -114,7 +114,7 @@ class OrderLog {
   OrderEnding end_ = OrderEnding::CallEnded;  ///< how the record ended, once closed_
   bool closed_ = false;   ///< the closing has been added to record_
   bool written_ = false;  ///< the append has begun; it is never tried twice
-  bool stored_ = false;   ///< the record is on disk
+  std::string stored_in_;  ///< the file the record is on disk in; empty until then
 };
 
 /// True when the mode lets the file's group or anyone else read it.
