@@ -153,6 +153,7 @@ vendaric_sources(test_sources tests/e2e
   line_feed_board_e2e_test.cpp
   many_nodes_e2e_test.cpp
   order_e2e_test.cpp
+  order_log_e2e_test.cpp
   process_e2e_test.cpp
   screens_e2e_test.cpp
   startup_e2e_test.cpp
