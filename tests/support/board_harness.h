@@ -109,7 +109,7 @@ class BoardSession {
   void DecodeTelnet() { telnet_ = true; }
   /// Answers the door's cursor question as a UTF-8 terminal (column 2) rather
   /// than a CP437 one (column 4).
-  void AnswerProbesAsUtf8(bool utf8) { probe_col_ = utf8 ? 2 : 4; }
+  void AnswerProbesAsUtf8(bool utf8) { probe_utf8_ = utf8; }
   /// The door's cursor questions are answered by the session's terminal
   /// itself, from where its cursor really stands; with `honours_repeat`
   /// false the terminal ignores REP, as one that does not know it.
@@ -171,7 +171,7 @@ class BoardSession {
   std::string pending_;  ///< an incomplete telnet sequence
   std::vector<std::string> commands_;
   int malformed_ = 0;
-  int probe_col_ = 4;
+  bool probe_utf8_ = false;
   bool answers_from_screen_ = false;
   std::size_t probes_answered_ = 0;
   std::size_t probe_scan_ = 0;

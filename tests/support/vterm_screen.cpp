@@ -88,6 +88,18 @@ void VtermScreen::Feed(std::string_view raw) {
         text.push_back(ch);
       }
     }
+  } else if (wire_ == Wire::Latin1) {
+    for (char ch : bytes) {
+      const auto byte = static_cast<std::uint8_t>(ch);
+      if (byte >= 0x80 && byte < 0xA0) {
+        text.push_back('\x1b');
+        text.push_back(static_cast<char>(byte - 0x40));
+      } else if (byte >= 0xA0) {
+        AppendUtf8(text, byte);
+      } else {
+        text.push_back(ch);
+      }
+    }
   } else {
     text.assign(bytes);
   }

@@ -12,11 +12,15 @@ namespace vendaric {
 
 class VtermScreen {
  public:
-  enum class Wire { Cp437, Utf8 };
+  enum class Wire { Cp437, Utf8, Latin1 };
 
   /// A terminal of `rows` by `cols`. On a CP437 wire, bytes from 0x80 are
   /// turned into their Unicode glyphs before libvterm sees them, as a board's
-  /// translation would.
+  /// translation would. On a Latin1 wire the terminal is an 8-bit one that
+  /// follows ECMA-48: bytes 0x80 to 0x9F are C1 controls (fed as their 7-bit
+  /// forms, ESC and the byte less 0x40: 0x9B is CSI, 0x90 DCS, 0x9D OSC) and
+  /// bytes from 0xA0 are ISO 8859-1 glyphs. Row() reads such a glyph back
+  /// as its CP437 byte where it has one.
   explicit VtermScreen(int rows = 24, int cols = 80, Wire wire = Wire::Cp437);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
