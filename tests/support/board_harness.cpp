@@ -300,6 +300,10 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
   }
   data_ += data;
   screen_->Feed(data);
+  if (answers_off_) {
+    screen_->TakeAnswers();
+    return;
+  }
   if (answers_from_screen_) {
     Send(screen_->TakeAnswers());
     return;

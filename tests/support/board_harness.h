@@ -118,6 +118,9 @@ class BoardSession {
     if (!honours_repeat) screen_->IgnoreRepeat();
   }
 
+  /// The door's cursor questions go unanswered: the test answers them itself.
+  void AnswerNoProbes() { answers_off_ = true; }
+
   void Send(const std::string& bytes);
   /// Sends what the line takes at once, without waiting (a caller who types
   /// while never reading); returns how many bytes went.
@@ -173,6 +176,7 @@ class BoardSession {
   int malformed_ = 0;
   bool probe_utf8_ = false;
   bool answers_from_screen_ = false;
+  bool answers_off_ = false;
   std::size_t probes_answered_ = 0;
   std::size_t probe_scan_ = 0;
   std::size_t text_cursor_ = 0;  ///< where the next ReadUntilText looks from
