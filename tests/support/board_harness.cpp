@@ -300,6 +300,7 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
   }
   data_ += data;
   screen_->Feed(data);
+  if (watch_) watch_(data);
   if (answers_off_) {
     screen_->TakeAnswers();
     return;

@@ -120,6 +120,9 @@ class BoardSession {
 
   /// The door's cursor questions go unanswered: the test answers them itself.
   void AnswerNoProbes() { answers_off_ = true; }
+  /// Each piece of data the caller receives also goes to `watch` (another
+  /// terminal, say), after the session's own screen has taken it.
+  void OnData(std::function<void(std::string_view)> watch) { watch_ = std::move(watch); }
 
   void Send(const std::string& bytes);
   /// Sends what the line takes at once, without waiting (a caller who types
@@ -177,6 +180,7 @@ class BoardSession {
   bool probe_utf8_ = false;
   bool answers_from_screen_ = false;
   bool answers_off_ = false;
+  std::function<void(std::string_view)> watch_;
   std::size_t probes_answered_ = 0;
   std::size_t probe_scan_ = 0;
   std::size_t text_cursor_ = 0;  ///< where the next ReadUntilText looks from

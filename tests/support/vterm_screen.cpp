@@ -106,6 +106,11 @@ void VtermScreen::Feed(std::string_view raw) {
   vterm_input_write(vt_, text.data(), text.size());
 }
 
+char32_t VtermScreen::CodePointAt(int r, int c) const {
+  const VTermScreenCell cell = CellOf(screen_, r, c);
+  return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+}
+
 int VtermScreen::GlyphAt(int r, int c) const {
   const VTermScreenCell cell = CellOf(screen_, r, c);
   if (cell.chars[0] == 0) return ' ';

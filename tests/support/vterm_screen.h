@@ -40,6 +40,8 @@ class VtermScreen {
   std::string Row(int r) const;
   /// The glyph at a cell as a CP437 byte.
   int GlyphAt(int r, int c) const;
+  /// The glyph at a cell as libvterm holds it, a code point (blank: ' ').
+  char32_t CodePointAt(int r, int c) const;
   /// ANSI colour index 0..7; the default foreground reads as 7, the default
   /// background as 0.
   int ForegroundAt(int r, int c) const;
