@@ -296,6 +296,47 @@ TEST_F(KitLine, TheProbesAnswersChooseTheWire) {
   }
 }
 
+// The probe holds the start no longer than the terminal takes to answer: a
+// terminal that answers at once is painted one round trip after the probe;
+// a silent one after the limit; an answer still coming in at the limit gets
+// its grace, and no more.
+TEST_F(KitLine, TheProbeHoldsTheStartOnlyUntilItsAnswersAreIn) {
+  struct Piece {
+    const char* bytes;
+    std::chrono::milliseconds after;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    std::chrono::milliseconds took;
+    const char* rule_on_the_wire;
+  } const cases[] = {
+      {"both answers in one round trip", {{"\x1b[1;5R\x1b[1;1R", 80ms}}, 80ms, "\xE2\x95\x90"},
+      {"the answers apart in the same round trip", {{"\x1b[1;3R", 80ms}, {"\x1b[1;2R", 10ms}}, 90ms, "\xCD"},
+      {"silent", {}, 1500ms, "\xCD"},
+      {"an answer cut at the limit, finished within the grace",
+       {{"\x1b[1;", 1400ms}, {"5R\x1b[1;1R", 300ms}}, 1700ms, "\xE2\x95\x90"},
+      {"an answer cut at the limit, never finished", {{"\x1b[1;", 1400ms}, {"5R", 5000ms}}, 2000ms, "\xCD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KitSetup setup;
+    setup.charset = "AUTO";
+    KitFixture& kit = Build(setup);
+    for (const Piece& piece : c.pieces) kit.Type(piece.bytes, piece.after);
+    const auto before = kit.clock.Now();
+    kit.Start();
+    EXPECT_EQ(kit.clock.Now() - before, c.took);
+    kit.vars.DoorText = std::string(40, '\xCD');
+    kit.Kit().ShowText();
+    kit.Type("z", 6000ms);
+    kit.Kit().GetMenuKey();
+    EXPECT_EQ(kit.vars.DoorKey, "z") << "no byte of an answer is a key";
+    const std::string& out = kit.Line().Output();
+    EXPECT_NE(out.find(c.rule_on_the_wire, out.find("\r\x1b[K")), std::string::npos);
+  }
+}
+
 // A terminal that answers the probe's first question and not the second
 // holds the start for one more round trip at most, not the whole second and
 // a half, and gets no REP.
