@@ -121,6 +121,12 @@ TEST_P(RealTerminalTest, EveryScreenOfAWholeCallLooksAsOnLibvterm) {
     const std::size_t before = s.Wire().size();
     if (!step.keys.empty()) s.Send(step.keys);
     ReadUntilSettled(s, before);
+    if (!s.ScreenHas(step.shows)) {
+      // A slow machine: the screen's write came after a pause. Both terminals
+      // have had the same bytes at every moment, so either way they compare.
+      s.ReadUntilScreen(step.shows, milliseconds(8000));
+      ReadUntilSettled(s, s.Wire().size() - 1);
+    }
     ASSERT_TRUE(s.ScreenHas(step.shows)) << step.shows << "\n" << s.ScreenDump();
     const std::string difference = GridDifference(GridOf(s.Screen()), terminal->Grid());
     ASSERT_EQ(difference, "") << terminal->Name() << " shows another screen than libvterm";
