@@ -142,10 +142,7 @@ TEST_P(RealTerminalTest, EveryScreenOfAWholeCallLooksAsOnLibvterm) {
   ASSERT_NE(after, std::string::npos);
   EXPECT_EQ(FindRepeat(wire, after) != std::string::npos, run.repeat);
   if (run.wire == VtermScreen::Wire::Latin1) {
-    for (std::size_t i = after; i < wire.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(wire[i]);
-      ASSERT_FALSE(byte >= 0x80 && byte <= 0x9F) << "C1 byte " << int(byte) << " at " << i;
-    }
+    EXPECT_EQ(FindC1Byte(wire, after), std::string::npos) << "a C1 byte to an 8-bit terminal";
     // Letters in ISO 8859-1: the half of "3 1/2-inch" is 0xBD there.
     EXPECT_NE(wire.find("3\xBD-inch"), std::string::npos);
   }

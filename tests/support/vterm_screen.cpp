@@ -166,6 +166,14 @@ std::string LineFeedsAsCrLf(std::string_view bytes) {
   return out;
 }
 
+std::size_t FindC1Byte(std::string_view bytes, std::size_t from) {
+  for (std::size_t i = from; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x80 && byte <= 0x9F) return i;
+  }
+  return std::string_view::npos;
+}
+
 std::size_t FindRepeat(std::string_view bytes, std::size_t from) {
   for (std::size_t at = bytes.find("\x1b[", from); at != std::string_view::npos;
        at = bytes.find("\x1b[", at + 1)) {

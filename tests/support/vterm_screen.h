@@ -69,6 +69,10 @@ class VtermScreen {
 /// WWIV's stdio relay, telnet servers that treat the door's output as text).
 std::string LineFeedsAsCrLf(std::string_view bytes);
 
+/// Where the first byte from 0x80 to 0x9F (a C1 control to an 8-bit
+/// terminal) stands in the bytes from `from` on, or npos.
+std::size_t FindC1Byte(std::string_view bytes, std::size_t from = 0);
+
 /// Where the first REP (CSI n b) stands in the bytes from `from` on, or npos.
 std::size_t FindRepeat(std::string_view bytes, std::size_t from = 0);
 

@@ -133,6 +133,7 @@ class AnsiDoorKit : public DoorKit {
   void ChooseTerminal();
   void ProbeTerminal(bool test_repeat);
   void SetAsideInputBeforeProbe();
+  void HoldTypeAhead(const InputEvent& key);
   bool AwaitingReports(Millis now) const;
 
   // Display.
@@ -419,10 +420,14 @@ void AnsiDoorKit::SetAsideInputBeforeProbe() {
   keys_.DiscardPendingReport();
   InputEvent ev;
   while (keys_.Next(ev)) {
-    if (ev.kind == InputEvent::Kind::CursorReport) continue;
-    timer_.KeyPressed();
-    if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(ev);
+    if (ev.kind != InputEvent::Kind::CursorReport) HoldTypeAhead(ev);
   }
+}
+
+// A key typed ahead of the start belongs to the first real read; a flood is dropped.
+void AnsiDoorKit::HoldTypeAhead(const InputEvent& key) {
+  timer_.KeyPressed();
+  if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(key);
 }
 
 // The probe (terminal_probe.h) goes out with the terminal's starting state,
@@ -454,9 +459,7 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
         if (answers.size() == 1) round_trip = std::max(clock_.Now() - sent, kSecondAnswerWait);
         continue;
       }
-      // A key typed ahead belongs to the first real read; a flood is dropped.
-      timer_.KeyPressed();
-      if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(ev);
+      HoldTypeAhead(ev);
     }
     if (answers.size() == kProbeQuestions) break;
     const bool answer_coming = keys_.PendingEscape();

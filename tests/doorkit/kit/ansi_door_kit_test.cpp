@@ -287,11 +287,8 @@ TEST_F(KitLine, TheProbesAnswersChooseTheWire) {
     ASSERT_NE(after, std::string::npos) << testing::PrintToString(out);
     EXPECT_EQ(FindRepeat(out, after) != std::string::npos, c.repeat) << testing::PrintToString(out);
     EXPECT_NE(out.find(c.rule_on_the_wire, after), std::string::npos) << testing::PrintToString(out);
-    for (std::size_t i = after; i < out.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(out[i]);
-      if (std::string(c.rule_on_the_wire) == "=") {
-        EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << "a C1 byte to an 8-bit terminal at " << i;
-      }
+    if (std::string(c.rule_on_the_wire) == "=") {
+      EXPECT_EQ(FindC1Byte(out, after), std::string::npos) << "a C1 byte to an 8-bit terminal";
     }
   }
 }
