@@ -265,7 +265,8 @@ CallerRecord ReadDropFile(const std::string& path, int node_hint) {
   } else {
     chosen = &found.front();
   }
-  CallerRecord caller = ReadKnownFile(folder + chosen->name, *FormatFromFileName(chosen->name), node_hint);
+  CallerRecord caller =
+      ReadKnownFile(folder + chosen->name, *FormatFromFileName(chosen->name), node_hint);
   caller.chosen_because = because;
   return caller;
 }

@@ -128,7 +128,8 @@ class DropLines {
           contents.substr(pos, (end == std::string_view::npos ? next : end) - pos);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       if (line.find('\0') != std::string_view::npos) {
-        NotTheFormat("line " + std::to_string(lines_.size() + 1) + " holds NUL bytes, as a binary file does");
+        NotTheFormat("line " + std::to_string(lines_.size() + 1) +
+                     " holds NUL bytes, as a binary file does");
       }
       lines_.emplace_back(line.substr(0, kMaxLineLength));
       pos = next;
@@ -283,8 +284,29 @@ constexpr Shape kNumberOrYesNo{[](std::string_view t) { return IsNumber(t) || Is
                                "a number, Y or N"};
 constexpr Shape kComPort{IsComPort, "a COM port"};
 constexpr Shape kDate{IsDate, "a date"};
-constexpr Shape kTrueFalse{[](std::string_view t) { return IsOneOfWords(t, {"TRUE", "FALSE"}); },
+constexpr Shape kTrueFalse{[](std::string_view t) {
+                             return IsOneOfWords(t, {"TRUE", "FALSE"});
+                           },
                            "TRUE or FALSE"};
+constexpr Shape kNumberOrKb{
+    [](std::string_view t) { return IsNumber(t) || EqualsIgnoringCase(t, "KB"); },
+    "a number or KB"};
+constexpr Shape kCommType{[](std::string_view t) { return IsWhole(t, 0, 2); },
+                          "a comm type 0, 1 or 2"};
+constexpr Shape kBaudCode{[](std::string_view t) { return IsWhole(t, 0, 7); },
+                          "a baud code 0 to 7"};
+constexpr Shape kColorMono{[](std::string_view t) { return StartsWithOneOf(t, "CM"); },
+                           "COLOR or MONO"};
+constexpr Shape kLocalRemote{[](std::string_view t) {
+                               return IsOneOfWords(t, {"LOCAL", "REMOTE"});
+                             },
+                             "LOCAL or REMOTE"};
+// DoorWay's own DOOR.SYS.
+constexpr Shape kDoorWayPort{[](std::string_view t) { return IsWhole(t, 0, 8); }, "a port 0 to 8"};
+constexpr Shape kDoorWayGraphics{[](std::string_view t) { return StartsWithOneOf(t, "GM"); },
+                                 "G or M"};
+constexpr Shape kDoorWayAlarm{[](std::string_view t) { return StartsWithOneOf(t, "AS"); },
+                              "A or S"};
 
 struct LineRule {
   std::size_t line;
@@ -328,7 +350,8 @@ void CheckShape(const DropLines& lines, std::initializer_list<LineRule> rules) {
     if (rule.line > lines.Count()) continue;
     std::string text = lines.Text(rule.line);
     if (text.empty() ? !rule.required : rule.shape.fits(text)) continue;
-    NotTheFormat(Misfit("line " + std::to_string(rule.line), text, rule.shape.expected, rule.field));
+    NotTheFormat(
+        Misfit("line " + std::to_string(rule.line), text, rule.shape.expected, rule.field));
   }
 }
 
@@ -337,12 +360,11 @@ void CheckShape(const DropLines& lines, std::initializer_list<LineRule> rules) {
 // DoorWay's own six lines: name, port (0 local), baud, minutes, G/M, A/S.
 // Checked closely: a damaged 52-line file must not pass for this form.
 void CheckDoorWayShape(const DropLines& lines) {
-  CheckShape(lines,
-             {{2, {[](std::string_view t) { return IsWhole(t, 0, 8); }, "a port 0 to 8"}, "port", true},
-              {3, kNumber, "baud rate"},
-              {4, kNumber, "minutes left"},
-              {5, {[](std::string_view t) { return StartsWithOneOf(t, "GM"); }, "G or M"}, "graphics mode"},
-              {6, {[](std::string_view t) { return StartsWithOneOf(t, "AS"); }, "A or S"}, "alarm"}});
+  CheckShape(lines, {{2, kDoorWayPort, "port", true},
+                     {3, kNumber, "baud rate"},
+                     {4, kNumber, "minutes left"},
+                     {5, kDoorWayGraphics, "graphics mode"},
+                     {6, kDoorWayAlarm, "alarm"}});
   lines.Require(2);
 }
 
@@ -449,15 +471,13 @@ CallerRecord ParseDorInfo(const DropLines& lines) {
 // ---- CALLINFO.BBS ----------------------------------------------------------
 
 CallerRecord ParseCallInfo(const DropLines& lines) {
-  CheckShape(lines,
-             {{2, {[](std::string_view t) { return IsWhole(t, 0, 7); }, "a baud code 0 to 7"}, "baud code", true},
-              {4, kNumber, "security level"},
-              {5, kNumber, "minutes left"},
-              {6, {[](std::string_view t) { return StartsWithOneOf(t, "CM"); }, "COLOR or MONO"}, "graphics mode"},
-              {28, {[](std::string_view t) { return IsOneOfWords(t, {"LOCAL", "REMOTE"}); }, "LOCAL or REMOTE"},
-               "local flag"},
-              {29, kComPort, "comm port"},
-              {35, kNumber, "node"}});
+  CheckShape(lines, {{2, kBaudCode, "baud code", true},
+                     {4, kNumber, "security level"},
+                     {5, kNumber, "minutes left"},
+                     {6, kColorMono, "graphics mode"},
+                     {28, kLocalRemote, "local flag"},
+                     {29, kComPort, "comm port"},
+                     {35, kNumber, "node"}});
   lines.Require(2);
   auto code = lines.Number(2);
   constexpr long kBaudByCode[] = {2400, 300, 1200, 9600, 19200, 0, 38400};
@@ -508,15 +528,14 @@ CallerRecord ParseSfDoors(const DropLines& lines) {
 // ---- DOOR32.SYS ------------------------------------------------------------
 
 CallerRecord ParseDoor32Sys(const DropLines& lines) {
-  CheckShape(lines,
-             {{1, {[](std::string_view t) { return IsWhole(t, 0, 2); }, "a comm type 0, 1 or 2"}, "comm type", true},
-              {2, kNumber, "comm handle"},
-              {3, kNumber, "baud rate"},
-              {5, kNumber, "user number"},
-              {8, kNumber, "security level"},
-              {9, kNumber, "time left"},
-              {10, kNumber, "emulation"},
-              {11, kNumber, "node"}});
+  CheckShape(lines, {{1, kCommType, "comm type", true},
+                     {2, kNumber, "comm handle"},
+                     {3, kNumber, "baud rate"},
+                     {5, kNumber, "user number"},
+                     {8, kNumber, "security level"},
+                     {9, kNumber, "time left"},
+                     {10, kNumber, "emulation"},
+                     {11, kNumber, "node"}});
   lines.Require(6);
   auto comm_type = lines.Number(1);
   CallerRecord caller;
@@ -552,9 +571,7 @@ CallerRecord ParseChainTxt(const DropLines& lines) {
                      {14, kNumber, "ANSI flag"},
                      {15, kNumber, "remote flag"},
                      {16, kNumber, "seconds left"},
-                     {20, {[](std::string_view t) { return IsNumber(t) || EqualsIgnoringCase(t, "KB"); },
-                           "a number or KB"},
-                      "baud rate"},
+                     {20, kNumberOrKb, "baud rate"},
                      {21, kNumber, "comm port"}});
   lines.Require(2);
   CallerRecord caller;
@@ -599,16 +616,22 @@ void CheckPcBoardShape(std::string_view bytes) {
       {11, 1, [](std::string_view f) { return f == "Y" || f == "N" || f == "7"; }, "Y, N or 7",
        "graphics mode"},
       {13, 5, IsPaddedNumber, "a number", "DTE rate"},
-      {18, 5, [](std::string_view f) { return IsPaddedNumber(f) || EqualsIgnoringCase(f, "Local"); },
+      {18, 5,
+       [](std::string_view f) { return IsPaddedNumber(f) || EqualsIgnoringCase(f, "Local"); },
        "a number or Local", "connect speed"},
-      {125, 1, [](std::string_view f) { return f == " " || f == std::string_view("\0", 1) || IsDigit(f[0]); },
+      // An ASCII digit as the layout says; a blank, or the port as a binary
+      // byte, as some writers put it.
+      {125, 1,
+       [](std::string_view f) {
+         return f == " " || IsDigit(f[0]) || static_cast<unsigned char>(f[0]) <= 8;
+       },
        "a digit", "COM port"},
   };
   for (const auto& rule : rules) {
     std::string_view field = bytes.substr(rule.offset, rule.size);
     if (rule.fits(field)) continue;
-    NotTheFormat("byte " + std::to_string(rule.offset) + " \"" + Shown(field) + "\", where the " + rule.field +
-                 " belongs, is not " + rule.expected);
+    NotTheFormat("byte " + std::to_string(rule.offset) + " \"" + Shown(field) + "\", where the " +
+                 rule.field + " belongs, is not " + rule.expected);
   }
 }
 
@@ -633,8 +656,8 @@ int Int16At(std::string_view bytes, std::size_t offset) {
 
 CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
   if (bytes.size() < kPcBoardCoreSize) {
-    EndsTooEarly(std::to_string(bytes.size()) + " bytes, at least " + std::to_string(kPcBoardCoreSize) +
-                 " needed");
+    EndsTooEarly(std::to_string(bytes.size()) + " bytes, at least " +
+                 std::to_string(kPcBoardCoreSize) + " needed");
   }
   CheckPcBoardShape(bytes);
   char graphics = bytes[11];

@@ -242,7 +242,9 @@ void AnsiDoorKit::RecordStart() {
   if (!have_caller_) return;
   // Which file was read, and why: a folder may hold a leftover of an earlier call.
   std::string because = caller_.chosen_because;
-  if (because.empty()) because = command_line_.drop_file.empty() ? "named in the configuration" : "named by -D";
+  if (because.empty()) {
+    because = command_line_.drop_file.empty() ? "named in the configuration" : "named by -D";
+  }
   Activity().Record("drop file " + caller_.file + " read: " + because);
 }
 

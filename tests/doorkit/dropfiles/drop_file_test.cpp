@@ -619,7 +619,7 @@ TEST(DropFile, TheVariationsBoardsWriteStillFitTheirFormats) {
   using F = DropFormat;
   std::string pcboard_padded = PcBoard{.connect = "9600"}.Bytes();
   pcboard_padded.replace(13, 5, std::string("9600\0", 5));
-  pcboard_padded[125] = '\0';
+  pcboard_padded[125] = '\x01';  // the port as a binary byte
   const std::tuple<const char*, DropFormat, std::string> cases[] = {
       {"DOOR.SYS lower-case flags", F::DoorSys,
        Joined(With(kDoorSys, {{6, "y"}, {7, "n"}, {8, "yes"}, {9, "No"}, {22, "n"}}))},
@@ -643,7 +643,7 @@ TEST(DropFile, TheVariationsBoardsWriteStillFitTheirFormats) {
        Joined(Padded(With(kDoor32, {{2, "1234567"}}), 1))},
       {"CHAIN.TXT decimal seconds and KB baud", F::ChainTxt,
        Joined(With(kChain, {{16, "    3600.00"}, {20, "kb"}}))},
-      {"PCBOARD.SYS speeds padded with NULs, no COM port byte", F::PcBoardSys, pcboard_padded},
+      {"PCBOARD.SYS speeds padded with NULs, the COM port in binary", F::PcBoardSys, pcboard_padded},
   };
   for (const auto& [what, format, contents] : cases) {
     SCOPED_TRACE(what);
