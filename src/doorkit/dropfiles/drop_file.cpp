@@ -207,7 +207,7 @@ CallerRecord ReadKnownFile(const std::string& path, DropFormat format, int node_
         failure.file_note += "; it reads as a " + std::string(FormatName(*real)) + " file";
       }
     }
-    failure.file_note = path + ": " + failure.file_note;
+    if (!failure.file_note.empty()) failure.file_note = path + ": " + failure.file_note;
     throw;
   }
   caller.file = path;
