@@ -293,16 +293,8 @@ TEST_P(LeftoverDropFileTest, TheOrderIsThisCallersAndTheLogSaysWhichFile) {
   launch.stdio = DoorLaunch::Stdio::Pty;
   launch.cwd = folder.Path();
   launch.args = {"-D", folder.Path() + "/node1", "-N", "1", "-A", folder.File("activity.log"), config};
-  BoardSession s(launch);
-
   std::string why;
-  ASSERT_TRUE(PlaceOrder(s, OrderAnswers{}, &why)) << why << s.Stderr();
-  s.HangUp();
-  EXPECT_EQ(s.WaitExit(), 0);
-
-  const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
-  ASSERT_GE(log.size(), 2u) << folder.Read("orders.log");
-  EXPECT_TRUE(log[1].ends_with("  | " + c.caller)) << log[1];
+  EXPECT_EQ(OrderedBy(launch, folder.File("orders.log"), &why), c.caller) << why;
   const std::string activity = folder.Read("activity.log");
   const std::string line = "node 1 drop file " + folder.Path() + "/node1/" + c.read + " read: " + c.because + "\n";
   EXPECT_NE(activity.find(line), std::string::npos) << activity;

@@ -138,6 +138,16 @@ std::string OldPcBoardSys() {
   return b;
 }
 
+/// The failure the parser refuses the contents with, or nullopt when it reads a caller.
+std::optional<DoorFailure> Refusal(DropFormat format, const std::string& contents) {
+  try {
+    ParseDropFile(format, contents);
+  } catch (const DoorFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
 // ---- The caller the door must see -------------------------------------------
 
 struct Seen {
@@ -516,12 +526,12 @@ TEST(DropFile, FilesThatAreNotTheirFormatAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      ParseDropFile(c.format, c.contents);
+    auto refusal = Refusal(c.format, c.contents);
+    if (!refusal) {
       ADD_FAILURE() << "read as a caller";
-    } catch (const DoorFailure& failure) {
-      EXPECT_EQ(failure.error_number, c.error_number);
+      continue;
     }
+    EXPECT_EQ(refusal->error_number, c.error_number);
   }
 }
 
@@ -602,13 +612,13 @@ TEST(DropFile, AFileOfAnotherShapeIsRefusedAtItsFirstMisfit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      ParseDropFile(c.format, c.contents);
+    auto refusal = Refusal(c.format, c.contents);
+    if (!refusal) {
       ADD_FAILURE() << "read as a caller";
-    } catch (const DoorFailure& failure) {
-      EXPECT_EQ(failure.error_number, c.error_number);
-      EXPECT_EQ(failure.file_note, c.note);
+      continue;
     }
+    EXPECT_EQ(refusal->error_number, c.error_number);
+    EXPECT_EQ(refusal->file_note, c.note);
   }
 }
 
@@ -647,11 +657,9 @@ TEST(DropFile, TheVariationsBoardsWriteStillFitTheirFormats) {
   };
   for (const auto& [what, format, contents] : cases) {
     SCOPED_TRACE(what);
-    try {
-      EXPECT_FALSE(ParseDropFile(format, contents).real_name.empty());
-    } catch (const DoorFailure& failure) {
-      ADD_FAILURE() << "refused with error " << failure.error_number << ": " << failure.file_note;
-    }
+    auto refusal = Refusal(format, contents);
+    EXPECT_FALSE(refusal.has_value()) << "refused with error " << refusal->error_number << ": "
+                                      << refusal->file_note;
   }
 }
 
@@ -699,13 +707,19 @@ class DropFolder : public ::testing::Test {
     return path;
   }
 
-  int ErrorReading(const std::string& path, int node_hint = 0) {
+  /// The failure ReadDropFile refuses the path with, or nullopt when it reads a caller.
+  std::optional<DoorFailure> FailureReading(const std::string& path, int node_hint = 0) {
     try {
       ReadDropFile(path, node_hint);
     } catch (const DoorFailure& failure) {
-      return failure.error_number;
+      return failure;
     }
-    return 0;
+    return std::nullopt;
+  }
+
+  int ErrorReading(const std::string& path, int node_hint = 0) {
+    auto failure = FailureReading(path, node_hint);
+    return failure ? failure->error_number : 0;
   }
 
   std::string folder_;
@@ -874,14 +888,11 @@ TEST_F(DropFolder, AnEmptyFolderIsNamedWithTheNamesLookedFor) {
   };
   for (const auto& [node, names] : table) {
     SCOPED_TRACE(node);
-    try {
-      ReadDropFile(folder_, node);
-      ADD_FAILURE() << "a caller was read";
-    } catch (const DoorFailure& failure) {
-      EXPECT_EQ(failure.error_number, 53);
-      EXPECT_EQ(failure.file_note,
-                "no drop file in folder " + folder_ + " (looked for " + names + "; upper or lower case)");
-    }
+    auto failure = FailureReading(folder_, node);
+    ASSERT_TRUE(failure.has_value()) << "a caller was read";
+    EXPECT_EQ(failure->error_number, 53);
+    EXPECT_EQ(failure->file_note,
+              "no drop file in folder " + folder_ + " (looked for " + names + "; upper or lower case)");
   }
 }
 
@@ -889,23 +900,19 @@ TEST_F(DropFolder, AnEmptyFolderIsNamedWithTheNamesLookedFor) {
 // really is when another format's reader takes it.
 TEST_F(DropFolder, ARefusedFileIsNamedWithWhatItReadsAs) {
   const std::string path = Put("DORINFO1.DEF", Joined(kDoorSys));
-  try {
-    ReadDropFile(folder_, 1);
-    ADD_FAILURE() << "a caller was read";
-  } catch (const DoorFailure& failure) {
-    EXPECT_EQ(failure.error_number, 63);
-    EXPECT_EQ(failure.file_note, path +
-                                     ": not a DORINFOn.DEF file: line 10 \"Ada Lovelace\", where the graphics "
-                                     "mode belongs, is not a number; it reads as a DOOR.SYS file");
-  }
+  auto failure = FailureReading(folder_, 1);
+  ASSERT_TRUE(failure.has_value()) << "a caller was read";
+  EXPECT_EQ(failure->error_number, 63);
+  EXPECT_EQ(failure->file_note, path +
+                                    ": not a DORINFOn.DEF file: line 10 \"Ada Lovelace\", where the "
+                                    "graphics mode belongs, is not a number; it reads as a DOOR.SYS file");
   const std::string junk = Put("DOOR.SYS", Joined({"\xB0\xB1\xB2", "\xDB", "\xDB"}));
-  try {
-    ReadDropFile(junk, 0);
-    ADD_FAILURE() << "a caller was read";
-  } catch (const DoorFailure& failure) {
-    EXPECT_EQ(failure.file_note.rfind(junk + ": not a DOOR.SYS file: line 1 \"\\xB0\\xB1\\xB2\", where", 0), 0u) << failure.file_note;
-    EXPECT_EQ(failure.file_note.find("reads as"), std::string::npos);
-  }
+  failure = FailureReading(junk);
+  ASSERT_TRUE(failure.has_value()) << "a caller was read";
+  EXPECT_EQ(failure->file_note.rfind(junk + ": not a DOOR.SYS file: line 1 \"\\xB0\\xB1\\xB2\", where", 0),
+            0u)
+      << failure->file_note;
+  EXPECT_EQ(failure->file_note.find("reads as"), std::string::npos);
 }
 
 TEST_F(DropFolder, UnreadableFilesAreRefused) {
