@@ -122,6 +122,15 @@ std::string ChainTxt() {
                "\r\n");
 }
 
+/// The door started in the folder (its working folder) with these arguments.
+DoorLaunch LaunchIn(const TempFolder& folder, DoorLaunch::Stdio stdio, std::vector<std::string> args) {
+  DoorLaunch launch;
+  launch.stdio = stdio;
+  launch.cwd = folder.Path();
+  launch.args = std::move(args);
+  return launch;
+}
+
 struct DropCase {
   const char* name;
   /// The files the board writes, in the folder's `node1` subfolder.
@@ -143,10 +152,9 @@ TEST_P(DropFileTest, TheCallerReachesTheOrderRecord) {
   const std::string config = CopyExampleShop(folder);
   std::filesystem::create_directory(folder.File("node1"));
   for (const auto& [name, bytes] : c.files) folder.Write("node1/" + name, bytes);
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pty;
-  launch.cwd = folder.Path();
-  launch.args = {"-D", folder.Path() + "/node1" + (c.given.empty() ? "" : "/" + c.given), "-N", "1", config};
+  const DoorLaunch launch = LaunchIn(
+      folder, DoorLaunch::Stdio::Pty,
+      {"-D", folder.Path() + "/node1" + (c.given.empty() ? "" : "/" + c.given), "-N", "1", config});
   BoardSession s(launch);
 
   std::string why;
@@ -200,10 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MissingDropFileTest, ReportsFileNotFoundAndEndsWith53) {
   TempFolder folder;
   const std::string config = CopyExampleShop(folder);
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = folder.Path();
-  launch.args = {"-D", folder.Path() + "/node1/DOOR.SYS", config};
+  const DoorLaunch launch =
+      LaunchIn(folder, DoorLaunch::Stdio::Pipes, {"-D", folder.Path() + "/node1/DOOR.SYS", config});
   BoardSession s(launch);
   EXPECT_EQ(s.WaitExit(), 53);
   EXPECT_EQ(s.Stderr(),
@@ -234,10 +240,8 @@ TEST_P(WrongShapeDropFileTest, IsRefusedWithTheLineThatDoesNotFit) {
   const std::string config = CopyExampleShop(folder);
   std::filesystem::create_directory(folder.File("node1"));
   const std::string drop = folder.Write("node1/DORINFO1.DEF", c.contents);
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = folder.Path();
-  launch.args = {"-D", folder.Path() + "/node1", "-N", "1", config};
+  const DoorLaunch launch = LaunchIn(folder, DoorLaunch::Stdio::Pipes,
+                                     {"-D", folder.Path() + "/node1", "-N", "1", config});
   BoardSession s(launch);
   EXPECT_EQ(s.WaitExit(), 63);
   EXPECT_EQ(s.Stderr(),
@@ -289,10 +293,9 @@ TEST_P(LeftoverDropFileTest, TheOrderIsThisCallersAndTheLogSaysWhichFile) {
   std::filesystem::create_directory(folder.File("node1"));
   MakeOlder(folder.Write("node1/DOOR32.SYS", Door32Sys()), c.door32_age);
   folder.Write("node1/DOOR.SYS", SynchronetDoorSys());
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pty;
-  launch.cwd = folder.Path();
-  launch.args = {"-D", folder.Path() + "/node1", "-N", "1", "-A", folder.File("activity.log"), config};
+  const DoorLaunch launch = LaunchIn(
+      folder, DoorLaunch::Stdio::Pty,
+      {"-D", folder.Path() + "/node1", "-N", "1", "-A", folder.File("activity.log"), config});
   std::string why;
   EXPECT_EQ(OrderedBy(launch, folder.File("orders.log"), &why), c.caller) << why;
   const std::string activity = folder.Read("activity.log");
@@ -315,10 +318,8 @@ TEST(MissingDropFileTest, AFolderWithoutADropFileIsNamedWithTheNamesLookedFor) {
   const std::string config = CopyExampleShop(folder);
   std::filesystem::create_directory(folder.File("node2"));
   folder.Write("node2/USERS.SYS", UsersSys());
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = folder.Path();
-  launch.args = {"-D", folder.Path() + "/node2", "-N", "2", config};
+  const DoorLaunch launch = LaunchIn(folder, DoorLaunch::Stdio::Pipes,
+                                     {"-D", folder.Path() + "/node2", "-N", "2", config});
   BoardSession s(launch);
   EXPECT_EQ(s.WaitExit(), 53);
   EXPECT_EQ(s.Stderr(),
