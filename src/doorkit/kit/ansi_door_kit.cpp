@@ -109,6 +109,10 @@ class AnsiDoorKit : public DoorKit {
   void Delay(double seconds) override;
   void WriteLocalLine(std::string_view line) override;
   Clock& Time() override { return clock_; }
+  int NodeNumber() const override {
+    if (command_line_.node != 0) return command_line_.node;
+    return have_caller_ ? caller_.node : 0;
+  }
 
  protected:
   void FinishDoor() override;
