@@ -385,6 +385,9 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
   std::string line1 = lines.Text(1);
   std::string_view after_colon;
   auto port = ComPort(line1, &after_colon);
+  // A bare port number ("0" local, "1") is the usual form from a writer that
+  // leaves out "COM"; DoorWay's line 1 is the caller's name.
+  if (!port && AllDigits(line1) && line1.size() <= 3) port = std::stoi(line1);
   // Too short for either form: measured against the usual one.
   if (lines.Count() < 2) lines.Require(10);
   if (!port) {

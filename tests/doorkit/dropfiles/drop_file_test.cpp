@@ -638,6 +638,8 @@ TEST(DropFile, TheVariationsBoardsWriteStillFitTheirFormats) {
       {"DOOR.SYS MBSE date MM-DD-YYYY", F::DoorSys, Joined(With(kDoorSys, {{17, "12-20-2026"}}))},
       {"DOOR.SYS Magicka date with a dotted year", F::DoorSys, Joined(With(kDoorSys, {{17, "1.1.71"}}))},
       {"DOOR.SYS COM0:STDIO", F::DoorSys, Joined(With(kDoorSys, {{1, "COM0:STDIO"}}))},
+      {"DOOR.SYS a bare port 0", F::DoorSys, Joined(With(kDoorSys, {{1, "0"}}))},
+      {"DOOR.SYS a bare port 1", F::DoorSys, Joined(With(kDoorSys, {{1, "1"}}))},
       {"DOOR.SYS placeholders past line 22 (zeros where dates and flags belong)", F::DoorSys,
        Joined(With(kDoorSys, {{25, "0"}, {32, "0"}, {37, "none"}, {38, "0"}, {39, "0"}, {40, "0"}}))},
       {"DORINFO COM0: with a colon", F::DorInfo, Joined(With(kDorInfo, {{4, "COM0:"}}))},
