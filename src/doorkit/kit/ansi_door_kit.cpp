@@ -266,6 +266,13 @@ void AnsiDoorKit::RecordStart() {
   if (probe_ran_) event += std::string(", probe: ") + ProbeKindName(probed_);
   if (!terminal.ansi) event += ", no ANSI";
   Activity().Record(event);
+  if (!have_caller_) return;
+  // Which file was read, and why: a folder may hold a leftover of an earlier call.
+  std::string because = caller_.chosen_because;
+  if (because.empty()) {
+    because = command_line_.drop_file.empty() ? "named in the configuration" : "named by -D";
+  }
+  Activity().Record("drop file " + caller_.file + " read: " + because);
 }
 
 void AnsiDoorKit::RecordHangUp() {
@@ -324,6 +331,7 @@ void AnsiDoorKit::ReadCaller() {
       try {
         caller_ = ReadDropFile(path, command_line_.node);
         have_caller_ = true;
+        drop_path_ = caller_.file;
       } catch (DoorFailure& failure) {
         // In local mode a drop file that is not there means the sysop as the
         // caller, as when none is named.
