@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <limits>
@@ -77,8 +76,7 @@ class Follower {
 // appended from now on.
 bool Follower::Open(Followed& f, bool from_start) {
   std::string why;
-  f.fd = OpenRecordFile(f.file, why);
-  f.missing = f.fd < 0 && errno == ENOENT;
+  f.fd = OpenRecordFile(f.file, why, &f.missing);
   if (f.fd < 0) {
     // Said once, not at every poll, while the file under the name stays refused.
     if (!f.missing && !f.refused) err_ << "vendaric orders: " << f.file.path << ": " << why << "\n";
