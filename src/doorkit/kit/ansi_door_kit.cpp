@@ -604,12 +604,12 @@ bool AnsiDoorKit::WaitOnce(std::optional<Millis> until, bool for_caller) {
   if (until && now >= *until) return false;
   Millis wait = timer_.UntilNext(now, Vars().KitSetting4 == 0, for_caller);
   if (until) wait = std::min(wait, *until - now);
-  if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
+  if (keys_.PendingSequence()) wait = std::min(wait, kEscapeWait);
   wait = std::max(wait, Millis(1));
   char buffer[512];
   const std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : SleepWithoutLine(wait);
   if (n == 0) {
-    if (keys_.PendingEscape()) keys_.ExpireEscape();
+    if (keys_.PendingSequence()) keys_.ExpireSequence();
     return true;
   }
   keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
