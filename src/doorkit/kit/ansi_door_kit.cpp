@@ -123,6 +123,7 @@ class AnsiDoorKit : public DoorKit {
   void OpenCallerLine();
   void ChooseTerminal();
   void ProbeTerminal(bool test_repeat);
+  void DiscardKeysTypedBeforeTheDoor();
 
   // Display.
   void Show(bool end_line);
@@ -212,6 +213,7 @@ void AnsiDoorKit::DoorStart() {
   v.RemoteActive = 1;
   Tick();
   RecordStart();
+  DiscardKeysTypedBeforeTheDoor();
 }
 
 // The sysop's activity log. One that cannot be opened is reported on the
@@ -423,6 +425,29 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
   screen_.SetOptions(options);
   unsent_ = "\r\x1b[K";
+}
+
+// Keys the board meant for itself: what was typed before the door's first
+// screen (the Enter after the key that chose the door, which WWIV's listen
+// modes pass on; keys typed during the terminal probe) must not answer that
+// screen. Whatever is waiting on the line now is read without waiting and
+// thrown away, through the telnet filter and the key decoder, so that telnet
+// commands are still answered and an escape sequence cut off here is still
+// read whole. Keys that come after the first paint are the caller's.
+void AnsiDoorKit::DiscardKeysTypedBeforeTheDoor() {
+  if (!line_open_) return;
+  // A caller who floods the line stops the discarding after this much.
+  constexpr int kMostReads = 64;
+  char buffer[512];
+  for (int reads = 0; reads < kMostReads; ++reads) {
+    const std::size_t n = Receive(buffer, sizeof buffer, Millis{0});
+    if (n == 0) break;
+    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  }
+  InputEvent discarded;
+  while (keys_.Next(discarded)) {
+  }
+  held_.clear();
 }
 
 // ---- Display ---------------------------------------------------------------
