@@ -413,7 +413,8 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
       continue;
     }
     if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
-    // A key typed ahead belongs to the first real read; a flood is dropped.
+    // A key typed meanwhile comes before the first screen: the end of the
+    // start throws it away (DiscardKeysTypedBeforeTheDoor).
     if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(ev);
   }
   TerminalOptions options = screen_.Options();
@@ -432,8 +433,9 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
 // modes pass on; keys typed during the terminal probe) must not answer that
 // screen. Whatever is waiting on the line now is read without waiting and
 // thrown away, through the telnet filter and the key decoder, so that telnet
-// commands are still answered and an escape sequence cut off here is still
-// read whole. Keys that come after the first paint are the caller's.
+// commands are still answered. An escape or UTF-8 sequence cut off at the end
+// is waited for as long as any sequence is, and goes too: its rest is no key
+// of the caller's. Keys that come after the first paint are the caller's.
 void AnsiDoorKit::DiscardKeysTypedBeforeTheDoor() {
   if (!line_open_) return;
   // A caller who floods the line stops the discarding after this much.
@@ -442,6 +444,16 @@ void AnsiDoorKit::DiscardKeysTypedBeforeTheDoor() {
   for (int reads = 0; reads < kMostReads; ++reads) {
     const std::size_t n = Receive(buffer, sizeof buffer, Millis{0});
     if (n == 0) break;
+    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  }
+  const Millis until = clock_.Now() + kEscapeWait;
+  while (keys_.PendingSequence()) {
+    const Millis now = clock_.Now();
+    if (now >= until) {
+      keys_.ExpireSequence();
+      break;
+    }
+    const std::size_t n = Receive(buffer, sizeof buffer, until - now);
     keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
   }
   InputEvent discarded;

@@ -18,6 +18,7 @@ struct Queued {
   std::vector<std::string> args;
   std::string charset;
   std::vector<std::string> waiting;  ///< on the line when the door starts
+  std::string rest;                  ///< comes 10 ms later, still before the first screen
   std::string caller;                ///< typed once the first screen is up
   std::string keys;                  ///< what two menu keys and a line then read
 };
@@ -27,15 +28,16 @@ class TypedBeforeTheDoor : public KitTest {};
 TEST_F(TypedBeforeTheDoor, NeverAnswersTheFirstScreen) {
   // clang-format off
   const std::vector<Queued> cases = {
-      {"the Enter that chose the door", {"-L"}, "CP437", {"\r"}, "abcd\r", "a|b|cd"},
-      {"keys in several reads", {"-L"}, "CP437", {"3", "\r\n", "xy"}, "abcd\r", "a|b|cd"},
+      {"the Enter that chose the door", {"-L"}, "CP437", {"\r"}, "", "abcd\r", "a|b|cd"},
+      {"keys in several reads", {"-L"}, "CP437", {"3", "\r\n", "xy"}, "", "abcd\r", "a|b|cd"},
       {"the start-up probe's answer comes after them", {"-L"}, "AUTO",
-       {"\r", "\x1b[1;4R\x1b[1;7R"}, "abcd\r", "a|b|cd"},
-      // The rest of a cursor key cut off at the end of what was waiting is
-      // still no key of the caller's.
-      {"an escape sequence cut off at the end", {"-L"}, "CP437", {"\r\x1b["}, "Aabcd\r", "a|b|cd"},
-      {"through the telnet filter", {"-L", "-T"}, "CP437", {"\xFF\xFD\x18\r"}, "abcd\r", "a|b|cd"},
-      {"nothing waiting", {"-L"}, "CP437", {}, "abcd\r", "a|b|cd"},
+       {"\r", "\x1b[1;4R\x1b[1;7R"}, "", "abcd\r", "a|b|cd"},
+      // A sequence cut off at the end goes whole, with its rest.
+      {"an escape sequence cut off at the end", {"-L"}, "CP437", {"\r\x1b["}, "A", "abcd\r", "a|b|cd"},
+      {"a UTF-8 letter cut off at the end", {"-L"}, "CP437", {"\r\xC3"}, "\xA9", "abcd\r", "a|b|cd"},
+      {"a lone ESC at the end", {"-L"}, "CP437", {"\r\x1b"}, "", "abcd\r", "a|b|cd"},
+      {"through the telnet filter", {"-L", "-T"}, "CP437", {"\xFF\xFD\x18\r"}, "", "abcd\r", "a|b|cd"},
+      {"nothing waiting", {"-L"}, "CP437", {}, "", "abcd\r", "a|b|cd"},
   };
   // clang-format on
   for (const Queued& c : cases) {
@@ -45,10 +47,11 @@ TEST_F(TypedBeforeTheDoor, NeverAnswersTheFirstScreen) {
     setup.charset = c.charset;
     KitFixture& kit = Build(setup);
     for (const std::string& bytes : c.waiting) kit.Line().AddWaitingInput(bytes);
+    if (!c.rest.empty()) kit.Type(c.rest, 10ms);
     kit.Start();
     kit.vars.DoorText = "Opening screen";
     kit.Kit().ShowLine();
-    kit.Type(c.caller, 50ms);
+    kit.Type(c.caller, 200ms);
     std::string keys;
     kit.Kit().GetMenuKey();
     keys += kit.vars.DoorKey + "|";
