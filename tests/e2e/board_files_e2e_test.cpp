@@ -172,10 +172,9 @@ struct BoardRun {
     EXPECT_TRUE(PlaceOrder(s, OrderAnswers{}, &why)) << why << s.Stderr();
     s.HangUp();
     EXPECT_EQ(s.WaitExit(), 0) << s.Stderr();
-    std::smatch stamp;
-    const std::string log = ReadFileBytes(folder.File("orders.log"));
-    if (!std::regex_search(log, stamp, std::regex(R"(\r\n .* \| ([^\r]*)\r\n)"))) return "";
-    return stamp[1].str();
+    std::string name = StampedName(folder.File("orders.log"), &why);
+    EXPECT_NE(name, "") << why;
+    return name;
   }
 };
 
