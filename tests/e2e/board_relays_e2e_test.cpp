@@ -3,7 +3,9 @@
 // output and hands a UTF-8 caller's keys on as they are; WWIV's listen modes
 // pass the keys the board had read ahead (the Enter after the key that chose
 // the door); WWIV's STDIO relay drops a typed byte 255 with the two bytes
-// after it. The caller's screens and the order log must come out right.
+// after it. The caller's screens and the order log must come out right. The
+// door sits on a socket where ENiGMA's stdio and WWIV's STDIO give it a pty:
+// the bytes the relay passes are what these boards change.
 #include <gtest/gtest.h>
 
 #include <memory>
