@@ -3,7 +3,9 @@
 // of the editor's fields it is), must give the command line the board guide
 // gives, and that command line must take one order on the example shop
 // through the built door. Every HJSON text of the guide and the ENiGMA file
-// must read as HJSON.
+// must read as HJSON. With VENDARIC_BOARDS naming an installed boards folder
+// (and VENDARIC_DOOR the door installed with it), the installed files are
+// tested instead.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,6 +29,16 @@ namespace {
 std::string Source(const std::string& path) {
   return ReadFileBytes(std::string(VENDARIC_SOURCE_DIR) + "/" + path);
 }
+
+/// The folder of the board files under test: the installed one VENDARIC_BOARDS
+/// names, else the source tree's.
+std::string BoardsFolder() {
+  const char* installed = std::getenv("VENDARIC_BOARDS");
+  return installed != nullptr && *installed != '\0' ? installed
+                                                     : std::string(VENDARIC_SOURCE_DIR) + "/examples/boards";
+}
+
+std::string BoardFile(const std::string& name) { return ReadFileBytes(BoardsFolder() + "/" + name); }
 
 std::string Trim(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
@@ -132,7 +144,7 @@ struct BoardRun {
   std::vector<std::string> Fill(std::vector<std::string> words,
                                 const std::map<std::string, std::string>& placeholders) const {
     for (std::string& word : words) {
-      if (word == "/opt/vendaric/vendaric") word = DoorBinary();
+      if (word == "/usr/bin/vendaric") word = DoorBinary();
       if (word == "/opt/vendaric/shop/vendaric.cfg") word = config;
       if (auto it = placeholders.find(word); it != placeholders.end()) word = it->second;
     }
@@ -189,19 +201,20 @@ std::vector<std::string> GuideCommandLines(const std::string& title) {
   std::vector<std::string> lines;
   std::istringstream split(section);
   for (std::string line; std::getline(split, line);) {
-    if (line.rfind("/opt/vendaric/vendaric ", 0) == 0) lines.push_back(line);
+    if (line.rfind("/usr/bin/vendaric ", 0) == 0) lines.push_back(line);
   }
   return lines;
 }
 
+
 TEST(BoardFiles, SynchronetInstallXtrnIni) {
-  auto ini = ParseIni(Source("examples/boards/install-xtrn.ini"));
+  auto ini = ParseIni(BoardFile("install-xtrn.ini"));
   EXPECT_EQ(ini[""]["Name"], "Vendaric");
   ASSERT_EQ(ini.count("prog:VENDARIC"), 1u);
   auto& prog = ini["prog:VENDARIC"];
   EXPECT_EQ(prog["name"], "Vendaric");
   // Standard I/O, a native program, the 52-line DOOR.SYS, real names.
-  EXPECT_EQ(prog["cmd"], FromGuide(R"(\nStandard:\s+(/opt/vendaric/vendaric [^\n]*))"));
+  EXPECT_EQ(prog["cmd"], FromGuide(R"(\nStandard:\s+(/usr/bin/vendaric [^\n]*))"));
   const std::string settings = prog["settings"];
   for (const char* flag : {"XTRN_NATIVE", "XTRN_STDIO", "XTRN_REALNAME"}) {
     EXPECT_NE(settings.find(flag), std::string::npos) << flag << " in " << settings;
@@ -215,7 +228,7 @@ TEST(BoardFiles, SynchronetInstallXtrnIni) {
 }
 
 TEST(BoardFiles, EnigmaMenuEntry) {
-  auto entry = ParseMenuEntry(Source("examples/boards/enigma-menu.hjson"));
+  auto entry = ParseMenuEntry(BoardFile("enigma-menu.hjson"));
   EXPECT_EQ(entry["module"], "abracadabra");
   EXPECT_EQ(entry["config.name"], "Vendaric");
   EXPECT_EQ(entry["config.dropFileType"], "DOOR32");
@@ -236,12 +249,19 @@ TEST(BoardFiles, EnigmaMenuEntry) {
   EXPECT_EQ(run.OrderBy(run.Fill(words, {{"{dropFilePath}", drop}, {"{node}", "1"}})), "Grace Hopper");
 }
 
+/// DORINFO3.DEF in the run's node3 folder, for the launch script's tests.
+void WriteDorinfo3(const BoardRun& run) {
+  std::filesystem::create_directory(run.folder.File("node3"));
+  run.folder.Write("node3/DORINFO3.DEF", "Blue Heron BBS\r\nAnn\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n"
+                                         "Alan\r\nTuring\r\nWilmslow\r\n1\r\n50\r\n30\r\n");
+}
+
 TEST(BoardFiles, WwivChainSheet) {
-  auto chain = ParseSheet(Source("examples/boards/wwiv-chain.txt"));
+  auto chain = ParseSheet(BoardFile("wwiv-chain.txt"));
   // The guide's DOOR32 (Socket) setup, the board's default mode.
   EXPECT_EQ(chain["Exec Mode"], "DOOR32 (Socket)");
   EXPECT_NE(FromGuide(R"(\n\*\*(DOOR32 \(Socket\))\*\*, the default)"), "");
-  EXPECT_EQ(chain["Filename"], FromGuide(R"(\n(/opt/vendaric/vendaric -T -S %H [^\n]*))"));
+  EXPECT_EQ(chain["Filename"], FromGuide(R"(\n(/usr/bin/vendaric -T -S %H [^\n]*))"));
   // A second node would be told the chain is in use.
   EXPECT_EQ(chain["Multi user"], "Yes");
   EXPECT_NE(chain["Description"], "");
@@ -263,10 +283,10 @@ TEST(BoardFiles, WwivChainSheet) {
 }
 
 TEST(BoardFiles, MysticMenuCommandSheet) {
-  auto command = ParseSheet(Source("examples/boards/mystic-menu.txt"));
+  auto command = ParseSheet(BoardFile("mystic-menu.txt"));
   EXPECT_EQ(command["Command"], "D3");
   EXPECT_NE(FromGuide(R"(for example `(D3)` \(which writes DOOR32.SYS\))"), "");
-  EXPECT_EQ(command["Data"], FromGuide(R"(\n(/opt/vendaric/vendaric -D %P [^\n]*))"));
+  EXPECT_EQ(command["Data"], FromGuide(R"(\n(/usr/bin/vendaric -D %P [^\n]*))"));
   // The head's connection the guide asks for on Mystic.
   EXPECT_EQ(command["Connection"], "STDIO");
   EXPECT_NE(FromGuide(R"(Set the head's connection to \*\*`(STDIO)`\*\*)"), "");
@@ -327,8 +347,8 @@ TEST(BoardFiles, EveryHjsonTextReadsAsHjson) {
   // The menu item: the action is the whole quoted word, the closing brace is no part of it.
   EXPECT_NE(as_json(blocks[1]).find(R"("action":"@menu:doorVendaric")"), std::string::npos) << output;
   EXPECT_NE(as_json(blocks[2]).find(R"("io":"socket")"), std::string::npos) << output;
-  const std::string entry = as_json(Source("examples/boards/enigma-menu.hjson"));
-  EXPECT_NE(entry.find(R"("cmd":"/opt/vendaric/vendaric")"), std::string::npos) << entry;
+  const std::string entry = as_json(BoardFile("enigma-menu.hjson"));
+  EXPECT_NE(entry.find(R"("cmd":"/usr/bin/vendaric")"), std::string::npos) << entry;
   EXPECT_NE(entry.find(R"("io":"stdio")"), std::string::npos) << entry;
 
   // The reader does catch the fault the guide once had.
@@ -337,22 +357,40 @@ TEST(BoardFiles, EveryHjsonTextReadsAsHjson) {
 }
 
 TEST(BoardFiles, GenericLaunchScript) {
-  const std::string script = Source("examples/boards/launch.sh");
+  const std::string script = BoardFile("launch.sh");
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
   // The places the guide uses when the environment names none.
-  EXPECT_NE(script.find("door=${VENDARIC:-/opt/vendaric/vendaric}"), std::string::npos);
+  EXPECT_NE(script.find("door=/usr/bin/vendaric"), std::string::npos);
   EXPECT_NE(script.find("config=${VENDARIC_CONFIG:-/opt/vendaric/shop/vendaric.cfg}"), std::string::npos);
   EXPECT_NE(script.find("exec \"$door\" -D \"$1\" -N \"${2:-1}\" \"$config\""), std::string::npos);
 
   BoardRun run;
-  std::filesystem::create_directory(run.folder.File("node3"));
-  run.folder.Write("node3/DORINFO3.DEF", "Blue Heron BBS\r\nAnn\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n"
-                                         "Alan\r\nTuring\r\nWilmslow\r\n1\r\n50\r\n30\r\n");
-  setenv("VENDARIC", DoorBinary().c_str(), 1);
+  WriteDorinfo3(run);
+  // Installed, the script must find the door installed with it by itself;
+  // from the source tree it is told where the built one is.
+  const bool installed = std::getenv("VENDARIC_BOARDS") != nullptr;
+  if (!installed) setenv("VENDARIC", DoorBinary().c_str(), 1);
   setenv("VENDARIC_CONFIG", run.config.c_str(), 1);
-  const std::string launcher = std::string(VENDARIC_SOURCE_DIR) + "/examples/boards/launch.sh";
-  EXPECT_EQ(run.OrderBy({launcher, run.folder.File("node3"), "3"}), "Alan Turing");
+  EXPECT_EQ(run.OrderBy({BoardsFolder() + "/launch.sh", run.folder.File("node3"), "3"}), "Alan Turing");
   unsetenv("VENDARIC");
+  unsetenv("VENDARIC_CONFIG");
+}
+
+// The script as an install lays it out, PREFIX/share/vendaric/boards/launch.sh
+// beside PREFIX/bin/vendaric, with no VENDARIC: it runs the door of its own
+// prefix, whatever the prefix (/usr for the package, /opt/vendaric for make install).
+TEST(BoardFiles, LaunchScriptFindsTheDoorInstalledWithIt) {
+  BoardRun run;
+  WriteDorinfo3(run);
+  const std::string prefix = run.folder.File("opt/vendaric");
+  std::filesystem::create_directories(prefix + "/bin");
+  std::filesystem::create_directories(prefix + "/share/vendaric/boards");
+  std::filesystem::create_symlink(DoorBinary(), prefix + "/bin/vendaric");
+  const std::string launcher = prefix + "/share/vendaric/boards/launch.sh";
+  std::filesystem::copy_file(BoardsFolder() + "/launch.sh", launcher);
+  unsetenv("VENDARIC");
+  setenv("VENDARIC_CONFIG", run.config.c_str(), 1);
+  EXPECT_EQ(run.OrderBy({launcher, run.folder.File("node3"), "3"}), "Alan Turing");
   unsetenv("VENDARIC_CONFIG");
 }
 
