@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "orders_bench.h"
 #include "support/kit_session.h"
 #include "support/pty_session.h"
 #include "support/scripted_session.h"
@@ -118,7 +121,8 @@ std::size_t WholeSessionBytes(const std::string& charset, const std::string& ans
   if (!answers.empty()) {
     session.Line().AddInput(answers, Millis{20});
   } else {
-    // The first key after the start, so it is no key typed ahead of the probe.
+    // The first key after the probe's limit: a key typed during the probe comes
+    // before the first screen and is dropped.
     session.Line().AddInput(keys.front(), Millis{2000});
     keys.erase(keys.begin());
   }
@@ -150,6 +154,17 @@ std::vector<SessionRow> MeasureWholeSessions() {
   };
 }
 
+// The sysop's `orders` on a generated log of `megabytes` MB: speed and peak memory.
+std::vector<OrdersRun> PrintOrdersBench(std::size_t megabytes) {
+  const std::vector<OrdersRun> runs = MeasureOrdersTool(megabytes * 1000 * 1000);
+  std::printf("%-44s %8s %8s %10s\n", "vendaric orders on a generated log", "MB", "MB/s", "peak KiB");
+  for (const OrdersRun& r : runs) {
+    std::printf("  %-42s %8.0f %8.0f %10ld\n", r.what.c_str(), static_cast<double>(r.bytes) / 1e6,
+                r.MegabytesPerSecond(), r.peak_kib);
+  }
+  return runs;
+}
+
 int RunBench() {
   struct Wire {
     const char* title;
@@ -166,6 +181,9 @@ int RunBench() {
   for (Wire& wire : wires) wire.rows = MeasureWire(wire.charset, worst_writes);
   long kib = UnsharedMemoryOfRunningDoor();
   const std::vector<SessionRow> sessions = MeasureWholeSessions();
+  // A log of 64 MB keeps `make bench` quick; `vendaric_bench --orders-mb 1074`
+  // measures a log of a GiB alone.
+  const std::vector<OrdersRun> orders = PrintOrdersBench(64);
 
   for (const Wire& wire : wires) {
     std::printf("%-44s %8s %8s %10s\n", wire.title, "bytes", "writes", "2400 bps");
@@ -181,16 +199,23 @@ int RunBench() {
   std::printf("%-44s %8ld\n", "most write calls in one wait (every wire)", worst_writes);
   const std::vector<Measure>& cp437 = wires[0].rows;
   std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld "
-              "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu session_cp437=%zu "
-              "session_utf8=%zu session_utf8_rep=%zu session_auto_xtermjs=%zu session_auto_tmux=%zu "
-              "session_auto_c1=%zu\n",
+              "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu orders_mb_s=%.0f orders_peak_kib=%ld "
+              "session_cp437=%zu session_utf8=%zu session_utf8_rep=%zu session_auto_xtermjs=%zu "
+              "session_auto_tmux=%zu session_auto_c1=%zu\n",
               cp437[1].bytes, cp437[2].bytes, cp437[3].bytes, worst_writes, kib,
-              wires[1].rows[1].bytes, wires[2].rows[1].bytes, wires[3].rows[1].bytes, sessions[0].bytes,
-              sessions[2].bytes, sessions[3].bytes, sessions[4].bytes, sessions[5].bytes, sessions[7].bytes);
+              wires[1].rows[1].bytes, wires[2].rows[1].bytes, wires[3].rows[1].bytes,
+              orders[0].MegabytesPerSecond(), orders[0].peak_kib, sessions[0].bytes, sessions[2].bytes,
+              sessions[3].bytes, sessions[4].bytes, sessions[5].bytes, sessions[7].bytes);
   return 0;
 }
 
 }  // namespace
 }  // namespace vendaric
 
-int main() { return vendaric::RunBench(); }
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--orders-mb") == 0) {
+    vendaric::PrintOrdersBench(static_cast<std::size_t>(std::atol(argv[2])));
+    return 0;
+  }
+  return vendaric::RunBench();
+}

@@ -136,9 +136,11 @@ class AnsiDoorKit : public DoorKit {
   void OpenCallerLine();
   void ChooseTerminal();
   void ProbeTerminal(bool test_repeat);
+  void ReadWhatIsWaiting();
   void SetAsideInputBeforeProbe();
   void HoldTypeAhead(const InputEvent& key);
   bool AwaitingReports(Millis now) const;
+  void DiscardKeysTypedBeforeTheDoor();
 
   // Display.
   void Show(bool end_line);
@@ -235,6 +237,7 @@ void AnsiDoorKit::DoorStart() {
   v.RemoteActive = 1;
   Tick();
   RecordStart();
+  DiscardKeysTypedBeforeTheDoor();
 }
 
 // The sysop's activity log. One that cannot be opened is reported on the
@@ -420,15 +423,9 @@ void AnsiDoorKit::ChooseTerminal() {
 // (a board's own late question, keys typed during the board's hand-over):
 // it is read now, without waiting; cursor reports in it are dropped, a
 // report still coming in is marked so that its end is dropped too, and keys
-// stay queued as type-ahead for the first real read.
+// go with the other keys typed before the first screen.
 void AnsiDoorKit::SetAsideInputBeforeProbe() {
-  constexpr int kMostReads = 64;  // a flood waiting on the line is not read forever
-  char buffer[512];
-  for (int reads = 0; reads < kMostReads; ++reads) {
-    const std::size_t n = Receive(buffer, sizeof buffer, Millis{0});
-    if (n == 0) break;
-    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
-  }
+  ReadWhatIsWaiting();
   keys_.DiscardPendingReport();
   InputEvent ev;
   while (keys_.Next(ev)) {
@@ -436,10 +433,23 @@ void AnsiDoorKit::SetAsideInputBeforeProbe() {
   }
 }
 
-// A key typed ahead of the start belongs to the first real read; a flood is dropped.
+// A key typed during the start comes before the first screen: the end of the
+// start throws it away (DiscardKeysTypedBeforeTheDoor); a flood is dropped.
 void AnsiDoorKit::HoldTypeAhead(const InputEvent& key) {
-  timer_.KeyPressed();
   if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(key);
+}
+
+// Reads what is waiting on the line, without waiting, into the key decoder
+// (through the telnet filter, so telnet commands are still answered).
+void AnsiDoorKit::ReadWhatIsWaiting() {
+  // A caller who floods the line stops the reading after this much.
+  constexpr int kMostReads = 64;
+  char buffer[512];
+  for (int reads = 0; reads < kMostReads; ++reads) {
+    const std::size_t n = Receive(buffer, sizeof buffer, Millis{0});
+    if (n == 0) break;
+    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  }
 }
 
 // The probe (terminal_probe.h) goes out with the terminal's starting state,
@@ -474,7 +484,7 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
       HoldTypeAhead(ev);
     }
     if (answers.size() == kProbeQuestions) break;
-    const bool answer_coming = keys_.PendingEscape();
+    const bool answer_coming = keys_.PendingSequence();
     Millis until = sent + kProbeWait + (answer_coming ? kProbeGrace : Millis{0});
     if (!answers.empty()) until = std::min(until, last_input_ + round_trip);
     if (answer_coming) {
@@ -498,6 +508,37 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
 // sequence may be the first piece of one.
 bool AnsiDoorKit::AwaitingReports(Millis now) const {
   return reports_owed_ > 0 && now < reports_owed_until_;
+}
+
+// Keys the board meant for itself: what was typed before the door's first
+// screen (the Enter after the key that chose the door, which WWIV's listen
+// modes pass on; keys typed during the terminal probe) must not answer that
+// screen. Whatever is waiting on the line now is read without waiting and
+// thrown away, through the telnet filter and the key decoder, so that telnet
+// commands are still answered. An escape or UTF-8 sequence cut off at the end
+// is waited for as long as any sequence is, and goes too: its rest is no key
+// of the caller's. Keys that come after the first paint are the caller's.
+void AnsiDoorKit::DiscardKeysTypedBeforeTheDoor() {
+  if (!line_open_) return;
+  ReadWhatIsWaiting();
+  char buffer[512];
+  // While the probe's answers are owed, a sequence waits as long as their
+  // pieces may; one that can only be a report is no key, and waits no more:
+  // its rest is swallowed when it comes.
+  const Millis until = clock_.Now() + (AwaitingReports(clock_.Now()) ? kReportPieceWait : kEscapeWait);
+  while (keys_.PendingSequence()) {
+    const Millis now = clock_.Now();
+    if (now >= until || (AwaitingReports(now) && keys_.ReportInProgress())) {
+      keys_.ExpireSequence(AwaitingReports(now));
+      break;
+    }
+    const std::size_t n = Receive(buffer, sizeof buffer, until - now);
+    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  }
+  InputEvent discarded;
+  while (keys_.Next(discarded)) {
+  }
+  held_.clear();
 }
 
 // ---- Display ---------------------------------------------------------------
@@ -684,12 +725,12 @@ bool AnsiDoorKit::WaitOnce(std::optional<Millis> until, bool for_caller) {
   Millis wait = timer_.UntilNext(now, Vars().KitSetting4 == 0, for_caller);
   if (until) wait = std::min(wait, *until - now);
   const bool awaiting_reports = AwaitingReports(now);
-  if (keys_.PendingEscape()) wait = std::min(wait, awaiting_reports ? kReportPieceWait : kEscapeWait);
+  if (keys_.PendingSequence()) wait = std::min(wait, awaiting_reports ? kReportPieceWait : kEscapeWait);
   wait = std::max(wait, Millis(1));
   char buffer[512];
   const std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : SleepWithoutLine(wait);
   if (n == 0) {
-    if (keys_.PendingEscape()) keys_.ExpireEscape(AwaitingReports(clock_.Now()));
+    if (keys_.PendingSequence()) keys_.ExpireSequence(AwaitingReports(clock_.Now()));
     return true;
   }
   last_input_ = clock_.Now();

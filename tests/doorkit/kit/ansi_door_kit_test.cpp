@@ -222,12 +222,43 @@ TEST_F(KitLine, AWriteThatFailsWithoutTheTrapEndsWithItsNumberToo) {
   EXPECT_EQ(ended->exit_code, kErrDeviceIo);
 }
 
+// With the AUTO character set the kit asks the terminal where its test glyphs
+// left the cursor. A key typed while the kit waits for the answer comes
+// before the first screen and is dropped.
+TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndDropsKeysTypedBeforeTheFirstScreen) {
+  struct Case {
+    const char* answer;
+    const char* glyph_on_the_wire;
+  } const cases[] = {
+      {"k\x1b[1;2R\x1b[1;1R", "\xE2\x95\x90"},  // UTF-8: the double line as three bytes
+      {"k\x1b[1;3R\x1b[1;2R", "\xCD"},          // CP437: the glyph as one byte
+      {"k", "\xCD"},                              // no answer at all
+  };
+  for (const auto& c : cases) {
+    KitSetup setup;
+    setup.charset = "AUTO";
+    KitFixture& kit = Build(setup);
+    kit.Type(c.answer, 30ms);  // while the kit waits for the answer
+    kit.Start();
+    kit.vars.DoorText = "\xCD";
+    kit.Kit().ShowText();
+    kit.Type("z");
+    kit.Kit().GetMenuKey();
+    EXPECT_EQ(kit.vars.DoorKey, "z") << c.answer;
+    const std::string& out = kit.Line().Output();
+    const std::size_t probe = out.find("\x1b[6n");
+    ASSERT_NE(probe, std::string::npos) << c.answer;
+    EXPECT_NE(out.find("\r\x1b[K", probe), std::string::npos) << "the probe's glyph taken away";
+    EXPECT_NE(out.find(c.glyph_on_the_wire, probe), std::string::npos)
+        << c.answer << testing::PrintToString(out);
+  }
+}
+
 // With the AUTO character set the kit asks the terminal where two test glyphs
 // left the cursor. The table is every kind of answer a terminal gives, and
 // the wire the door must choose for it: the character set, whether REP goes
-// out, and never a key from an answer. A key typed before the probe stays
-// type-ahead; what was waiting on the line before the probe (an old report)
-// is no answer.
+// out, and never a key from an answer; what was waiting on the line before
+// the probe (an old report) is no answer.
 TEST_F(KitLine, TheProbesAnswersChooseTheWire) {
   struct Case {
     const char* name;
@@ -268,12 +299,12 @@ TEST_F(KitLine, TheProbesAnswersChooseTheWire) {
     KitSetup setup;
     setup.charset = c.head;
     KitFixture& kit = Build(setup);
-    kit.Type(std::string("k") + c.waiting);
+    if (*c.waiting != 0) kit.Line().AddWaitingInput(c.waiting);
     if (*c.answers != 0) kit.Type(c.answers, c.after);
     kit.Start();
     kit.vars.DoorText = std::string(40, '\xCD');
     kit.Kit().ShowText();
-    kit.Type("z");
+    kit.Type("kz");
     kit.Kit().GetMenuKey();
     EXPECT_EQ(kit.vars.DoorKey, "k");
     kit.Kit().GetMenuKey();  // a wait: the text goes out; no byte of an answer is a key
