@@ -6,14 +6,24 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "doorkit/base/activity_log.h"
 #include "doorkit/base/clock.h"
 #include "doorkit/kit/door_vars.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/kit/field_file.h"
+#include "doorkit/kit/kit_options.h"
 
 namespace vendaric {
+
+/// The notification program as the command line and the head chose it, and
+/// what its supervisor needs to tell the activity log how it ended.
+struct Notification {
+  NotifyChoice choice;       ///< choice.program "" when there is none
+  std::string activity_log;  ///< the activity log's path, "" when there is none
+  int node = 0;              ///< the node the log's lines name
+};
 
 class DoorKit {
  public:
@@ -32,6 +42,11 @@ class DoorKit {
   /// the real kit installs the log when one is named, otherwise events go nowhere.
   void SetActivitySink(ActivitySink* sink) { activity_ = sink; }
   ActivitySink& Activity() { return activity_ != nullptr ? *activity_ : no_activity_; }
+
+  /// The notification program for stored order records; the real kit sets it
+  /// at start, otherwise there is none.
+  const Notification& Notify() const { return notify_; }
+  void SetNotify(Notification notify) { notify_ = std::move(notify); }
 
   /// Finds and opens the configuration file as file 1, reads the kit's head,
   /// reads the drop file, opens the line and sets RemoteActive, CallerName,
@@ -119,6 +134,7 @@ class DoorKit {
   NoTrap no_trap_;
   ActivitySink* activity_ = nullptr;
   NoActivity no_activity_;
+  Notification notify_;
   std::string file_folder_;
 };
 
