@@ -1,7 +1,7 @@
 // `vendaric orders`: every kind of record the door writes reads back as it
 // was written, damaged records are reported as such without stopping the rest,
 // and card numbers show only their last four digits unless asked in full.
-#include "tools/order_records.h"
+#include "ordering/order_records.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -130,4 +130,13 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+std::string TerminalText(std::string_view cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+    else AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  return out;
+}
+
 }  // namespace vendaric

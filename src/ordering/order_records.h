@@ -1,4 +1,5 @@
-// The order log read back into records, for `vendaric orders`. The layout is
+// The order log read back into records, for `vendaric orders` and the door's
+// notices. The layout is
 // the one the door writes (ordering/order_record.h); a record begins with the
 // rule line directly followed by its stamp line, so a caller's answer typed as
 // a row of asterisks never passes for a record's end.
@@ -26,7 +27,8 @@ struct RecordAnswer {
 };
 
 struct OrderRecord {
-  std::size_t line = 0;             ///< the record's first line in the log
+  std::size_t line = 0;             ///< the record's first line in its file
+  std::string file;                 ///< the side file it was read from, "" the log itself
   std::string date;                 ///< MM-DD-YYYY, "" when the record has no stamp
   std::string time;                 ///< HH:MM:SS
   std::string caller;

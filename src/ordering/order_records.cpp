@@ -1,7 +1,7 @@
 // Reading the order log back: lines, record starts (the rule line directly
 // followed by a stamp line, or a rule glued to the end of a cut line), and
 // each record's body against the door's own layout.
-#include "tools/order_records.h"
+#include "ordering/order_records.h"
 
 #include <cctype>
 
