@@ -18,6 +18,7 @@
 
 #include "doorkit/base/dos_errors.h"
 #include "errors/locations.h"
+#include "ordering/order_notify.h"
 
 namespace vendaric {
 
@@ -178,6 +179,7 @@ void OrderLog::Open(Door& door, const std::string& path) {
   closed_ = false;
   written_ = false;
   path_ = path;
+  notify_ = door.kit.Notify();
   LogStep(door, path, [&] { fd_ = OpenCheckedLog(path); });
 }
 
@@ -263,14 +265,16 @@ void OrderLog::Append(Door& door, const OrderLines& closing) {
   written_ = true;
   const std::string bytes = LineStart(fd_) + record_;
   std::size_t done = 0;
-  LogStep(door, path_, [&] {
+  const bool wrote = LogStep(door, path_, [&] {
     const int error = WriteRest(fd_, bytes, done);
     if (error != 0) throw SystemFailure(error);
   });
-  LogStep(door, path_, [&] {
+  const bool forced = LogStep(door, path_, [&] {
     // fsync of a device has nothing to force; only plain files get here.
     if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) throw SystemFailure(errno);
   });
+  // The record is safely stored: the sysop's notification program hears of it.
+  if (wrote && forced && done == bytes.size()) NotifyRecordStored(notify_, record_, path_);
   // Closing releases the lock; the descriptor is gone whatever close says.
   const int fd = fd_;
   fd_ = -1;
@@ -310,7 +314,9 @@ void EndOrderInterrupted(OrderLog& log) {
   if (log.LockCurrentQuietly()) {
     const std::string bytes = LineStart(log.fd_) + log.record_;
     std::size_t done = 0;
-    if (WriteRest(log.fd_, bytes, done) == 0) fsync(log.fd_);
+    if (WriteRest(log.fd_, bytes, done) == 0 && fsync(log.fd_) == 0) {
+      NotifyRecordStored(log.notify_, log.record_, log.path_);
+    }
   }
   log.CloseQuietly();
 }

@@ -55,6 +55,7 @@ class OrderLog {
   std::string record_;    ///< the record's bytes so far: the header, then its closing
   bool closed_ = false;   ///< the closing has been added to record_
   bool written_ = false;  ///< the append has begun; it is never tried twice
+  Notification notify_;   ///< who hears of the record once it is stored
 };
 
 /// Takes the date and time, opens OrderLogFile (created 0600, never through a

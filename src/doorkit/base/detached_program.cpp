@@ -165,12 +165,12 @@ class FirstLine {
 
 // Feeds the program, watches its standard error and its end, and ends it at
 // the time limit. Returns its wait status.
-int Supervise(pid_t child, const DetachedProgram& p, int input, int error, bool& timed_out,
-              FirstLine& first) {
+int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, int input, int error,
+              bool& timed_out, FirstLine& first) {
   SetNonBlocking(input);
   SetNonBlocking(error);
   std::size_t fed = 0;
-  if (p.input.empty()) {
+  if (bytes.empty()) {
     close(input);
     input = -1;
   }
@@ -198,10 +198,10 @@ int Supervise(pid_t child, const DetachedProgram& p, int input, int error, bool&
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - now).count();
     poll(fds, 2, static_cast<int>(std::min<long long>(left, kPollTickMs)));
     if (input >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t n = write(input, p.input.data() + fed, p.input.size() - fed);
+      const ssize_t n = write(input, bytes.data() + fed, bytes.size() - fed);
       if (n > 0) fed += static_cast<std::size_t>(n);
       // Done, or the program closed its input: the rest is not for it.
-      if (fed == p.input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+      if (fed == bytes.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
         close(input);
         input = -1;
       }
@@ -276,7 +276,8 @@ int Supervise(pid_t child, const DetachedProgram& p, int input, int error, bool&
   }
   bool timed_out = false;
   FirstLine first;
-  const int status = Supervise(child, p, input[1], error[0], timed_out, first);
+  const std::string bytes = p.make_input ? p.make_input() : p.input;
+  const int status = Supervise(child, p, bytes, input[1], error[0], timed_out, first);
   Record(p, p.path + " " + ProgramEndWords(status, timed_out, p.time_limit, first.Text()));
   _exit(0);
 }

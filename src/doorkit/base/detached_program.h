@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct DetachedProgram {
   std::vector<std::string> environment;
   /// Written to the program's standard input, which is then closed.
   std::string input;
+  /// When set, makes the input instead, in the supervisor once the door has
+  /// gone on: for work (reading a file) the caller must not wait for.
+  std::function<std::string()> make_input;
   /// After this the program's process group gets SIGTERM, and SIGKILL when
   /// it is still there kKillGrace later.
   std::chrono::milliseconds time_limit{std::chrono::seconds(60)};
