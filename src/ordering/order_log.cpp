@@ -273,13 +273,13 @@ void OrderLog::Append(Door& door, const OrderLines& closing) {
     // fsync of a device has nothing to force; only plain files get here.
     if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) throw SystemFailure(errno);
   });
-  // The record is safely stored: the sysop's notification program hears of it.
-  if (wrote && forced && done == bytes.size()) NotifyRecordStored(notify_, record_, path_);
   // Closing releases the lock; the descriptor is gone whatever close says.
   const int fd = fd_;
   fd_ = -1;
   const int result = close(fd);
   const int close_errno = errno;
+  // The record is safely stored and the lock free: the sysop's notification program hears of it.
+  if (wrote && forced && done == bytes.size()) NotifyRecordStored(notify_, record_, path_);
   if (result != 0 && close_errno != EINTR) {
     LogStep(door, path_, [&] { throw SystemFailure(close_errno); });
   }
@@ -311,14 +311,14 @@ void EndOrderInterrupted(OrderLog& log) {
   if (!log.RecordPending()) return log.CloseQuietly();
   if (!log.closed_) log.record_ += OrderLogBytes(CallEndedRecordEnd());
   log.written_ = true;
+  bool stored = false;
   if (log.LockCurrentQuietly()) {
     const std::string bytes = LineStart(log.fd_) + log.record_;
     std::size_t done = 0;
-    if (WriteRest(log.fd_, bytes, done) == 0 && fsync(log.fd_) == 0) {
-      NotifyRecordStored(log.notify_, log.record_, log.path_);
-    }
+    stored = WriteRest(log.fd_, bytes, done) == 0 && fsync(log.fd_) == 0;
   }
   log.CloseQuietly();
+  if (stored) NotifyRecordStored(log.notify_, log.record_, log.path_);
 }
 
 }  // namespace vendaric

@@ -163,6 +163,12 @@ class FirstLine {
   _exit(127);
 }
 
+// The program's process group gets the signal; a program that left its group
+// (a session of its own) gets it alone.
+void SignalProgram(pid_t child, int signal_number) {
+  if (kill(-child, signal_number) != 0) kill(child, signal_number);
+}
+
 // Feeds the program, watches its standard error and its end, and ends it at
 // the time limit. Returns its wait status.
 int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, int input, int error,
@@ -182,13 +188,13 @@ int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, i
     const auto now = steady_clock::now();
     if (now >= deadline) {
       timed_out = true;
-      kill(-child, SIGTERM);
+      SignalProgram(child, SIGTERM);
       const auto grace = now + kKillGrace;
       while (waitpid(child, &status, WNOHANG) == 0 && steady_clock::now() < grace) {
         poll(nullptr, 0, kPollTickMs);
       }
       if (waitpid(child, &status, WNOHANG) == 0) {
-        kill(-child, SIGKILL);
+        SignalProgram(child, SIGKILL);
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
       }
