@@ -232,8 +232,14 @@ TEST_P(NotifyE2eTest, ASlowProgramHoldsUpNeitherTheCallersNextScreenNorTheDoorsE
     // the programs sleep.
     ASSERT_TRUE(Visit(s, Ending::Saved, why)) << why;
     ASSERT_TRUE(Visit(s, Ending::Saved, why)) << why;
-    s.HangUp();
-    // The door ends long before the programs would.
+    // The caller leaves: the line closes with the door's end, long before the
+    // programs would end; neither they nor their supervisors hold it open.
+    s.Send("Q");
+    ASSERT_TRUE(s.ReadUntilScreen("Lanternfish Software", kWait)) << s.ScreenDump();
+    s.Send(" ");
+    const auto leaving = std::chrono::steady_clock::now();
+    s.ReadUntil([] { return false; }, kWait);
+    EXPECT_LT(std::chrono::steady_clock::now() - leaving, kWait) << "the caller's line stayed open";
     EXPECT_EQ(s.WaitExit(kWait), 0);
   }
   ASSERT_TRUE(WaitFor([&] { return FilesEndingIn(got_, ".pid").size() == 2; }, kWait));
