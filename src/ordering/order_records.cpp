@@ -1,6 +1,6 @@
 // Reading the order log back: lines, record starts (the rule line directly
 // followed by a stamp line, or a rule glued to the end of a cut line), and
-// each record's body against the door's own layout.
+// each record's body against the door's own layout, one line at a time.
 #include "ordering/order_records.h"
 
 #include <cctype>
@@ -11,28 +11,6 @@
 namespace vendaric {
 
 namespace {
-
-struct LogLine {
-  std::string text;
-  bool ended = true;  ///< a line end follows it
-};
-
-std::vector<LogLine> SplitLogLines(const std::string& bytes) {
-  std::vector<LogLine> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t lf = bytes.find('\n', start);
-    if (lf == std::string::npos) {
-      lines.push_back({bytes.substr(start), false});
-      break;
-    }
-    std::string text = bytes.substr(start, lf - start);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    lines.push_back({std::move(text), true});
-    start = lf + 1;
-  }
-  return lines;
-}
 
 bool Digits(const std::string& s, std::size_t at, std::size_t count, int& value) {
   value = 0;
@@ -56,56 +34,9 @@ bool IsStamp(const std::string& line) {
   return OrderRecordHeader(t, line.substr(kStampNameAt), "")[1] == line;
 }
 
-class LogReader {
- public:
-  explicit LogReader(const std::string& bytes) : lines_(SplitLogLines(bytes)) {}
-
-  std::vector<OrderRecord> ReadAll();
-
- private:
-  bool StartsAt(std::size_t k) const {
-    return k + 1 < lines_.size() && lines_[k].text == kOrderRuleLine && IsStamp(lines_[k + 1].text);
-  }
-  /// A rule at the end of a cut line, directly followed by a stamp.
-  bool GluedAt(std::size_t k) const {
-    const std::string& t = lines_[k].text;
-    return k + 1 < lines_.size() && t.size() > kOrderRuleLine.size() &&
-           t.compare(t.size() - kOrderRuleLine.size(), kOrderRuleLine.size(), kOrderRuleLine) == 0 &&
-           IsStamp(lines_[k + 1].text);
-  }
-  std::size_t ReadRecord(std::size_t k, bool glued);
-  std::size_t ReadHeader(OrderRecord& record, std::size_t k);
-  void Stray(std::size_t from, std::size_t to);
-
-  std::vector<LogLine> lines_;
-  std::vector<OrderRecord> records_;
-};
-
-void LogReader::Stray(std::size_t from, std::size_t to) {
-  if (from >= to) return;
-  OrderRecord fragment;
-  fragment.line = from + 1;
-  fragment.damage.push_back("lines " + std::to_string(from + 1) + " to " + std::to_string(to) +
-                            " belong to no record");
-  records_.push_back(std::move(fragment));
-}
-
-// Stamp, phone line and the line of one space; returns where the body starts.
-std::size_t LogReader::ReadHeader(OrderRecord& r, std::size_t k) {
-  const std::string& stamp = lines_[k + 1].text;
-  r.date = stamp.substr(1, 10);
-  r.time = stamp.substr(15, 8);
-  r.caller = stamp.substr(kStampNameAt);
-  const OrderLines header = OrderRecordHeader({}, "", "");
-  std::size_t h = k + 2;
-  if (h < lines_.size() && !StartsAt(h) && !GluedAt(h) && lines_[h].text.rfind(header[2], 0) == 0) {
-    r.phone = lines_[h++].text.substr(header[2].size());
-  } else {
-    r.damage.push_back("no phone line");
-  }
-  if (h < lines_.size() && !StartsAt(h) && !GluedAt(h) && lines_[h].text == header[3]) ++h;
-  else r.damage.push_back("no line of one space after the phone");
-  return h;
+bool EndsWithRule(const std::string& t) {
+  return t.size() >= kOrderRuleLine.size() &&
+         t.compare(t.size() - kOrderRuleLine.size(), kOrderRuleLine.size(), kOrderRuleLine) == 0;
 }
 
 // A card number's answer carries the check's verdict right after the digits.
@@ -123,76 +54,218 @@ RecordAnswer Answer(const std::string& prompt, std::string answer) {
   return a;
 }
 
-void AddAnswers(OrderRecord& r, const std::vector<std::string>& body, std::size_t count) {
-  for (std::size_t i = 0; i < count; i += 2) {
-    r.answers.push_back(Answer(body[i], i + 1 < count ? body[i + 1] : std::string()));
-  }
-}
-
-// Fills the record from the lines after its header; returns how many of them
-// belong to it. The closing rule stands after whole pairs of prompt and answer,
-// so an answer typed as a row of asterisks is never taken for it.
-std::size_t ReadBody(OrderRecord& r, const std::vector<std::string>& body) {
-  const OrderLines aborted = AbortedRecordEnd(), call_ended = CallEndedRecordEnd();
-  if (!body.empty() && (body[0] == aborted[0] || body[0] == call_ended[0])) {
-    const bool closed = body.size() >= 2 && body[1] == kOrderRuleLine;
-    r.end = !closed ? RecordEnd::Cut : body[0] == aborted[0] ? RecordEnd::Aborted : RecordEnd::CallEnded;
-    return closed ? 2 : 1;
-  }
-  for (std::size_t j = 0; j < body.size(); j += 2) {
-    if (body[j] != kOrderRuleLine) continue;
-    if (j == 0) r.damage.push_back("closed without a question");
-    AddAnswers(r, body, j);
-    r.end = RecordEnd::Saved;
-    return j + 1;
-  }
-  AddAnswers(r, body, body.size());
-  r.end = RecordEnd::Cut;
-  return body.size();
-}
-
-std::size_t LogReader::ReadRecord(std::size_t k, bool glued) {
-  OrderRecord r;
-  r.line = k + 1;
-  r.glued = glued;
-  const std::size_t h = ReadHeader(r, k);
-  std::size_t e = h;
-  while (e < lines_.size() && !StartsAt(e) && !GluedAt(e)) ++e;
-  std::vector<std::string> body;
-  for (std::size_t i = h; i < e; ++i) body.push_back(lines_[i].text);
-  // The text before a glued rule is the end of this record's cut line.
-  if (e < lines_.size() && GluedAt(e)) {
-    const std::string& t = lines_[e].text;
-    body.push_back(t.substr(0, t.size() - kOrderRuleLine.size()));
-  }
-  const std::size_t used = ReadBody(r, body);
-  records_.push_back(std::move(r));
-  Stray(h + used, h + body.size());
-  return e;
-}
-
-std::vector<OrderRecord> LogReader::ReadAll() {
-  std::size_t k = 0, stray_from = 0;
-  bool after_record = false;
-  while (k < lines_.size()) {
-    const bool starts = StartsAt(k), glued = !starts && GluedAt(k);
-    if (!starts && !glued) {
-      ++k;
-      after_record = false;
-      continue;
-    }
-    // A glued line reached from stray lines is stray itself up to its rule.
-    const bool prefix_taken = after_record && stray_from == k;
-    Stray(stray_from, glued && !prefix_taken ? k + 1 : k);
-    k = ReadRecord(k, glued);
-    stray_from = k;
-    after_record = true;
-  }
-  Stray(stray_from, lines_.size());
-  return std::move(records_);
+const OrderLines& EmptyHeader() {
+  static const OrderLines header = OrderRecordHeader({}, "", "");
+  return header;
 }
 
 }  // namespace
+
+OrderRecordStream::OrderRecordStream(Sink sink, std::string file) : sink_(std::move(sink)), file_(std::move(file)) {}
+
+void OrderRecordStream::Feed(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (skip_lf_) {
+      skip_lf_ = false;
+      if (bytes[i] == '\n') {
+        ++i;
+        continue;
+      }
+    }
+    std::size_t j = i;
+    while (j < bytes.size() && bytes[j] != '\n' && bytes[j] != '\r') ++j;
+    const std::size_t room = kMaxRecordLineBytes - text_.size();
+    if (j - i > room) overlong_ = true;
+    text_.append(bytes.data() + i, std::min(j - i, room));
+    if (j == bytes.size()) break;
+    skip_lf_ = bytes[j] == '\r';
+    EndLine();
+    i = j + 1;
+  }
+}
+
+void OrderRecordStream::Settle() {
+  if (!held_) return;
+  Line held = std::move(*held_);
+  held_.reset();
+  Take(std::move(held), false);
+}
+
+void OrderRecordStream::Finish() {
+  if (!text_.empty() || overlong_) EndLine();
+  Settle();
+  switch (state_) {
+    case State::Outside:
+    case State::Closed:
+      break;
+    case State::Stamp:
+    case State::Phone:
+      record_.damage.push_back("no phone line");
+      [[fallthrough]];
+    case State::Space:
+      record_.damage.push_back("no line of one space after the phone");
+      [[fallthrough]];
+    case State::Body:
+    case State::Ending:
+      if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
+      CloseRecord(RecordEnd::Cut);
+      break;
+  }
+  EmitStrays();
+  state_ = State::Outside;
+}
+
+void OrderRecordStream::EndLine() {
+  Line line{std::move(text_), ++lines_, overlong_};
+  text_.clear();
+  overlong_ = false;
+  // A rule line opens a record only when a stamp follows it.
+  if (held_) {
+    Line held = std::move(*held_);
+    held_.reset();
+    Take(std::move(held), IsStamp(line.text));
+  }
+  if (EndsWithRule(line.text)) held_ = std::move(line);
+  else Take(std::move(line), false);
+}
+
+void OrderRecordStream::Stray(const Line& line) {
+  if (stray_from_ == 0) stray_from_ = line.number;
+  stray_to_ = line.number;
+}
+
+void OrderRecordStream::EmitStrays() {
+  if (stray_from_ == 0) return;
+  OrderRecord fragment;
+  fragment.line = stray_from_;
+  fragment.file = file_;
+  fragment.damage.push_back("lines " + std::to_string(stray_from_) + " to " + std::to_string(stray_to_) +
+                            " belong to no record");
+  stray_from_ = stray_to_ = 0;
+  sink_(std::move(fragment));
+}
+
+void OrderRecordStream::CloseRecord(RecordEnd end) {
+  record_.end = end;
+  prompt_.reset();
+  state_ = State::Closed;
+  sink_(std::move(record_));
+  record_ = OrderRecord();
+}
+
+void OrderRecordStream::Begin(const Line& line, bool glued) {
+  record_ = OrderRecord();
+  record_.line = line.number;
+  record_.file = file_;
+  record_.glued = glued;
+  body_lines_ = 0;
+  record_lines_ = 1;
+  record_bytes_ = line.text.size();
+  state_ = State::Stamp;
+}
+
+void OrderRecordStream::Take(Line line, bool opens) {
+  const bool in_record = state_ != State::Outside && state_ != State::Closed;
+  if (in_record && state_ != State::Stamp) {
+    if (opens && state_ != State::Body && state_ != State::Ending) {
+      // A record opens where this one's header should go on.
+      if (state_ == State::Phone) record_.damage.push_back("no phone line");
+      record_.damage.push_back("no line of one space after the phone");
+      state_ = State::Body;
+    }
+    if (!opens && (record_lines_ >= kMaxRecordLines || record_bytes_ + line.text.size() > kMaxRecordBytes)) {
+      if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
+      record_.damage.push_back("longer than any record the door writes: read to line " +
+                               std::to_string(line.number - 1) + ", the lines after it belong to no record");
+      CloseRecord(RecordEnd::Cut);
+    }
+  }
+  if (state_ != State::Outside && state_ != State::Closed) {
+    ++record_lines_;
+    record_bytes_ += line.text.size();
+    if (line.overlong) {
+      record_.damage.push_back("line " + std::to_string(line.number) + " is longer than " +
+                               std::to_string(kMaxRecordLineBytes >> 20) + " MiB: its end is left out");
+    }
+  }
+  if (opens) {
+    const bool glued = line.text != kOrderRuleLine;
+    if (glued) {
+      // The text before a glued rule is the end of the line before: of the
+      // record being read, or of no record.
+      Line prefix{line.text.substr(0, line.text.size() - kOrderRuleLine.size()), line.number, line.overlong};
+      if (state_ == State::Body || state_ == State::Ending) TakeBody(prefix);
+      else if (state_ != State::Stamp) Stray(prefix);
+    }
+    if (state_ == State::Body || state_ == State::Ending) {
+      if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
+      CloseRecord(RecordEnd::Cut);
+    }
+    if (state_ != State::Stamp) {
+      EmitStrays();
+      Begin(line, glued);
+      return;
+    }
+  }
+  const OrderLines& header = EmptyHeader();
+  switch (state_) {
+    case State::Outside:
+    case State::Closed:
+      return Stray(line);
+    case State::Stamp:
+      record_.date = line.text.substr(1, 10);
+      record_.time = line.text.substr(15, 8);
+      record_.caller = line.text.substr(kStampNameAt);
+      state_ = State::Phone;
+      return;
+    case State::Phone:
+      state_ = State::Space;
+      if (line.text.rfind(header[2], 0) == 0) {
+        record_.phone = line.text.substr(header[2].size());
+        return;
+      }
+      record_.damage.push_back("no phone line");
+      [[fallthrough]];
+    case State::Space:
+      state_ = State::Body;
+      if (line.text == header[3]) return;
+      record_.damage.push_back("no line of one space after the phone");
+      [[fallthrough]];
+    case State::Body:
+    case State::Ending:
+      return TakeBody(line);
+  }
+}
+
+// The body's lines: pairs of prompt and answer up to the closing rule, or the
+// line that says the record was aborted or its call ended, and the rule. The
+// closing rule stands after whole pairs, so an answer typed as a row of
+// asterisks is never taken for it.
+void OrderRecordStream::TakeBody(const Line& line) {
+  const std::size_t j = body_lines_++;
+  if (state_ == State::Ending) {
+    if (line.text == kOrderRuleLine) return CloseRecord(ending_);
+    CloseRecord(RecordEnd::Cut);
+    return Stray(line);
+  }
+  if (j == 0 && (line.text == kOrderAbortedLine || line.text == kOrderCallEndedLine)) {
+    ending_ = line.text == kOrderAbortedLine ? RecordEnd::Aborted : RecordEnd::CallEnded;
+    state_ = State::Ending;
+    return;
+  }
+  if (j % 2 == 1) {
+    record_.answers.push_back(Answer(*prompt_, line.text));
+    prompt_.reset();
+    return;
+  }
+  if (line.text != kOrderRuleLine) {
+    prompt_ = line.text;
+    return;
+  }
+  if (j == 0) record_.damage.push_back("closed without a question");
+  CloseRecord(RecordEnd::Saved);
+}
 
 std::optional<bool> OrderRecord::CardCheck() const {
   std::optional<bool> check;
@@ -203,7 +276,13 @@ std::optional<bool> OrderRecord::CardCheck() const {
   return check;
 }
 
-std::vector<OrderRecord> ReadOrderRecords(const std::string& bytes) { return LogReader(bytes).ReadAll(); }
+std::vector<OrderRecord> ReadOrderRecords(const std::string& bytes) {
+  std::vector<OrderRecord> records;
+  OrderRecordStream stream([&records](OrderRecord&& r) { records.push_back(std::move(r)); });
+  stream.Feed(bytes);
+  stream.Finish();
+  return records;
+}
 
 std::string MaskCardNumber(const std::string& typed) {
   std::size_t digits = 0;

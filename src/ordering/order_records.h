@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendaric {
@@ -42,6 +44,67 @@ struct OrderRecord {
   /// when the record holds no card number.
   std::optional<bool> CardCheck() const;
   bool Damaged() const { return !damage.empty(); }
+};
+
+/// A line longer than this is kept to its first bytes and marked damaged;
+/// the door's longest line (a prompt of a configuration of at most 1 MiB) is
+/// shorter.
+inline constexpr std::size_t kMaxRecordLineBytes = std::size_t{1} << 20;
+/// A record that grows past this many lines or bytes is not one the door
+/// wrote (at most 45 lines, under 2 MiB): it is closed as cut there, and the
+/// lines after it up to the next record belong to no record.
+inline constexpr std::size_t kMaxRecordLines = 1000;
+inline constexpr std::size_t kMaxRecordBytes = std::size_t{4} << 20;
+
+/// The log read as it comes, in pieces of any size: each record is handed on
+/// as soon as it is complete, and only the record being read is held, so the
+/// memory needed is bounded by the largest record, not by the log. Lines end
+/// with CR LF, LF or a lone CR.
+class OrderRecordStream {
+ public:
+  using Sink = std::function<void(OrderRecord&&)>;
+  /// `file` is given to every record (OrderRecord::file).
+  explicit OrderRecordStream(Sink sink, std::string file = "");
+
+  void Feed(std::string_view bytes);
+  /// For a log still being written, at its present end: a rule line that
+  /// ends the bytes so far closes its record now, rather than waiting to see
+  /// whether a stamp follows it. What is not complete stays.
+  void Settle();
+  /// The end of the bytes: the last line and record are taken as they stand.
+  void Finish();
+  /// Lines ended so far.
+  std::size_t Lines() const { return lines_; }
+
+ private:
+  struct Line {
+    std::string text;
+    std::size_t number = 0;  ///< 1 for the file's first line
+    bool overlong = false;   ///< longer than kMaxRecordLineBytes; the rest is left out
+  };
+  enum class State { Outside, Stamp, Phone, Space, Body, Ending, Closed };
+
+  void EndLine();
+  void Take(Line line, bool opens);
+  void TakeBody(const Line& line);
+  void Begin(const Line& line, bool glued);
+  void CloseRecord(RecordEnd end);
+  void Stray(const Line& line);
+  void EmitStrays();
+
+  Sink sink_;
+  std::string file_;
+  std::string text_;           ///< the line being read
+  bool overlong_ = false;
+  bool skip_lf_ = false;       ///< a CR ended the last line: an LF right after it belongs to it
+  std::size_t lines_ = 0;      ///< lines ended so far
+  std::optional<Line> held_;   ///< a rule line, until the next line says whether it opens a record
+  State state_ = State::Outside;
+  OrderRecord record_;
+  std::size_t body_lines_ = 0, record_lines_ = 0, record_bytes_ = 0;
+  std::optional<std::string> prompt_;  ///< a prompt whose answer is still to come
+  RecordEnd ending_ = RecordEnd::Cut;  ///< what the record's ending line says, in State::Ending
+  std::size_t stray_from_ = 0, stray_to_ = 0;  ///< lines that belong to no record, 0 none
 };
 
 /// Every record of the log's bytes, in order. Lines that belong to no record

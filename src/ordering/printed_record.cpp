@@ -1,6 +1,8 @@
 // The texts of a record as printed, and the guard that masks long digit runs.
 #include "ordering/printed_record.h"
 
+#include <algorithm>
+
 #include "doorkit/base/cp437.h"
 
 namespace vendaric {
@@ -17,6 +19,7 @@ bool IsBetweenDigits(char c) { return c == ' ' || c == '\t' || c == '-' || c == 
 
 std::string MaskDigitRuns(std::string_view text) {
   std::string out(text);
+  if (static_cast<std::size_t>(std::count_if(text.begin(), text.end(), IsDigit)) <= kLongestShownRun) return out;
   std::size_t i = 0;
   while (i < out.size()) {
     if (!IsDigit(out[i])) {

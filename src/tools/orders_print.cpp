@@ -3,6 +3,7 @@
 // the masking of card numbers is the same in all three.
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include "ordering/printed_record.h"
 #include "ordering/record_json.h"
@@ -101,19 +102,23 @@ void OrdersPrinter::Print(const OrderRecord& r) {
   if (!r.date.empty()) ++whole_, ++ends_[static_cast<int>(r.end)];
   glued_ += r.glued ? 1 : 0;
   damaged_ += r.Damaged() ? 1 : 0;
+  // Each record goes out in one write.
+  std::ostringstream text;
   switch (options_.format) {
     case OrdersFormat::Csv:
-      CsvRow(r, columns_, options_.full, out_);
+      CsvRow(r, columns_, options_.full, text);
       break;
     case OrdersFormat::Json:
-      if (options_.follow) out_ << RecordJson(r, options_.full) << "\n";
-      else out_ << (printed_ ? ",\n " : "\n ") << RecordJson(r, options_.full);
+      if (options_.follow) text << RecordJson(r, options_.full) << "\n";
+      else text << (printed_ ? ",\n " : "\n ") << RecordJson(r, options_.full);
       break;
     case OrdersFormat::Text:
-      PrintText(PrintedForm(r, options_.full), out_);
+      PrintText(PrintedForm(r, options_.full), text);
       break;
   }
   ++printed_;
+  const std::string bytes = text.str();
+  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (options_.follow) out_.flush();
 }
 

@@ -56,6 +56,12 @@ class OrdersPrinter {
 void PrintOrders(const std::vector<OrderRecord>& records, const OrdersOptions& options,
                  std::ostream& out);
 
+/// Reads the log and its side files and prints their records; the tool's exit status.
+int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err);
+/// --follow: prints the records appended to the log and its side files until
+/// SIGINT or SIGTERM (then 0), following a new file under each name.
+int FollowOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err);
+
 /// The tool: `vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]`.
 int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
