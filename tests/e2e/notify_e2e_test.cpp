@@ -88,6 +88,27 @@ bool Visit(BoardSession& s, Ending ending, std::string& why, const std::string& 
   return true;
 }
 
+// One call: into the main menu, the visits in turn (each by the caller named
+// beside it, Ada Lovelace where none is), then the caller hangs up unless a
+// visit did; the door must end with 0. "" or what went wrong; what the door
+// wrote on standard error in *stderr_text when asked.
+std::string OneCall(Transport transport, const TempFolder& shop, const std::vector<std::string>& options,
+                    const std::vector<Ending>& visits, const std::vector<std::string>& names = {},
+                    std::string* stderr_text = nullptr) {
+  SweepDoor door(transport, shop, options);
+  BoardSession& s = door.Session();
+  std::string why;
+  if (!EnterMainMenu(s)) why = "no main menu\n" + s.ScreenDump();
+  for (std::size_t v = 0; why.empty() && v < visits.size(); ++v) {
+    Visit(s, visits[v], why, v < names.size() ? names[v] : "Ada Lovelace");
+  }
+  if (visits.empty() || visits.back() != Ending::HungUp) s.HangUp();
+  const int status = s.WaitExit(kWait);
+  if (why.empty() && status != 0) why = "exit status " + std::to_string(status);
+  if (stderr_text != nullptr) *stderr_text = s.Stderr();
+  return why;
+}
+
 // What a sysop's tool prints: `vendaric ARGS`, its standard output.
 std::string ToolOutput(const TempFolder& folder, const std::vector<std::string>& args) {
   DoorLaunch launch;
@@ -188,17 +209,9 @@ class NotifyShop {
 class NotifyE2eTest : public testing::TestWithParam<Transport>, protected NotifyShop {};
 
 TEST_P(NotifyE2eTest, EverySavedOrderReachesTheProgramOnceAsTheToolsJsonWithTheCardMasked) {
-  {
-    SweepDoor door(GetParam(), shop_, {"-N", "3", "--notify", recorder_, "-A", shop_.File("activity.log")});
-    BoardSession& s = door.Session();
-    std::string why;
-    ASSERT_TRUE(EnterMainMenu(s));
-    ASSERT_TRUE(Visit(s, Ending::Saved, why)) << why;
-    ASSERT_TRUE(Visit(s, Ending::Aborted, why)) << why;
-    ASSERT_TRUE(Visit(s, Ending::Saved, why)) << why;
-    s.HangUp();
-    EXPECT_EQ(s.WaitExit(kWait), 0);
-  }
+  ASSERT_EQ(OneCall(GetParam(), shop_, {"-N", "3", "--notify", recorder_, "-A", shop_.File("activity.log")},
+                    {Ending::Saved, Ending::Aborted, Ending::Saved}),
+            "");
   ASSERT_TRUE(WaitFor([&] { return Count(Activity(), "notification: ") == 2; }, kWait)) << Activity();
   const std::vector<Recorded> runs = RecordedRuns(got_);
   ASSERT_EQ(runs.size(), 2u) << "the aborted record is not told without --notify-all";
@@ -276,16 +289,7 @@ TEST_P(NotifyEveryRecord, AbortedAndCallEndedRecordsToldTooWithWholeCards) {
   for (std::string& o : options) {
     if (o == "RECORDER") o = recorder_;
   }
-  {
-    SweepDoor door(Transport::Socket, shop_, options);
-    BoardSession& s = door.Session();
-    std::string why;
-    ASSERT_TRUE(EnterMainMenu(s));
-    ASSERT_TRUE(Visit(s, Ending::Saved, why)) << why;
-    ASSERT_TRUE(Visit(s, Ending::Aborted, why)) << why;
-    ASSERT_TRUE(Visit(s, Ending::HungUp, why)) << why;
-    EXPECT_EQ(s.WaitExit(kWait), 0);
-  }
+  ASSERT_EQ(OneCall(Transport::Socket, shop_, options, {Ending::Saved, Ending::Aborted, Ending::HungUp}), "");
   ASSERT_TRUE(WaitFor([&] { return Runs() == 3; }, kWait)) << Activity();
   const std::vector<Recorded> runs = RecordedRuns(got_);
   const std::vector<std::string> tool = ToolJson(shop_, true);
@@ -326,15 +330,12 @@ TEST_F(NotifyProgramFaults, AProgramThatCannotBeStartedIsReportedAndTheOrderStay
     SCOPED_TRACE(c.what);
     std::filesystem::remove(shop_.File("orders.log"));
     std::filesystem::remove(shop_.File("activity.log"));
-    SweepDoor door(Transport::Socket, shop_, {"--notify", c.program, "-A", shop_.File("activity.log")});
-    BoardSession& s = door.Session();
-    std::string why;
-    ASSERT_TRUE(EnterMainMenu(s));
-    ASSERT_TRUE(Visit(s, Ending::Saved, why)) << why;
-    s.HangUp();
-    EXPECT_EQ(s.WaitExit(kWait), 0);
+    std::string said;
+    ASSERT_EQ(OneCall(Transport::Socket, shop_, {"--notify", c.program, "-A", shop_.File("activity.log")},
+                      {Ending::Saved}, {}, &said),
+              "");
     const std::string line = "notification " + c.program + " cannot be started: " + c.why;
-    EXPECT_EQ(Count(s.Stderr(), "vendaric: " + line + "\n"), 1u) << s.Stderr();
+    EXPECT_EQ(Count(said, "vendaric: " + line + "\n"), 1u) << said;
     EXPECT_EQ(Count(Activity(), "node 1 notification: " + c.program + " cannot be started: " + c.why + "\n"), 1u)
         << Activity();
     const std::vector<std::string> saved = ToolJson(shop_, false);
@@ -362,15 +363,11 @@ TEST_F(NotifyProgramFaults, ThirtyTwoNodesSavingAtOnceRunThirtyTwoProgramsAtOnce
   for (int n = 1; n <= kNodes; ++n) {
     calls.emplace_back([&, n] {
       const std::string node = "node" + std::to_string(n);
-      SweepDoor door(Transport::Socket, shop_,
-                     {"-D", shop_.File(node + "/DOOR.SYS"), "-N", std::to_string(n), "--notify", waiting});
-      BoardSession& s = door.Session();
-      std::string why;
-      if (!EnterMainMenu(s)) why = "no main menu";
-      else if (!Visit(s, Ending::Saved, why, "Caller " + std::to_string(n))) why = node + ": " + why;
-      s.HangUp();
-      if (const int status = s.WaitExit(kWait); status != 0 && why.empty()) why = "exit status " + std::to_string(status);
-      failures[static_cast<std::size_t>(n - 1)] = why;
+      const std::string why =
+          OneCall(Transport::Socket, shop_,
+                  {"-D", shop_.File(node + "/DOOR.SYS"), "-N", std::to_string(n), "--notify", waiting},
+                  {Ending::Saved}, {"Caller " + std::to_string(n)});
+      failures[static_cast<std::size_t>(n - 1)] = why.empty() ? "" : node + ": " + why;
     });
   }
   for (std::thread& call : calls) call.join();
@@ -418,14 +415,9 @@ class NotifyExamples : public testing::Test, protected NotifyShop {
   // One call of two saved orders with the program named in the head.
   void TwoOrders(const std::string& program) {
     SetConnectionField(shop_, "AUTO NOTIFY=" + program + " LOG=activity.log");
-    SweepDoor door(Transport::Socket, shop_, {"-N", "2"});
-    BoardSession& s = door.Session();
-    std::string why;
-    ASSERT_TRUE(EnterMainMenu(s));
-    ASSERT_TRUE(Visit(s, Ending::Saved, why)) << why;
-    ASSERT_TRUE(Visit(s, Ending::Saved, why, "Bob \"the\" Builder\\")) << why;
-    s.HangUp();
-    EXPECT_EQ(s.WaitExit(kWait), 0);
+    ASSERT_EQ(OneCall(Transport::Socket, shop_, {"-N", "2"}, {Ending::Saved, Ending::Saved},
+                      {"Ada Lovelace", "Bob \"the\" Builder\\"}),
+              "");
     ASSERT_TRUE(WaitFor([&] { return Count(Activity(), "notification: ") == 2; }, kWait)) << Activity();
   }
 
