@@ -221,7 +221,7 @@ std::optional<SettingName> SettingAt(const std::string& text, std::size_t at) {
 ConnectionField SplitConnectionField(const std::string& text) {
   const std::size_t blank = text.find_first_of(" \t");
   if (blank == std::string::npos) return {text, "", {}};
-  std::size_t at = text.find_first_not_of(" \t", blank);
+  const std::size_t at = text.find_first_not_of(" \t", blank);
   if (at == std::string::npos) return {text.substr(0, blank), "", {}};
   std::optional<SettingName> name = SettingAt(text, at);
   if (!name) return {text, "", {}};
