@@ -94,8 +94,8 @@ bool Visit(BoardSession& s, Ending ending, std::string& why, const std::string& 
 // wrote on standard error in *stderr_text when asked.
 std::string OneCall(Transport transport, const TempFolder& shop, const std::vector<std::string>& options,
                     const std::vector<Ending>& visits, const std::vector<std::string>& names = {},
-                    std::string* stderr_text = nullptr) {
-  SweepDoor door(transport, shop, options);
+                    std::string* stderr_text = nullptr, const std::vector<std::string>& wrapper = {}) {
+  SweepDoor door(transport, shop, options, VtermScreen::Wire::Cp437, wrapper);
   BoardSession& s = door.Session();
   std::string why;
   if (!EnterMainMenu(s)) why = "no main menu\n" + s.ScreenDump();
@@ -312,6 +312,28 @@ INSTANTIATE_TEST_SUITE_P(
                     EveryRecordCase{"the command line widening the head's program", "AUTO NOTIFY=recorder.sh",
                                     {"--notify-all", "--notify-full"}}),
     [](const testing::TestParamInfo<EveryRecordCase>& info) { return CaseName(info.index, info.param.what); });
+
+class NotifyHead : public testing::Test, protected NotifyShop {};
+
+TEST_F(NotifyHead, TheHeadsProgramIsTakenFromTheConfigurationsFolderWhereverTheDoorRuns) {
+  std::filesystem::create_directory(shop_.File("notify"));
+  const std::string program = WriteRecorder(shop_, "notify/recorder.sh", got_);
+  SetConnectionField(shop_, "AUTO NOTIFY=notify/recorder.sh");
+  // The board starts the door in the root folder.
+  ASSERT_EQ(OneCall(Transport::Socket, shop_, {}, {Ending::Saved}, {}, nullptr,
+                    {"/bin/sh", "-c", "cd / && exec \"$0\" \"$@\""}),
+            "");
+  ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }, kWait));
+}
+
+TEST_F(NotifyHead, AnEmptyNotifyOnTheCommandLineStartsNoneOfTheHeads) {
+  SetConnectionField(shop_, "AUTO NOTIFY ALL=recorder.sh LOG=activity.log");
+  ASSERT_EQ(OneCall(Transport::Socket, shop_, {"--notify", "", "--notify-all"}, {Ending::Saved, Ending::Aborted}), "");
+  ASSERT_EQ(ToolJson(shop_, false).size(), 2u);
+  // Long enough for a program started at the save to have written its files.
+  EXPECT_FALSE(WaitFor([&] { return !FilesEndingIn(got_, ".pid").empty(); }, milliseconds(1000)));
+  EXPECT_EQ(Activity().find("notification"), std::string::npos) << Activity();
+}
 
 class NotifyProgramFaults : public testing::Test, protected NotifyShop {};
 
