@@ -13,30 +13,39 @@
 # only their last four digits unless the head says NOTIFY FULL= or the door
 # runs with --notify-full; this script adds none of its own and sends the
 # record as it came. It mails through sendmail when the system has one
-# (Postfix, Exim, msmtp and others install it), otherwise through mail(1).
+# (Postfix, Exim, msmtp and others install it), otherwise through mail(1);
+# MAILER below picks one.
 # Its exit status and the first line of its standard error go to the
 # door's activity log.
 
 TO=sysop@localhost
 FROM=vendaric@localhost
+# Empty: sendmail (on PATH, else /usr/sbin/sendmail or /usr/lib/sendmail),
+# or mail(1) where there is none. Or name one: MAILER=/usr/sbin/sendmail,
+# MAILER=mail.
+MAILER=
 
 record=$(cat)
 subject="Vendaric: order ${VENDARIC_RECORD:-saved} on node ${VENDARIC_NODE:-0}"
 body=$(printf 'Node:      %s\nOrder log: %s\nRecord:    %s\n\n%s\n' \
   "${VENDARIC_NODE:-0}" "${VENDARIC_ORDER_LOG:-}" "${VENDARIC_RECORD:-saved}" "$record")
 
-# sendmail lives outside the board user's PATH on many systems.
-sendmail=$(command -v sendmail 2>/dev/null)
-for candidate in /usr/sbin/sendmail /usr/lib/sendmail; do
-  [ -n "$sendmail" ] || { [ -x "$candidate" ] && sendmail=$candidate; }
-done
-
-if [ -n "$sendmail" ]; then
-  printf 'To: %s\nFrom: %s\nSubject: %s\nContent-Type: text/plain; charset=UTF-8\n\n%s\n' \
-    "$TO" "$FROM" "$subject" "$body" | "$sendmail" -i -f "$FROM" "$TO"
-elif command -v mail >/dev/null 2>&1; then
-  printf '%s\n' "$body" | mail -s "$subject" "$TO"
-else
-  echo "mail.sh: neither sendmail nor mail is installed" >&2
+if [ -z "$MAILER" ]; then
+  MAILER=$(command -v sendmail 2>/dev/null)
+  for candidate in /usr/sbin/sendmail /usr/lib/sendmail; do
+    [ -n "$MAILER" ] || { [ -x "$candidate" ] && MAILER=$candidate; }
+  done
+  [ -n "$MAILER" ] || MAILER=mail
+fi
+if ! command -v "$MAILER" >/dev/null 2>&1; then
+  echo "mail.sh: no $MAILER to send the mail with" >&2
   exit 1
 fi
+
+case "$MAILER" in
+  mail | */mail | mailx | */mailx)
+    printf '%s\n' "$body" | "$MAILER" -s "$subject" "$TO" ;;
+  *)
+    printf 'To: %s\nFrom: %s\nSubject: %s\nContent-Type: text/plain; charset=UTF-8\n\n%s\n' \
+      "$TO" "$FROM" "$subject" "$body" | "$MAILER" -i -f "$FROM" "$TO" ;;
+esac

@@ -414,7 +414,7 @@ class NotifyExamples : public testing::Test, protected NotifyShop {
  protected:
   void SetUp() override {
     std::filesystem::create_directory(shop_.File("bin"));
-    for (const char* fake : {"sendmail", "curl"}) {
+    for (const char* fake : {"sendmail", "mail", "curl"}) {
       WriteScript(shop_, std::string("bin/") + fake,
                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + got_ + "'/" + fake + ".$$.args\n"
                   "cat > '" + got_ + "'/" + fake + ".$$.input\n");
@@ -446,27 +446,51 @@ class NotifyExamples : public testing::Test, protected NotifyShop {
   std::string old_path_;
 };
 
-TEST_F(NotifyExamples, TheMailExampleSendsOneMessagePerOrderWithTheCardMasked) {
-  CopyExample("mail.sh", "s/^TO=.*/TO=orders@shop.example/");
-  TwoOrders("mail.sh");
-  EXPECT_EQ(Count(Activity(), "mail.sh exited with status 0\n"), 2u) << Activity();
-  const std::vector<std::string> args = FilesEndingIn(got_, ".args");
-  const std::vector<std::string> mails = FilesEndingIn(got_, ".input");
-  ASSERT_EQ(mails.size(), 2u);
-  const std::vector<std::string> tool = ToolJson(shop_, false);
-  ASSERT_EQ(tool.size(), 2u);
-  for (std::size_t m = 0; m < 2; ++m) {
-    EXPECT_EQ(args[m], "-i\n-f\nvendaric@localhost\norders@shop.example\n");
-    EXPECT_EQ(mails[m].rfind("To: orders@shop.example\nFrom: vendaric@localhost\n"
-                             "Subject: Vendaric: order saved on node 2\n", 0), 0u) << mails[m];
-    EXPECT_NE(mails[m].find(kMaskedCard), std::string::npos) << mails[m];
-    EXPECT_EQ(mails[m].find(kCard), std::string::npos) << mails[m];
-  }
-  // Each record whole in one of the mails.
-  for (const std::string& record : tool) {
-    EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
-                            [&](const std::string& mail) { return mail.find(record) != std::string::npos; }),
-              1) << record;
+TEST_F(NotifyExamples, TheMailExampleSendsOneMessagePerOrderWithTheCardMaskedThroughSendmailOrMail) {
+  struct Case {
+    const char* mailer;  ///< MAILER= as the sysop sets it
+    const char* fake;    ///< the fake that must have sent the mails
+    std::string args;    ///< what it was started with
+    std::string starts;  ///< how each mail it got starts
+  };
+  const Case cases[] = {
+      {"", "sendmail", "-i\n-f\nvendaric@localhost\norders@shop.example\n",
+       "To: orders@shop.example\nFrom: vendaric@localhost\nSubject: Vendaric: order saved on node 2\n"
+       "Content-Type: text/plain; charset=UTF-8\n\nNode:      2\n"},
+      {"mail", "mail", "-s\nVendaric: order saved on node 2\norders@shop.example\n", "Node:      2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fake);
+    std::filesystem::remove_all(got_);
+    std::filesystem::create_directory(got_);
+    std::filesystem::remove(shop_.File("orders.log"));
+    std::filesystem::remove(shop_.File("activity.log"));
+    CopyExample("mail.sh", std::string("s/^TO=.*/TO=orders@shop.example/; s/^MAILER=.*/MAILER=") + c.mailer + "/");
+    TwoOrders("mail.sh");
+    EXPECT_EQ(Count(Activity(), "mail.sh exited with status 0\n"), 2u) << Activity();
+    const std::vector<std::string> args = FilesEndingIn(got_, ".args");
+    const std::vector<std::string> mails = FilesEndingIn(got_, ".input");
+    ASSERT_EQ(mails.size(), 2u);
+    std::size_t from_fake = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(got_)) {
+      from_fake += entry.path().filename().string().rfind(std::string(c.fake) + ".", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(from_fake, 4u) << "the arguments and the mail of each order, from " << c.fake;
+    const std::vector<std::string> tool = ToolJson(shop_, false);
+    ASSERT_EQ(tool.size(), 2u);
+    for (std::size_t m = 0; m < 2; ++m) {
+      EXPECT_EQ(args[m], c.args);
+      EXPECT_EQ(mails[m].rfind(c.starts, 0), 0u) << mails[m];
+      EXPECT_NE(mails[m].find("Order log: " + shop_.File("orders.log") + "\n"), std::string::npos) << mails[m];
+      EXPECT_NE(mails[m].find(kMaskedCard), std::string::npos) << mails[m];
+      EXPECT_EQ(mails[m].find(kCard), std::string::npos) << mails[m];
+    }
+    // Each record whole in one of the mails.
+    for (const std::string& record : tool) {
+      EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
+                              [&](const std::string& mail) { return mail.find(record) != std::string::npos; }),
+                1) << record;
+    }
   }
 }
 
