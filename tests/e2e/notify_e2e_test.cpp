@@ -6,8 +6,10 @@
 // door's end; a missing one is reported and the order stays saved; 32 nodes
 // run 32 programs at once; the caller's line never reaches the program; the
 // ready examples mail and post what they got.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -333,6 +335,31 @@ TEST_F(NotifyHead, AnEmptyNotifyOnTheCommandLineStartsNoneOfTheHeads) {
   // Long enough for a program started at the save to have written its files.
   EXPECT_FALSE(WaitFor([&] { return !FilesEndingIn(got_, ".pid").empty(); }, milliseconds(1000)));
   EXPECT_EQ(Activity().find("notification"), std::string::npos) << Activity();
+}
+
+TEST_F(NotifyHead, AnOrderSavedToTheNodesSideFileIsToldWithThatFile) {
+  const std::string log = shop_.File("orders.log");
+  shop_.Write("orders.log", "");
+  ASSERT_EQ(chmod(log.c_str(), 0600), 0);
+  // A program of the sysop's holds the log's lock past the door's deadline.
+  const int held = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  {
+    SweepDoor door(Transport::Socket, shop_, {"-N", "5", "--notify", recorder_});
+    BoardSession& s = door.Session();
+    std::string why;
+    ASSERT_TRUE(EnterMainMenu(s));
+    Visit(s, Ending::Saved, why);  // the closing screen never comes: the door reports the held log
+    EXPECT_EQ(s.WaitExit(kWait), 70) << s.Stderr();
+  }
+  close(held);
+  ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }, kWait));
+  const Recorded run = RecordedRuns(got_).at(0);
+  EXPECT_NE(run.json.find("{\"line\": 1, \"file\": \"orders.log.node5\", "), std::string::npos) << run.json;
+  EXPECT_NE(run.json.find(kMaskedCard), std::string::npos) << run.json;
+  EXPECT_EQ(EnvValue(run.env, "VENDARIC_ORDER_LOG"), log + ".node5");
+  EXPECT_EQ(shop_.Read("orders.log"), "");
 }
 
 class NotifyProgramFaults : public testing::Test, protected NotifyShop {};

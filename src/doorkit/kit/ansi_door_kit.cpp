@@ -109,6 +109,10 @@ class AnsiDoorKit : public DoorKit {
   void Delay(double seconds) override;
   void WriteLocalLine(std::string_view line) override;
   Clock& Time() override { return clock_; }
+  int NodeNumber() const override {
+    if (command_line_.node != 0) return command_line_.node;
+    return have_caller_ ? caller_.node : 0;
+  }
 
  protected:
   void FinishDoor() override;
@@ -247,7 +251,7 @@ void AnsiDoorKit::ChooseNotification() {
   notify.choice.all = notify.choice.all || command_line_.notify_all;
   notify.choice.full_cards = notify.choice.full_cards || command_line_.notify_full;
   notify.activity_log = activity_log_path_;
-  notify.node = command_line_.node != 0 || !have_caller_ ? command_line_.node : caller_.node;
+  notify.node = NodeNumber();
   SetNotify(std::move(notify));
 }
 
@@ -262,6 +266,13 @@ void AnsiDoorKit::RecordStart() {
                       (terminal.charset == Charset::Utf8 ? "UTF-8" : "CP437");
   if (!terminal.ansi) event += ", no ANSI";
   Activity().Record(event);
+  if (!have_caller_) return;
+  // Which file was read, and why: a folder may hold a leftover of an earlier call.
+  std::string because = caller_.chosen_because;
+  if (because.empty()) {
+    because = command_line_.drop_file.empty() ? "named in the configuration" : "named by -D";
+  }
+  Activity().Record("drop file " + caller_.file + " read: " + because);
 }
 
 void AnsiDoorKit::RecordHangUp() {
@@ -321,6 +332,7 @@ void AnsiDoorKit::ReadCaller() {
       try {
         caller_ = ReadDropFile(path, command_line_.node);
         have_caller_ = true;
+        drop_path_ = caller_.file;
       } catch (DoorFailure& failure) {
         // In local mode a drop file that is not there means the sysop as the
         // caller, as when none is named.

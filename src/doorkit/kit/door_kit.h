@@ -17,14 +17,6 @@
 
 namespace vendaric {
 
-/// The notification program as the command line and the head chose it, and
-/// what its supervisor needs to tell the activity log how it ended.
-struct Notification {
-  NotifyChoice choice;       ///< choice.program "" when there is none
-  std::string activity_log;  ///< the activity log's path, "" when there is none
-  int node = 0;              ///< the node the log's lines name
-};
-
 class DoorKit {
  public:
   explicit DoorKit(DoorVars& vars) : vars_(vars) {}
@@ -88,6 +80,9 @@ class DoorKit {
   virtual void WriteLocalLine(std::string_view line) = 0;
   /// The kit's clock, for order stamps.
   virtual Clock& Time() = 0;
+  /// The board's node that runs this call: -N on the command line, else the
+  /// drop file's; 0 when neither says (local mode).
+  virtual int NodeNumber() const = 0;
 
   /// A file name from the configuration: a relative name is taken from the
   /// configuration file's folder, so the door can start in any working folder.

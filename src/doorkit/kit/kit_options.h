@@ -28,6 +28,14 @@ struct NotifyChoice {
   bool all = false;         ///< aborted and call-ended records too, not only saved orders
   bool full_cards = false;  ///< card numbers whole instead of their last four digits
 };
+
+/// The notification program as the command line and the head chose it, and
+/// what its supervisor needs to tell the activity log how it ended.
+struct Notification {
+  NotifyChoice choice;       ///< choice.program "" when there is none
+  std::string activity_log;  ///< the activity log's path, "" when there is none
+  int node = 0;              ///< the node the log's lines name
+};
 enum class CharsetChoice { Cp437, Utf8, Auto };
 /// REP (repeat the preceding glyph): tested by the AUTO probe, or forced.
 enum class RepeatChoice { Probe, On, Off };
