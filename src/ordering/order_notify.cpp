@@ -49,11 +49,14 @@ std::size_t RecordLineInFile(const std::string& path, const std::string& record_
       window.append(piece, static_cast<std::size_t>(n));
       for (std::size_t at = window.find(record_bytes); at != std::string::npos;
            at = window.find(record_bytes, at + 1)) {
-        line = lines_before + 1 + static_cast<std::size_t>(std::count(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        line = lines_before + 1 +
+               static_cast<std::size_t>(std::count(
+                   window.begin(), window.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
       }
       if (window.size() >= record_bytes.size()) {
         const std::size_t passed = window.size() - (record_bytes.size() - 1);
-        lines_before += static_cast<std::size_t>(std::count(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(passed), '\n'));
+        lines_before += static_cast<std::size_t>(
+            std::count(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(passed), '\n'));
         window.erase(0, passed);
       }
     }

@@ -48,7 +48,8 @@ const char* const kMaskedCard = "**** **** **** 1111";
 enum class Ending { Saved, Aborted, HungUp };
 
 std::string Answer(int q, const std::string& who) {
-  const std::string answers[] = {who, "555-0100", "12 Main Street", "Two HeronTerm 2.1", kCard, "12/27"};
+  const std::string answers[] = {who,   "555-0100", "12 Main Street", "Two HeronTerm 2.1",
+                                 kCard, "12/27"};
   return answers[q];
 }
 
@@ -62,13 +63,15 @@ bool EnterMainMenu(BoardSession& s) {
 // One visit to the order form from the main menu, ended as asked; false with
 // the screen in `why` when a screen did not come. A caller who hangs up does
 // so at the fourth question.
-bool Visit(BoardSession& s, Ending ending, std::string& why, const std::string& who = "Ada Lovelace") {
+bool Visit(BoardSession& s, Ending ending, std::string& why,
+           const std::string& who = "Ada Lovelace") {
   const auto failed = [&](const std::string& what) {
     why = "no " + what + "\n" + s.ScreenDump();
     return false;
   };
   s.Send("1");
-  if (!s.ReadUntilScreen("Do you want to continue [y/N]?", kWait)) return failed("continue question");
+  if (!s.ReadUntilScreen("Do you want to continue [y/N]?", kWait))
+    return failed("continue question");
   s.Send("y\r");
   for (int q = 0; q < 6; ++q) {
     if (!s.ReadUntilScreen(kPrompts[q], kWait)) return failed(kPrompts[q]);
@@ -78,7 +81,8 @@ bool Visit(BoardSession& s, Ending ending, std::string& why, const std::string& 
     }
     s.Send(Answer(q, who) + "\r");
   }
-  if (!s.ReadUntilScreen("Do you want to save your answers [y/N]??", kWait)) return failed("save question");
+  if (!s.ReadUntilScreen("Do you want to save your answers [y/N]??", kWait))
+    return failed("save question");
   s.Send(ending == Ending::Saved ? "y\r" : "n\r");
   if (ending == Ending::Saved) {
     if (!s.ReadUntilScreen("Thank you for your order!", kWait)) return failed("closing file");
@@ -94,9 +98,10 @@ bool Visit(BoardSession& s, Ending ending, std::string& why, const std::string& 
 // beside it, Ada Lovelace where none is), then the caller hangs up unless a
 // visit did; the door must end with 0. "" or what went wrong; what the door
 // wrote on standard error in *stderr_text when asked.
-std::string OneCall(Transport transport, const TempFolder& shop, const std::vector<std::string>& options,
-                    const std::vector<Ending>& visits, const std::vector<std::string>& names = {},
-                    std::string* stderr_text = nullptr, const std::vector<std::string>& wrapper = {}) {
+std::string OneCall(Transport transport, const TempFolder& shop,
+                    const std::vector<std::string>& options, const std::vector<Ending>& visits,
+                    const std::vector<std::string>& names = {}, std::string* stderr_text = nullptr,
+                    const std::vector<std::string>& wrapper = {}) {
   SweepDoor door(transport, shop, options, VtermScreen::Wire::Cp437, wrapper);
   BoardSession& s = door.Session();
   std::string why;
@@ -181,14 +186,18 @@ std::vector<Recorded> RecordedRuns(const std::string& folder) {
     runs.push_back({ReadFileBytes(name), ReadFileBytes(stem + ".env"), ReadFileBytes(stem + ".fd"),
                     ReadFileBytes(stem + ".args")});
   }
-  const auto line = [](const Recorded& r) { return std::atoi(r.json.c_str() + r.json.find(':') + 1); };
-  std::sort(runs.begin(), runs.end(), [&](const Recorded& a, const Recorded& b) { return line(a) < line(b); });
+  const auto line = [](const Recorded& r) {
+    return std::atoi(r.json.c_str() + r.json.find(':') + 1);
+  };
+  std::sort(runs.begin(), runs.end(),
+            [&](const Recorded& a, const Recorded& b) { return line(a) < line(b); });
   return runs;
 }
 
 std::size_t Count(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++n;
   return n;
 }
 
@@ -211,10 +220,12 @@ class NotifyShop {
 class NotifyE2eTest : public testing::TestWithParam<Transport>, protected NotifyShop {};
 
 TEST_P(NotifyE2eTest, EverySavedOrderReachesTheProgramOnceAsTheToolsJsonWithTheCardMasked) {
-  ASSERT_EQ(OneCall(GetParam(), shop_, {"-N", "3", "--notify", recorder_, "-A", shop_.File("activity.log")},
+  ASSERT_EQ(OneCall(GetParam(), shop_,
+                    {"-N", "3", "--notify", recorder_, "-A", shop_.File("activity.log")},
                     {Ending::Saved, Ending::Aborted, Ending::Saved}),
             "");
-  ASSERT_TRUE(WaitFor([&] { return Count(Activity(), "notification: ") == 2; }, kWait)) << Activity();
+  ASSERT_TRUE(WaitFor([&] { return Count(Activity(), "notification: ") == 2; }, kWait))
+      << Activity();
   const std::vector<Recorded> runs = RecordedRuns(got_);
   ASSERT_EQ(runs.size(), 2u) << "the aborted record is not told without --notify-all";
   const std::vector<std::string> tool = ToolJson(shop_, false);
@@ -223,7 +234,8 @@ TEST_P(NotifyE2eTest, EverySavedOrderReachesTheProgramOnceAsTheToolsJsonWithTheC
   EXPECT_EQ(runs[1].json, tool[2]);
   for (const Recorded& run : runs) {
     EXPECT_EQ(Count(run.json, "\n"), 1u) << run.json;
-    EXPECT_NE(run.json.find(std::string("\"answer\": \"") + kMaskedCard + "\""), std::string::npos) << run.json;
+    EXPECT_NE(run.json.find(std::string("\"answer\": \"") + kMaskedCard + "\""), std::string::npos)
+        << run.json;
     EXPECT_EQ(run.json.find(kCard), std::string::npos) << run.json;
     EXPECT_NE(run.json.find("\"ended\": \"saved\""), std::string::npos) << run.json;
     EXPECT_EQ(EnvValue(run.env, "VENDARIC_NODE"), "3");
@@ -233,11 +245,13 @@ TEST_P(NotifyE2eTest, EverySavedOrderReachesTheProgramOnceAsTheToolsJsonWithTheC
     EXPECT_EQ(run.args, "0\n");
     ExpectNoCallerLine(run.fds);
   }
-  EXPECT_EQ(Count(Activity(), "node 3 notification: " + recorder_ + " exited with status 0\n"), 2u) << Activity();
+  EXPECT_EQ(Count(Activity(), "node 3 notification: " + recorder_ + " exited with status 0\n"), 2u)
+      << Activity();
 }
 
 TEST_P(NotifyE2eTest, ASlowProgramHoldsUpNeitherTheCallersNextScreenNorTheDoorsEnd) {
-  const std::string slow = WriteScript(shop_, "slow.sh", "echo $$ > '" + got_ + "'/slow.$$.pid\nexec sleep 600\n");
+  const std::string slow =
+      WriteScript(shop_, "slow.sh", "echo $$ > '" + got_ + "'/slow.$$.pid\nexec sleep 600\n");
   {
     SweepDoor door(GetParam(), shop_, {"--notify", slow, "-A", shop_.File("activity.log")});
     BoardSession& s = door.Session();
@@ -266,14 +280,15 @@ TEST_P(NotifyE2eTest, ASlowProgramHoldsUpNeitherTheCallersNextScreenNorTheDoorsE
     EXPECT_EQ(getpgid(pid), pid);
     kill(-pid, SIGKILL);
   }
-  EXPECT_TRUE(WaitFor([&] { return Count(Activity(), "ended by signal 9") == 2; }, kWait)) << Activity();
+  EXPECT_TRUE(WaitFor([&] { return Count(Activity(), "ended by signal 9") == 2; }, kWait))
+      << Activity();
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, NotifyE2eTest, testing::Values(Transport::Pty, Transport::Socket),
+INSTANTIATE_TEST_SUITE_P(Transports, NotifyE2eTest,
+                         testing::Values(Transport::Pty, Transport::Socket),
                          [](const testing::TestParamInfo<Transport>& info) {
                            return std::string(TransportName(info.param));
                          });
-
 
 struct EveryRecordCase {
   const char* what;
@@ -291,7 +306,9 @@ TEST_P(NotifyEveryRecord, AbortedAndCallEndedRecordsToldTooWithWholeCards) {
   for (std::string& o : options) {
     if (o == "RECORDER") o = recorder_;
   }
-  ASSERT_EQ(OneCall(Transport::Socket, shop_, options, {Ending::Saved, Ending::Aborted, Ending::HungUp}), "");
+  ASSERT_EQ(
+      OneCall(Transport::Socket, shop_, options, {Ending::Saved, Ending::Aborted, Ending::HungUp}),
+      "");
   ASSERT_TRUE(WaitFor([&] { return Runs() == 3; }, kWait)) << Activity();
   const std::vector<Recorded> runs = RecordedRuns(got_);
   const std::vector<std::string> tool = ToolJson(shop_, true);
@@ -300,20 +317,27 @@ TEST_P(NotifyEveryRecord, AbortedAndCallEndedRecordsToldTooWithWholeCards) {
   for (std::size_t r = 0; r < 3; ++r) {
     SCOPED_TRACE(endings[r]);
     EXPECT_EQ(runs[r].json, tool[r]);
-    EXPECT_NE(runs[r].json.find(std::string("\"ended\": \"") + endings[r] + "\""), std::string::npos);
+    EXPECT_NE(runs[r].json.find(std::string("\"ended\": \"") + endings[r] + "\""),
+              std::string::npos);
     EXPECT_EQ(EnvValue(runs[r].env, "VENDARIC_RECORD"), endings[r]);
     EXPECT_EQ(EnvValue(runs[r].env, "VENDARIC_CARDS"), "whole");
   }
-  EXPECT_NE(runs[0].json.find(std::string("\"answer\": \"") + kCard + "\""), std::string::npos) << runs[0].json;
+  EXPECT_NE(runs[0].json.find(std::string("\"answer\": \"") + kCard + "\""), std::string::npos)
+      << runs[0].json;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sysop, NotifyEveryRecord,
     testing::Values(EveryRecordCase{"the head's words", "AUTO NOTIFY ALL FULL=recorder.sh", {}},
-                    EveryRecordCase{"the command line", "AUTO", {"--notify", "RECORDER", "--notify-all", "--notify-full"}},
-                    EveryRecordCase{"the command line widening the head's program", "AUTO NOTIFY=recorder.sh",
+                    EveryRecordCase{"the command line",
+                                    "AUTO",
+                                    {"--notify", "RECORDER", "--notify-all", "--notify-full"}},
+                    EveryRecordCase{"the command line widening the head's program",
+                                    "AUTO NOTIFY=recorder.sh",
                                     {"--notify-all", "--notify-full"}}),
-    [](const testing::TestParamInfo<EveryRecordCase>& info) { return CaseName(info.index, info.param.what); });
+    [](const testing::TestParamInfo<EveryRecordCase>& info) {
+      return CaseName(info.index, info.param.what);
+    });
 
 class NotifyHead : public testing::Test, protected NotifyShop {};
 
@@ -330,7 +354,9 @@ TEST_F(NotifyHead, TheHeadsProgramIsTakenFromTheConfigurationsFolderWhereverTheD
 
 TEST_F(NotifyHead, AnEmptyNotifyOnTheCommandLineStartsNoneOfTheHeads) {
   SetConnectionField(shop_, "AUTO NOTIFY ALL=recorder.sh LOG=activity.log");
-  ASSERT_EQ(OneCall(Transport::Socket, shop_, {"--notify", "", "--notify-all"}, {Ending::Saved, Ending::Aborted}), "");
+  ASSERT_EQ(OneCall(Transport::Socket, shop_, {"--notify", "", "--notify-all"},
+                    {Ending::Saved, Ending::Aborted}),
+            "");
   ASSERT_EQ(ToolJson(shop_, false).size(), 2u);
   // Long enough for a program started at the save to have written its files.
   EXPECT_FALSE(WaitFor([&] { return !FilesEndingIn(got_, ".pid").empty(); }, milliseconds(1000)));
@@ -356,7 +382,8 @@ TEST_F(NotifyHead, AnOrderSavedToTheNodesSideFileIsToldWithThatFile) {
   close(held);
   ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }, kWait));
   const Recorded run = RecordedRuns(got_).at(0);
-  EXPECT_NE(run.json.find("{\"line\": 1, \"file\": \"orders.log.node5\", "), std::string::npos) << run.json;
+  EXPECT_NE(run.json.find("{\"line\": 1, \"file\": \"orders.log.node5\", "), std::string::npos)
+      << run.json;
   EXPECT_NE(run.json.find(kMaskedCard), std::string::npos) << run.json;
   EXPECT_EQ(EnvValue(run.env, "VENDARIC_ORDER_LOG"), log + ".node5");
   EXPECT_EQ(shop_.Read("orders.log"), "");
@@ -380,12 +407,15 @@ TEST_F(NotifyProgramFaults, AProgramThatCannotBeStartedIsReportedAndTheOrderStay
     std::filesystem::remove(shop_.File("orders.log"));
     std::filesystem::remove(shop_.File("activity.log"));
     std::string said;
-    ASSERT_EQ(OneCall(Transport::Socket, shop_, {"--notify", c.program, "-A", shop_.File("activity.log")},
-                      {Ending::Saved}, {}, &said),
-              "");
+    ASSERT_EQ(
+        OneCall(Transport::Socket, shop_, {"--notify", c.program, "-A", shop_.File("activity.log")},
+                {Ending::Saved}, {}, &said),
+        "");
     const std::string line = "notification " + c.program + " cannot be started: " + c.why;
     EXPECT_EQ(Count(said, "vendaric: " + line + "\n"), 1u) << said;
-    EXPECT_EQ(Count(Activity(), "node 1 notification: " + c.program + " cannot be started: " + c.why + "\n"), 1u)
+    EXPECT_EQ(Count(Activity(),
+                    "node 1 notification: " + c.program + " cannot be started: " + c.why + "\n"),
+              1u)
         << Activity();
     const std::vector<std::string> saved = ToolJson(shop_, false);
     ASSERT_EQ(saved.size(), 1u);
@@ -397,11 +427,15 @@ TEST_F(NotifyProgramFaults, ThirtyTwoNodesSavingAtOnceRunThirtyTwoProgramsAtOnce
   constexpr int kNodes = 32;
   // Each program waits, after saying it runs, until every one of them runs:
   // none waits for another's end, so all 32 must be running at once.
-  const std::string waiting = WriteScript(
-      shop_, "waiting.sh",
-      "echo $VENDARIC_NODE > '" + got_ + "'/running.$$\n"
-      "n=0\nwhile [ ! -e '" + shop_.File("go") + "' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
-      "exec '" + recorder_ + "'\n");
+  const std::string waiting =
+      WriteScript(shop_, "waiting.sh",
+                  "echo $VENDARIC_NODE > '" + got_ +
+                      "'/running.$$\n"
+                      "n=0\nwhile [ ! -e '" +
+                      shop_.File("go") +
+                      "' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
+                      "exec '" +
+                      recorder_ + "'\n");
   std::vector<std::string> failures(kNodes);
   std::vector<std::thread> calls;
   for (int n = 1; n <= kNodes; ++n) {
@@ -412,16 +446,17 @@ TEST_F(NotifyProgramFaults, ThirtyTwoNodesSavingAtOnceRunThirtyTwoProgramsAtOnce
   for (int n = 1; n <= kNodes; ++n) {
     calls.emplace_back([&, n] {
       const std::string node = "node" + std::to_string(n);
-      const std::string why =
-          OneCall(Transport::Socket, shop_,
-                  {"-D", shop_.File(node + "/DOOR.SYS"), "-N", std::to_string(n), "--notify", waiting},
-                  {Ending::Saved}, {"Caller " + std::to_string(n)});
+      const std::string why = OneCall(
+          Transport::Socket, shop_,
+          {"-D", shop_.File(node + "/DOOR.SYS"), "-N", std::to_string(n), "--notify", waiting},
+          {Ending::Saved}, {"Caller " + std::to_string(n)});
       failures[static_cast<std::size_t>(n - 1)] = why.empty() ? "" : node + ": " + why;
     });
   }
   for (std::thread& call : calls) call.join();
   for (const std::string& failure : failures) EXPECT_EQ(failure, "");
-  const bool all_running = WaitFor([&] { return FilesEndingIn(got_, "").size() == kNodes; }, milliseconds(60000));
+  const bool all_running =
+      WaitFor([&] { return FilesEndingIn(got_, "").size() == kNodes; }, milliseconds(60000));
   shop_.Write("go", "");
   ASSERT_TRUE(all_running) << FilesEndingIn(got_, "").size() << " programs ran at once";
   ASSERT_TRUE(WaitFor([&] { return Runs() == kNodes; }, milliseconds(60000))) << Runs();
@@ -443,8 +478,10 @@ class NotifyExamples : public testing::Test, protected NotifyShop {
     std::filesystem::create_directory(shop_.File("bin"));
     for (const char* fake : {"sendmail", "mail", "curl"}) {
       WriteScript(shop_, std::string("bin/") + fake,
-                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + got_ + "'/" + fake + ".$$.args\n"
-                  "cat > '" + got_ + "'/" + fake + ".$$.input\n");
+                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + got_ + "'/" + fake +
+                      ".$$.args\n"
+                      "cat > '" +
+                      got_ + "'/" + fake + ".$$.input\n");
     }
     old_path_ = getenv("PATH") != nullptr ? getenv("PATH") : "";
     setenv("PATH", (shop_.File("bin") + ":" + old_path_).c_str(), 1);
@@ -453,7 +490,8 @@ class NotifyExamples : public testing::Test, protected NotifyShop {
 
   // The example copied into the shop as a sysop does, edited by `edit` (sed).
   std::string CopyExample(const std::string& name, const std::string& edit) {
-    const std::string path = shop_.Write(name, ReadFileBytes(std::string(VENDARIC_SOURCE_DIR) + "/examples/notify/" + name));
+    const std::string path = shop_.Write(
+        name, ReadFileBytes(std::string(VENDARIC_SOURCE_DIR) + "/examples/notify/" + name));
     chmod(path.c_str(), 0755);
     if (!edit.empty()) {
       EXPECT_EQ(std::system(("sed -i -e '" + edit + "' '" + path + "'").c_str()), 0);
@@ -467,13 +505,15 @@ class NotifyExamples : public testing::Test, protected NotifyShop {
     ASSERT_EQ(OneCall(Transport::Socket, shop_, {"-N", "2"}, {Ending::Saved, Ending::Saved},
                       {"Ada Lovelace", "Bob \"the\" Builder\\"}),
               "");
-    ASSERT_TRUE(WaitFor([&] { return Count(Activity(), "notification: ") == 2; }, kWait)) << Activity();
+    ASSERT_TRUE(WaitFor([&] { return Count(Activity(), "notification: ") == 2; }, kWait))
+        << Activity();
   }
 
   std::string old_path_;
 };
 
-TEST_F(NotifyExamples, TheMailExampleSendsOneMessagePerOrderWithTheCardMaskedThroughSendmailOrMail) {
+TEST_F(NotifyExamples,
+       TheMailExampleSendsOneMessagePerOrderWithTheCardMaskedThroughSendmailOrMail) {
   struct Case {
     const char* mailer;  ///< MAILER= as the sysop sets it
     const char* fake;    ///< the fake that must have sent the mails
@@ -482,9 +522,11 @@ TEST_F(NotifyExamples, TheMailExampleSendsOneMessagePerOrderWithTheCardMaskedThr
   };
   const Case cases[] = {
       {"", "sendmail", "-i\n-f\nvendaric@localhost\norders@shop.example\n",
-       "To: orders@shop.example\nFrom: vendaric@localhost\nSubject: Vendaric: order saved on node 2\n"
+       "To: orders@shop.example\nFrom: vendaric@localhost\nSubject: Vendaric: order saved on node "
+       "2\n"
        "Content-Type: text/plain; charset=UTF-8\n\nNode:      2\n"},
-      {"mail", "mail", "-s\nVendaric: order saved on node 2\norders@shop.example\n", "Node:      2\n"},
+      {"mail", "mail", "-s\nVendaric: order saved on node 2\norders@shop.example\n",
+       "Node:      2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fake);
@@ -492,7 +534,8 @@ TEST_F(NotifyExamples, TheMailExampleSendsOneMessagePerOrderWithTheCardMaskedThr
     std::filesystem::create_directory(got_);
     std::filesystem::remove(shop_.File("orders.log"));
     std::filesystem::remove(shop_.File("activity.log"));
-    CopyExample("mail.sh", std::string("s/^TO=.*/TO=orders@shop.example/; s/^MAILER=.*/MAILER=") + c.mailer + "/");
+    CopyExample("mail.sh", std::string("s/^TO=.*/TO=orders@shop.example/; s/^MAILER=.*/MAILER=") +
+                               c.mailer + "/");
     TwoOrders("mail.sh");
     EXPECT_EQ(Count(Activity(), "mail.sh exited with status 0\n"), 2u) << Activity();
     const std::vector<std::string> args = FilesEndingIn(got_, ".args");
@@ -500,7 +543,8 @@ TEST_F(NotifyExamples, TheMailExampleSendsOneMessagePerOrderWithTheCardMaskedThr
     ASSERT_EQ(mails.size(), 2u);
     std::size_t from_fake = 0;
     for (const auto& entry : std::filesystem::directory_iterator(got_)) {
-      from_fake += entry.path().filename().string().rfind(std::string(c.fake) + ".", 0) == 0 ? 1 : 0;
+      from_fake +=
+          entry.path().filename().string().rfind(std::string(c.fake) + ".", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(from_fake, 4u) << "the arguments and the mail of each order, from " << c.fake;
     const std::vector<std::string> tool = ToolJson(shop_, false);
@@ -508,15 +552,19 @@ TEST_F(NotifyExamples, TheMailExampleSendsOneMessagePerOrderWithTheCardMaskedThr
     for (std::size_t m = 0; m < 2; ++m) {
       EXPECT_EQ(args[m], c.args);
       EXPECT_EQ(mails[m].rfind(c.starts, 0), 0u) << mails[m];
-      EXPECT_NE(mails[m].find("Order log: " + shop_.File("orders.log") + "\n"), std::string::npos) << mails[m];
+      EXPECT_NE(mails[m].find("Order log: " + shop_.File("orders.log") + "\n"), std::string::npos)
+          << mails[m];
       EXPECT_NE(mails[m].find(kMaskedCard), std::string::npos) << mails[m];
       EXPECT_EQ(mails[m].find(kCard), std::string::npos) << mails[m];
     }
     // Each record whole in one of the mails.
     for (const std::string& record : tool) {
       EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
-                              [&](const std::string& mail) { return mail.find(record) != std::string::npos; }),
-                1) << record;
+                              [&](const std::string& mail) {
+                                return mail.find(record) != std::string::npos;
+                              }),
+                1)
+          << record;
     }
   }
 }
@@ -525,7 +573,10 @@ TEST_F(NotifyExamples, TheWebHookExamplePostsEachOrderAsAJsonText) {
   CopyExample("webhook.sh", "");
   TwoOrders("webhook.sh");
   // The address left as it came: refused, and said why in the activity log.
-  EXPECT_EQ(Count(Activity(), "webhook.sh exited with status 2, standard error \"webhook.sh: put your hook's address in URL first\"\n"), 2u)
+  EXPECT_EQ(Count(Activity(),
+                  "webhook.sh exited with status 2, standard error \"webhook.sh: put your hook's "
+                  "address in URL first\"\n"),
+            2u)
       << Activity();
   EXPECT_EQ(FilesEndingIn(got_, ".input").size(), 0u);
 
@@ -537,11 +588,12 @@ TEST_F(NotifyExamples, TheWebHookExamplePostsEachOrderAsAJsonText) {
   const std::vector<std::string> args = FilesEndingIn(got_, ".args");
   const std::vector<std::string> posts = FilesEndingIn(got_, ".input");
   ASSERT_EQ(posts.size(), 2u);
-  const std::string read = shop_.Write("read.py",
-                                       "import json, sys\n"
-                                       "for name in sys.argv[1:]:\n"
-                                       "  text = json.load(open(name, 'rb'))['text']\n"
-                                       "  sys.stdout.buffer.write((text + '\\n').encode('utf-8'))\n");
+  const std::string read =
+      shop_.Write("read.py",
+                  "import json, sys\n"
+                  "for name in sys.argv[1:]:\n"
+                  "  text = json.load(open(name, 'rb'))['text']\n"
+                  "  sys.stdout.buffer.write((text + '\\n').encode('utf-8'))\n");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(got_)) {
     const std::string name = entry.path().string();
@@ -558,7 +610,9 @@ TEST_F(NotifyExamples, TheWebHookExamplePostsEachOrderAsAJsonText) {
     EXPECT_EQ(Count(texts, "New order on node 2 (saved): " + record), 1u) << texts << record;
   }
   for (std::size_t p = 0; p < 2; ++p) {
-    EXPECT_NE(args[p].find("--data-binary\n@-\nhttps://chat.example/hooks/abc\n"), std::string::npos) << args[p];
+    EXPECT_NE(args[p].find("--data-binary\n@-\nhttps://chat.example/hooks/abc\n"),
+              std::string::npos)
+        << args[p];
     EXPECT_EQ(posts[p].find(kCard), std::string::npos) << posts[p];
   }
 }

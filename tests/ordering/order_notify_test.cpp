@@ -24,11 +24,16 @@ std::string Header(const std::string& name) {
 }
 
 std::string Saved(const std::string& name) {
-  return Header(name) + OrderLogBytes(SavedRecordEnd({{"Ship to?", "12 Main Street"},
-                                                      {"Card number?", "4111 1111 1111 1111!!! - OK"}}));
+  return Header(name) +
+         OrderLogBytes(SavedRecordEnd(
+             {{"Ship to?", "12 Main Street"}, {"Card number?", "4111 1111 1111 1111!!! - OK"}}));
 }
-std::string Aborted(const std::string& name) { return Header(name) + OrderLogBytes(AbortedRecordEnd()); }
-std::string CallEnded(const std::string& name) { return Header(name) + OrderLogBytes(CallEndedRecordEnd()); }
+std::string Aborted(const std::string& name) {
+  return Header(name) + OrderLogBytes(AbortedRecordEnd());
+}
+std::string CallEnded(const std::string& name) {
+  return Header(name) + OrderLogBytes(CallEndedRecordEnd());
+}
 
 std::size_t Lines(const std::string& bytes) {
   std::size_t n = 0;
@@ -52,7 +57,8 @@ TEST(RecordLineInFile, TheLastPlaceThatHoldsTheRecordWhole) {
       {"alone", record, 1},
       {"after another", other + record, Lines(other) + 1},
       {"after a cut line made whole", other + "12 Ma\r\n" + record, Lines(other) + 2},
-      {"deep in a large log, others after it", filler + "x\r\n" + record + filler, Lines(filler) + 2},
+      {"deep in a large log, others after it", filler + "x\r\n" + record + filler,
+       Lines(filler) + 2},
       {"twice: the later", record + other + record, Lines(record + other) + 1},
       {"cut in the file", record.substr(0, record.size() - 3), 0},
       {"not there (the log moved aside)", other, 0},
@@ -110,21 +116,26 @@ TEST_P(Notice, TheProgramHearsOfTheRecordsAskedForAsTheirJson) {
   EXPECT_NE(env.find("VENDARIC_NODE=4\n"), std::string::npos) << env;
   EXPECT_NE(env.find("VENDARIC_ORDER_LOG=" + folder.File(file) + "\n"), std::string::npos) << env;
   EXPECT_NE(env.find(std::string("VENDARIC_RECORD=") + c.ended + "\n"), std::string::npos) << env;
-  EXPECT_NE(env.find(std::string("VENDARIC_CARDS=") + (c.full ? "whole" : "masked") + "\n"), std::string::npos);
+  EXPECT_NE(env.find(std::string("VENDARIC_CARDS=") + (c.full ? "whole" : "masked") + "\n"),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, Notice,
-    testing::Values(NoticeCase{"saved", Saved("Ada"), false, false, false, true, "saved"},
-                    NoticeCase{"saved, whole cards", Saved("Ada"), false, true, false, true, "saved"},
-                    NoticeCase{"saved, to a side file", Saved("Ada"), false, false, true, true, "saved"},
-                    NoticeCase{"aborted, not asked for", Aborted("Ada"), false, false, false, false, ""},
-                    NoticeCase{"aborted, every record asked for", Aborted("Ada"), true, false, false, true, "aborted"},
-                    NoticeCase{"call ended, not asked for", CallEnded("Ada"), false, false, false, false, ""},
-                    NoticeCase{"call ended, every record asked for", CallEnded("Ada"), true, false, false, true,
-                               "call ended"},
-                    NoticeCase{"bytes without a record", "not a record\r\n", true, false, false, false, ""}),
-    [](const testing::TestParamInfo<NoticeCase>& info) { return CaseName(info.index, info.param.what); });
+    testing::Values(
+        NoticeCase{"saved", Saved("Ada"), false, false, false, true, "saved"},
+        NoticeCase{"saved, whole cards", Saved("Ada"), false, true, false, true, "saved"},
+        NoticeCase{"saved, to a side file", Saved("Ada"), false, false, true, true, "saved"},
+        NoticeCase{"aborted, not asked for", Aborted("Ada"), false, false, false, false, ""},
+        NoticeCase{"aborted, every record asked for", Aborted("Ada"), true, false, false, true,
+                   "aborted"},
+        NoticeCase{"call ended, not asked for", CallEnded("Ada"), false, false, false, false, ""},
+        NoticeCase{"call ended, every record asked for", CallEnded("Ada"), true, false, false, true,
+                   "call ended"},
+        NoticeCase{"bytes without a record", "not a record\r\n", true, false, false, false, ""}),
+    [](const testing::TestParamInfo<NoticeCase>& info) {
+      return CaseName(info.index, info.param.what);
+    });
 
 TEST(NoticeWithoutProgram, StartsNothing) {
   TempFolder folder;

@@ -11,20 +11,23 @@
 
 namespace vendaric {
 
-std::string WriteScript(const TempFolder& folder, const std::string& name, const std::string& body) {
+std::string WriteScript(const TempFolder& folder, const std::string& name,
+                        const std::string& body) {
   const std::string path = folder.Write(name, "#!/bin/sh\n" + body);
   chmod(path.c_str(), 0755);
   return path;
 }
 
-std::string WriteRecorder(const TempFolder& folder, const std::string& name, const std::string& into) {
+std::string WriteRecorder(const TempFolder& folder, const std::string& name,
+                          const std::string& into) {
   return WriteScript(folder, name,
-                     "out='" + into + "'/got.$$\n"
-                     "echo $$ > \"$out.pid\"\n"
-                     "ls -l /proc/$$/fd > \"$out.fd\" 2>&1\n"
-                     "env > \"$out.env\"\n"
-                     "echo $# > \"$out.args\"\n"
-                     "cat > \"$out.input\" && mv \"$out.input\" \"$out.json\"\n");
+                     "out='" + into +
+                         "'/got.$$\n"
+                         "echo $$ > \"$out.pid\"\n"
+                         "ls -l /proc/$$/fd > \"$out.fd\" 2>&1\n"
+                         "env > \"$out.env\"\n"
+                         "echo $# > \"$out.args\"\n"
+                         "cat > \"$out.input\" && mv \"$out.input\" \"$out.json\"\n");
 }
 
 std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix) {
@@ -32,7 +35,8 @@ std::vector<std::string> FilesEndingIn(const std::string& folder, const std::str
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
     const std::string name = entry.path().string();
-    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (name.size() >= suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
       names.push_back(name);
     }
   }

@@ -20,7 +20,8 @@ std::string WriteScript(const TempFolder& folder, const std::string& name, const
 /// files per run named by its process id: got.PID.json (its standard input,
 /// renamed into place once whole), .env (its environment), .args (its
 /// argument count), .fd (`ls -l` of its open descriptors) and .pid.
-std::string WriteRecorder(const TempFolder& folder, const std::string& name, const std::string& into);
+std::string WriteRecorder(const TempFolder& folder, const std::string& name,
+                          const std::string& into);
 
 /// The contents of every file in the folder whose name ends in `suffix`.
 std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& suffix);

@@ -88,7 +88,7 @@ void CloseFrom(int first) {
 #ifdef SYS_close_range
   if (syscall(SYS_close_range, static_cast<unsigned>(first), ~0U, 0U) == 0) return;
 #endif
-  rlimit limit {};
+  rlimit limit{};
   long most = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                   ? static_cast<long>(limit.rlim_cur)
                   : 65536;
@@ -110,7 +110,8 @@ std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& entr
     if (entry.find('=') == std::string::npos) continue;
     const std::string name = entry.substr(0, entry.find('=') + 1);
     bool replaced = false;
-    for (const std::string& mine : entries) replaced = replaced || mine.compare(0, name.size(), name) == 0;
+    for (const std::string& mine : entries)
+      replaced = replaced || mine.compare(0, name.size(), name) == 0;
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), entries.begin(), entries.end());
@@ -138,8 +139,10 @@ class FirstLine {
  private:
   void Take(const char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size && !done_; ++i) {
-      if (bytes[i] == '\n') done_ = true;
-      else if (bytes[i] != '\r' && line_.size() < kFirstLineLimit) line_.push_back(bytes[i]);
+      if (bytes[i] == '\n')
+        done_ = true;
+      else if (bytes[i] != '\r' && line_.size() < kFirstLineLimit)
+        line_.push_back(bytes[i]);
     }
   }
   std::string line_;
@@ -212,7 +215,8 @@ int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, i
         input = -1;
       }
     }
-    if (error >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !first.ReadFrom(error)) {
+    if (error >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
+        !first.ReadFrom(error)) {
       close(error);
       error = -1;
     }
@@ -254,9 +258,11 @@ int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, i
   char* argv[] = {path.data(), nullptr};
 
   int input[2], error[2], report[2];
-  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0 ||
+      pipe2(report, O_CLOEXEC) != 0) {
     const int why = errno != 0 ? errno : EMFILE;
-    if (!WriteAll(kAnswerFd, &why, sizeof why)) Record(p, p.path + " cannot be started: " + std::strerror(why));
+    if (!WriteAll(kAnswerFd, &why, sizeof why))
+      Record(p, p.path + " cannot be started: " + std::strerror(why));
     _exit(1);
   }
   const pid_t child = fork();
@@ -299,9 +305,11 @@ std::string CannotStart(const std::string& path) {
   return "";
 }
 
-std::string ProgramEndWords(int status, bool timed_out, milliseconds limit, const std::string& first) {
+std::string ProgramEndWords(int status, bool timed_out, milliseconds limit,
+                            const std::string& first) {
   std::string words;
-  if (timed_out) words = "ran past its time limit of " + std::to_string(limit.count() / 1000) + " s, ";
+  if (timed_out)
+    words = "ran past its time limit of " + std::to_string(limit.count() / 1000) + " s, ";
   if (WIFEXITED(status)) {
     words += "exited with status " + std::to_string(WEXITSTATUS(status));
   } else if (WIFSIGNALED(status)) {

@@ -88,9 +88,12 @@ TEST(DetachedProgram, GetsItsInputItsPathAloneTheEntriesAndNoneOfTheStartersDesc
 TEST(DetachedProgram, RunsInASessionOfItsOwnAndTheStarterDoesNotWaitForIt) {
   TempFolder folder;
   const std::string sleeper = WriteScript(folder, "sleeper.sh",
-                                          "echo $$ > '" + folder.File("pid") + "'\n"
-                                          "ps -o sid= -p $$ > '" + folder.File("sid") + "'\n"
-                                          "exec sleep 600\n");
+                                          "echo $$ > '" + folder.File("pid") +
+                                              "'\n"
+                                              "ps -o sid= -p $$ > '" +
+                                              folder.File("sid") +
+                                              "'\n"
+                                              "exec sleep 600\n");
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(StartDetached(ProgramIn(folder, sleeper)), "");
   EXPECT_LT(std::chrono::steady_clock::now() - started, seconds(5));
@@ -131,12 +134,14 @@ TEST_P(ProgramEnds, TheActivityLogSaysHowAndTheFirstLineOfStandardError) {
 const EndCase kEnds[] = {
     {"a failure with words", "echo 'mail: cannot reach the server' >&2\necho more >&2\nexit 3\n",
      "exited with status 3, standard error \"mail: cannot reach the server\""},
-    {"words without a line end", "printf 'half a line' >&2\n", "exited with status 0, standard error \"half a line\""},
+    {"words without a line end", "printf 'half a line' >&2\n",
+     "exited with status 0, standard error \"half a line\""},
     {"a control byte in the words", "printf 'a\\033[2Jb\\r\\n' >&2\n",
      "exited with status 0, standard error \"a?[2Jb\""},
     {"input it never reads", "exit 0\n", "exited with status 0"},
     {"a signal", "kill -9 $$\n", "ended by signal 9"},
-    {"past the time limit", "exec sleep 600\n", "ran past its time limit of 1 s, ended by signal 15"},
+    {"past the time limit", "exec sleep 600\n",
+     "ran past its time limit of 1 s, ended by signal 15"},
     {"past the time limit, deaf to SIGTERM", "trap '' TERM\nwhile :; do sleep 1; done\n",
      "ran past its time limit of 1 s, ended by signal 9"},
 };
@@ -149,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, ProgramEnds, testing::ValuesIn(kEnds),
 TEST(DetachedProgram, TheWholeProcessGroupEndsAtTheTimeLimit) {
   TempFolder folder;
   // A program whose own child would outlive it if only the program were ended.
-  const std::string program = WriteScript(folder, "program.sh",
-                                          "sleep 600 &\necho $! > '" + folder.File("child") + "'\nwait\n");
+  const std::string program = WriteScript(
+      folder, "program.sh", "sleep 600 &\necho $! > '" + folder.File("child") + "'\nwait\n");
   DetachedProgram p = ProgramIn(folder, program);
   p.time_limit = seconds(1);
   ASSERT_EQ(StartDetached(p), "");
@@ -162,8 +167,8 @@ TEST(DetachedProgram, TheWholeProcessGroupEndsAtTheTimeLimit) {
 
 struct StartCase {
   const char* what;
-  const char* file;   ///< made in the folder: "" none, "dir/" a folder
-  const char* body;   ///< the file's contents
+  const char* file;  ///< made in the folder: "" none, "dir/" a folder
+  const char* body;  ///< the file's contents
   mode_t mode;
   const char* why;
 };
@@ -181,7 +186,8 @@ TEST_P(CannotBeStarted, OneLineOnStandardErrorAndInTheActivityLog) {
     chmod(path.c_str(), c.mode);
   }
   std::string why;
-  const std::string said = StandardErrorOf(folder, [&] { why = StartDetached(ProgramIn(folder, path)); });
+  const std::string said =
+      StandardErrorOf(folder, [&] { why = StartDetached(ProgramIn(folder, path)); });
   EXPECT_EQ(why, c.why);
   EXPECT_EQ(said, "vendaric: notification " + path + " cannot be started: " + c.why + "\n");
   EXPECT_EQ(folder.Read("activity.log").substr(20),
@@ -193,7 +199,10 @@ const StartCase kCannotStart[] = {
     {"not executable", "notify.sh", "#!/bin/sh\n", 0644, "Permission denied"},
     {"a folder", "dir/", "", 0, "not a plain file"},
     {"its interpreter missing", "notify.sh", "#!/nowhere/sh\n", 0755, "No such file or directory"},
-    {"no program at all", "notify.sh", "\x7f" "ELF garbage", 0755, "Exec format error"},
+    {"no program at all", "notify.sh",
+     "\x7f"
+     "ELF garbage",
+     0755, "Exec format error"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, CannotBeStarted, testing::ValuesIn(kCannotStart),
