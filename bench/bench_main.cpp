@@ -131,8 +131,8 @@ int RunBench() {
   long worst_writes = 0;
   for (Wire& wire : wires) wire.rows = MeasureWire(wire.charset, worst_writes);
   long kib = UnsharedMemoryOfRunningDoor();
-  // A log of 64 MB keeps `make bench` quick; `vendaric_bench --orders-mb 1024`
-  // measures a log of a gigabyte alone.
+  // A log of 64 MB keeps `make bench` quick; `vendaric_bench --orders-mb 1074`
+  // measures a log of a GiB alone.
   const std::vector<OrdersRun> orders = PrintOrdersBench(64);
 
   for (const Wire& wire : wires) {

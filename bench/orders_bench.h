@@ -15,7 +15,7 @@ struct OrdersRun {
   double MegabytesPerSecond() const { return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0; }
 };
 
-/// Runs the built tool (text and CSV) on a log of about `log_bytes` of
+/// Runs the built tool (text, CSV and JSON) on a log of about `log_bytes` of
 /// records as the door writes them, and on one of empty lines.
 std::vector<OrdersRun> MeasureOrdersTool(std::size_t log_bytes);
 

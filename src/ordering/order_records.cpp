@@ -54,14 +54,10 @@ RecordAnswer Answer(const std::string& prompt, std::string answer) {
   return a;
 }
 
-const OrderLines& EmptyHeader() {
-  static const OrderLines header = OrderRecordHeader({}, "", "");
-  return header;
-}
-
 }  // namespace
 
-OrderRecordStream::OrderRecordStream(Sink sink, std::string file) : sink_(std::move(sink)), file_(std::move(file)) {}
+OrderRecordStream::OrderRecordStream(Sink sink, std::string file)
+    : sink_(std::move(sink)), file_(std::move(file)), header_(OrderRecordHeader({}, "", "")) {}
 
 void OrderRecordStream::Feed(std::string_view bytes) {
   std::size_t i = 0;
@@ -165,50 +161,51 @@ void OrderRecordStream::Begin(const Line& line, bool glued) {
   state_ = State::Stamp;
 }
 
+// Keeps a record within its bounds, and counts the line into it.
+void OrderRecordStream::Bound(const Line& line, bool opens) {
+  if (state_ == State::Outside || state_ == State::Closed) return;
+  if (state_ != State::Stamp && !opens &&
+      (record_lines_ >= kMaxRecordLines || record_bytes_ + line.text.size() > kMaxRecordBytes)) {
+    if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
+    record_.damage.push_back("longer than any record the door writes: read to line " +
+                             std::to_string(line.number - 1) + ", the lines after it belong to no record");
+    return CloseRecord(RecordEnd::Cut);
+  }
+  ++record_lines_;
+  record_bytes_ += line.text.size();
+  if (line.overlong) {
+    record_.damage.push_back("line " + std::to_string(line.number) + " is longer than " +
+                             std::to_string(kMaxRecordLineBytes >> 20) + " MiB: its end is left out");
+  }
+}
+
+// A record opens at the line: the one being read ends (what stands before a
+// glued rule is the end of its cut line, or of no record), and the lines
+// before that belong to no record are reported.
+void OrderRecordStream::Open(const Line& line) {
+  if (state_ == State::Phone) record_.damage.push_back("no phone line");
+  if (state_ == State::Phone || state_ == State::Space) {
+    record_.damage.push_back("no line of one space after the phone");
+    state_ = State::Body;
+  }
+  const bool glued = line.text != kOrderRuleLine;
+  if (glued) {
+    const Line prefix{line.text.substr(0, line.text.size() - kOrderRuleLine.size()), line.number, line.overlong};
+    if (state_ == State::Body || state_ == State::Ending) TakeBody(prefix);
+    else Stray(prefix);
+  }
+  if (state_ == State::Body || state_ == State::Ending) {
+    if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
+    CloseRecord(RecordEnd::Cut);
+  }
+  EmitStrays();
+  Begin(line, glued);
+}
+
 void OrderRecordStream::Take(Line line, bool opens) {
-  const bool in_record = state_ != State::Outside && state_ != State::Closed;
-  if (in_record && state_ != State::Stamp) {
-    if (opens && state_ != State::Body && state_ != State::Ending) {
-      // A record opens where this one's header should go on.
-      if (state_ == State::Phone) record_.damage.push_back("no phone line");
-      record_.damage.push_back("no line of one space after the phone");
-      state_ = State::Body;
-    }
-    if (!opens && (record_lines_ >= kMaxRecordLines || record_bytes_ + line.text.size() > kMaxRecordBytes)) {
-      if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
-      record_.damage.push_back("longer than any record the door writes: read to line " +
-                               std::to_string(line.number - 1) + ", the lines after it belong to no record");
-      CloseRecord(RecordEnd::Cut);
-    }
-  }
-  if (state_ != State::Outside && state_ != State::Closed) {
-    ++record_lines_;
-    record_bytes_ += line.text.size();
-    if (line.overlong) {
-      record_.damage.push_back("line " + std::to_string(line.number) + " is longer than " +
-                               std::to_string(kMaxRecordLineBytes >> 20) + " MiB: its end is left out");
-    }
-  }
-  if (opens) {
-    const bool glued = line.text != kOrderRuleLine;
-    if (glued) {
-      // The text before a glued rule is the end of the line before: of the
-      // record being read, or of no record.
-      Line prefix{line.text.substr(0, line.text.size() - kOrderRuleLine.size()), line.number, line.overlong};
-      if (state_ == State::Body || state_ == State::Ending) TakeBody(prefix);
-      else if (state_ != State::Stamp) Stray(prefix);
-    }
-    if (state_ == State::Body || state_ == State::Ending) {
-      if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
-      CloseRecord(RecordEnd::Cut);
-    }
-    if (state_ != State::Stamp) {
-      EmitStrays();
-      Begin(line, glued);
-      return;
-    }
-  }
-  const OrderLines& header = EmptyHeader();
+  Bound(line, opens);
+  // The stamp line is the record's own, whatever follows it.
+  if (opens && state_ != State::Stamp) return Open(line);
   switch (state_) {
     case State::Outside:
     case State::Closed:
@@ -221,15 +218,15 @@ void OrderRecordStream::Take(Line line, bool opens) {
       return;
     case State::Phone:
       state_ = State::Space;
-      if (line.text.rfind(header[2], 0) == 0) {
-        record_.phone = line.text.substr(header[2].size());
+      if (line.text.rfind(header_[2], 0) == 0) {
+        record_.phone = line.text.substr(header_[2].size());
         return;
       }
       record_.damage.push_back("no phone line");
       [[fallthrough]];
     case State::Space:
       state_ = State::Body;
-      if (line.text == header[3]) return;
+      if (line.text == header_[3]) return;
       record_.damage.push_back("no line of one space after the phone");
       [[fallthrough]];
     case State::Body:

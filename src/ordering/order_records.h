@@ -1,8 +1,7 @@
 // The order log read back into records, for `vendaric orders` and the door's
-// notices. The layout is
-// the one the door writes (ordering/order_record.h); a record begins with the
-// rule line directly followed by its stamp line, so a caller's answer typed as
-// a row of asterisks never passes for a record's end.
+// notices. The layout is the one the door writes (ordering/order_record.h); a
+// record begins with the rule line directly followed by its stamp line, so a
+// caller's answer typed as a row of asterisks never passes for a record's end.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +85,8 @@ class OrderRecordStream {
 
   void EndLine();
   void Take(Line line, bool opens);
+  void Bound(const Line& line, bool opens);
+  void Open(const Line& line);
   void TakeBody(const Line& line);
   void Begin(const Line& line, bool glued);
   void CloseRecord(RecordEnd end);
@@ -94,6 +95,7 @@ class OrderRecordStream {
 
   Sink sink_;
   std::string file_;
+  std::vector<std::string> header_;  ///< the door's header lines without a stamp's facts
   std::string text_;           ///< the line being read
   bool overlong_ = false;
   bool skip_lf_ = false;       ///< a CR ended the last line: an LF right after it belongs to it

@@ -63,11 +63,13 @@ std::vector<RecordFile> SideFiles(const std::string& log) {
   return files;
 }
 
-int OpenRecordFile(const RecordFile& file, std::string& why) {
+int OpenRecordFile(const RecordFile& file, std::string& why, bool* missing) {
+  if (missing != nullptr) *missing = false;
   // Non-blocking, so a FIFO in the file's place cannot hold the tool.
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (file.label.empty() ? 0 : O_NOFOLLOW);
   const int fd = open(file.path.c_str(), flags);
   if (fd < 0) {
+    if (missing != nullptr) *missing = errno == ENOENT;
     why = errno == ELOOP && !file.label.empty() ? "a link, not a side file the door wrote" : std::strerror(errno);
     return -1;
   }

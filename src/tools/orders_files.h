@@ -22,8 +22,9 @@ struct RecordFile {
 std::vector<RecordFile> SideFiles(const std::string& log);
 
 /// Opens a file of records for reading, never waiting on a FIFO; only a plain
-/// file is taken, and a side file never through a link. -1 and the reason.
-int OpenRecordFile(const RecordFile& file, std::string& why);
+/// file is taken, and a side file never through a link. -1 and the reason,
+/// with *missing set when no file has the name.
+int OpenRecordFile(const RecordFile& file, std::string& why, bool* missing = nullptr);
 
 /// The file's size at a moment when no node is appending a record to it (the
 /// door appends under an exclusive lock; this waits for a shared one). With

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <limits>
@@ -41,6 +40,8 @@ struct Followed {
   /// Records starting at this line or before were in the file when following
   /// began: they are not printed.
   std::size_t old_lines = 0;
+  bool missing = false;     ///< the last try to open it found no file
+  bool refused = false;     ///< the last try to open it was refused, and said so
   ~Followed() {
     if (fd >= 0) close(fd);
   }
@@ -75,11 +76,14 @@ class Follower {
 // appended from now on.
 bool Follower::Open(Followed& f, bool from_start) {
   std::string why;
-  f.fd = OpenRecordFile(f.file, why);
+  f.fd = OpenRecordFile(f.file, why, &f.missing);
   if (f.fd < 0) {
-    if (errno != ENOENT) err_ << "vendaric orders: " << f.file.path << ": " << why << "\n";
+    // Said once, not at every poll, while the file under the name stays refused.
+    if (!f.missing && !f.refused) err_ << "vendaric orders: " << f.file.path << ": " << why << "\n";
+    f.refused = !f.missing;
     return false;
   }
+  f.refused = false;
   struct stat st {};
   fstat(f.fd, &st);
   f.dev = st.st_dev;
@@ -152,7 +156,7 @@ int Follower::Run() {
   const bool from_start = options_.since != 0;
   printer_.Begin();
   if (!Open(*log, from_start)) {
-    if (errno != ENOENT) return 2;
+    if (!log->missing) return 2;
     err_ << "vendaric orders: " << log_ << ": not there yet; waiting for it\n";
   }
   files_.push_back(std::move(log));

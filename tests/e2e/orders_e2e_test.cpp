@@ -133,6 +133,10 @@ class Follow {
   bool Shows(const std::string& text, milliseconds limit = milliseconds(5000)) {
     return session_->ReadUntilText(text, limit);
   }
+  bool Says(const std::string& text) {
+    return session_->ReadUntil([&] { return session_->Stderr().find(text) != std::string::npos; },
+                               milliseconds(5000));
+  }
   const std::string& Output() const { return session_->Output(); }
   std::string Stderr() { return session_->Stderr(); }
   int Stop(int signal) {
@@ -211,8 +215,11 @@ TEST(OrdersFollow, FollowsTheLogByNameAcrossRotationAndItsSideFiles) {
   Append(folder, "orders.log", Aborted("Second"));
   EXPECT_TRUE(follow.Shows(",Second,")) << follow.Output() << follow.Stderr();
   EXPECT_NE(follow.Output().find(",LateInOld,"), std::string::npos);
-  // Emptied in place.
+  // Emptied in place: seen as the file shrinking, so the next record is
+  // appended once that has been seen (a file refilled past its old size
+  // between two looks could not be told from one that grew).
   ASSERT_EQ(truncate(folder.File("orders.log").c_str(), 0), 0);
+  EXPECT_TRUE(follow.Says("orders.log was cut short; reading it from its start")) << follow.Stderr();
   Append(folder, "orders.log", Aborted("Third"));
   EXPECT_TRUE(follow.Shows(",Third,")) << follow.Output() << follow.Stderr();
   // A side file that appears meanwhile.
@@ -225,7 +232,6 @@ TEST(OrdersFollow, FollowsTheLogByNameAcrossRotationAndItsSideFiles) {
   EXPECT_FALSE(std::regex_search(out, kLongRun)) << out;
   const std::string err = follow.Stderr();
   EXPECT_NE(err.find("orders.log is a new file; following it"), std::string::npos) << err;
-  EXPECT_NE(err.find("orders.log was cut short; reading it from its start"), std::string::npos) << err;
 }
 
 }  // namespace

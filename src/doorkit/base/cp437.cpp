@@ -2,7 +2,6 @@
 #include "doorkit/base/cp437.h"
 
 #include <algorithm>
-
 #include <array>
 
 namespace vendaric {
