@@ -15,7 +15,8 @@ vendaric_sources(core_sources src/tools
   config_text.cpp
   new_shop.cpp
   new_shop_files.cpp
-  order_records.cpp
+  orders_files.cpp
+  orders_follow.cpp
   orders_print.cpp
   orders_tool.cpp
   screen_picture.cpp
@@ -36,7 +37,11 @@ vendaric_sources(core_sources src/ordering
   card_number.cpp
   order_form.cpp
   order_log.cpp
+  order_notify.cpp
   order_record.cpp
+  order_records.cpp
+  printed_record.cpp
+  record_json.cpp
 )
 vendaric_sources(core_sources src/errors
   error_messages.cpp
@@ -50,6 +55,7 @@ vendaric_sources(core_sources src/doorkit/kit
   field_file.cpp
   file_pager.cpp
   kit_options.cpp
+  terminal_probe.cpp
 )
 vendaric_sources(core_sources src/doorkit/screen
   ansi_codes.cpp
@@ -76,6 +82,7 @@ vendaric_sources(core_sources src/doorkit/base
   activity_log.cpp
   clock.cpp
   cp437.cpp
+  detached_program.cpp
   dos_errors.cpp
   small_file.cpp
 )
@@ -96,13 +103,17 @@ vendaric_sources(door_sources src
 # The test helpers of tests/support/, the library vendaric_test_support.
 vendaric_sources(test_support_sources tests/support
   board_harness.cpp
+  board_relay.cpp
   caller_view.cpp
   fake_door_kit.cpp
   kit_fixture.cpp
   kit_session.cpp
   metered_line.cpp
+  notify_programs.cpp
   order_log_records.cpp
   pty_session.cpp
+  real_terminal.cpp
+  scripted_session.cpp
   sweep_door.cpp
   temp_folder.cpp
   vterm_screen.cpp
@@ -112,6 +123,7 @@ vendaric_sources(test_support_sources tests/support
 vendaric_sources(test_sources tests/doorkit/base
   activity_log_test.cpp
   cp437_text_test.cpp
+  detached_program_test.cpp
   small_file_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/dropfiles
@@ -131,6 +143,7 @@ vendaric_sources(test_sources tests/doorkit/kit
   field_file_test.cpp
   file_pager_test.cpp
   kit_options_test.cpp
+  typed_before_the_door_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/line
   line_test.cpp
@@ -143,6 +156,7 @@ vendaric_sources(test_sources tests/doorkit/screen
 vendaric_sources(test_sources tests/e2e
   activity_log_e2e_test.cpp
   board_files_e2e_test.cpp
+  board_relays_e2e_test.cpp
   boards_e2e_test.cpp
   caller_faults_e2e_test.cpp
   cut_sweep_e2e_test.cpp
@@ -152,9 +166,13 @@ vendaric_sources(test_sources tests/e2e
   kit_display_e2e_test.cpp
   line_feed_board_e2e_test.cpp
   many_nodes_e2e_test.cpp
+  notify_e2e_test.cpp
   order_e2e_test.cpp
   order_log_e2e_test.cpp
+  orders_e2e_test.cpp
+  probe_timing_e2e_test.cpp
   process_e2e_test.cpp
+  real_terminals_e2e_test.cpp
   screens_e2e_test.cpp
   startup_e2e_test.cpp
   sweep_checks_test.cpp
@@ -169,6 +187,7 @@ vendaric_sources(test_sources tests/ordering
   card_number_test.cpp
   order_form_test.cpp
   order_log_test.cpp
+  order_notify_test.cpp
   order_record_test.cpp
 )
 vendaric_sources(test_sources tests/screens
@@ -219,10 +238,12 @@ vendaric_sources(fuzz_support_sources tests/support
 # door through.
 vendaric_sources(bench_sources bench
   bench_main.cpp
+  orders_bench.cpp
 )
 vendaric_sources(bench_sources tests/support
   kit_session.cpp
   metered_line.cpp
   pty_session.cpp
+  scripted_session.cpp
   temp_folder.cpp
 )

@@ -1,10 +1,11 @@
 #!/bin/sh
 # CI's look at the package: `make deb`, its name, its dependencies and its
 # files, then the package unpacked into a temporary root (dpkg -x) and the door
-# from there: its --version and its manual page tell the package's version, and
-# it takes one scripted order through the Synchronet board file. The package is
-# made from the test build (make test first), whose door is the one a door-only
-# build makes: nothing is compiled again for it.
+# from there: its --version and its manual page tell the package's version, the
+# licence is in its copyright file, and it takes a scripted order through each
+# installed board file, launch.sh finding the unpacked door by itself. The
+# package is made from the test build (make test first), whose door is the one
+# a door-only build makes: nothing is compiled again for it.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -44,5 +45,7 @@ case "$said" in
 esac
 gzip -dc "$root/usr/share/man/man1/vendaric.1.gz" | grep -q "^\.TH VENDARIC 1 \"[^\"]*\" \"vendaric $version\"" ||
   { echo "FAILED: the packaged manual page does not tell version $version"; exit 1; }
-VENDARIC_DOOR="$root/usr/bin/vendaric" build/board_files_e2e_test --gtest_filter=BoardFiles.SynchronetInstallXtrnIni
+grep -q -x "License: Expat" "$root/usr/share/doc/vendaric/copyright" \
+  || { echo "FAILED: the package's copyright file names no MIT (Expat) licence"; exit 1; }
+VENDARIC_BOARDS="$root/usr/share/vendaric/boards" VENDARIC_DOOR="$root/usr/bin/vendaric" build/board_files_e2e_test
 echo "package: $deb checked"

@@ -86,15 +86,6 @@ bool IsUtf8Text(const std::string& text) {
 }
 
 
-std::string TerminalText(const std::string& cp437) {
-  std::string out;
-  for (unsigned char c : cp437) {
-    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
-    else AppendUtf8(out, Cp437ToUnicode(c));
-  }
-  return out;
-}
-
 std::vector<std::string> FileLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;

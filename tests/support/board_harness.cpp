@@ -3,6 +3,8 @@
 #include "support/board_harness.h"
 
 #include "support/pty_session.h"
+
+#include "support/pty_session.h"
 #include "support/temp_folder.h"
 
 #include <arpa/inet.h>
@@ -298,6 +300,11 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
   }
   data_ += data;
   screen_->Feed(data);
+  if (watch_) watch_(data);
+  if (answers_off_) {
+    screen_->TakeAnswers();
+    return;
+  }
   if (answers_from_screen_) {
     Send(screen_->TakeAnswers());
     return;
@@ -307,7 +314,7 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
        at = data_.find("\x1b[6n", at + 1)) {
     ++probes_answered_;
     probe_scan_ = at + 1;
-    Send("\x1b[1;" + std::to_string(probe_col_) + "R");
+    Send("\x1b[1;" + std::to_string(ProbeAnswerColumn(probe_utf8_, probes_answered_ - 1)) + "R");
   }
 }
 
@@ -467,6 +474,10 @@ std::string OrderedBy(const DoorLaunch& launch, const std::string& order_log, st
     if (why != nullptr) *why = "exit status " + std::to_string(status) + "\n" + s.Stderr();
     return "";
   }
+  return StampedName(order_log, why);
+}
+
+std::string StampedName(const std::string& order_log, std::string* why) {
   const std::vector<std::string> log = SplitCrLfLines(ReadFileBytes(order_log));
   std::smatch stamp;
   if (log.size() < 2 || !std::regex_match(log[1], stamp, std::regex(R"( .* \| (.*))"))) {

@@ -240,6 +240,15 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"an activity log in a folder that does not exist",
        [](const TempFolder&, std::string& t) { Set(t, 2, "AUTO LOG=logs/vendaric.log"); },
        {{2, "connection: the activity log's folder"}}},
+      {"a notification program that is not there",
+       [](const TempFolder&, std::string& t) { Set(t, 2, "AUTO NOTIFY=notify/mail.sh"); },
+       {{2, "notify/mail.sh\" cannot be started (No such file or directory)"}}},
+      {"a notification program that is not executable",
+       [](const TempFolder& f, std::string& t) {
+         f.Write("mail.sh", "#!/bin/sh\n");
+         Set(t, 2, "AUTO LOG=activity.log NOTIFY ALL=mail.sh");
+       },
+       {{2, "cannot be started (Permission denied): no program hears of the orders"}}},
       {"a line missing from the department list",
        [](const TempFolder&, std::string& t) { Set(t, 9, ""); },
        {{10, "department A, switch: reads \"Disks & Storage\""},
@@ -278,6 +287,22 @@ TEST(CheckConfiguration, AnActivityLogInTheHeadIsClean) {
   const CheckReport report = CheckConfiguration(path);
   EXPECT_EQ(report.Status(), 0) << Listing(report);
   EXPECT_NE(Listing(report).find("(activity log \"activity.log\")"), std::string::npos);
+}
+
+// The notification program beside the activity log, read as the kit reads it.
+TEST(CheckConfiguration, ANotificationProgramInTheHeadIsClean) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  folder.Write("mail.sh", "#!/bin/sh\n");
+  chmod(folder.File("mail.sh").c_str(), 0755);
+  folder.Write("vendaric.cfg",
+               ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOG=activity.log NOTIFY ALL FULL=mail.sh"));
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_EQ(report.Status(), 0) << Listing(report);
+  EXPECT_NE(Listing(report).find("(activity log \"activity.log\", notification program \"mail.sh\", every "
+                                 "record, whole card numbers)"),
+            std::string::npos)
+      << Listing(report);
 }
 
 // Folders and files that refuse the door's user; root may write anywhere.
