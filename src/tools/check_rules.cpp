@@ -257,7 +257,9 @@ void CheckActivityLog(Rules& rules, const CheckedField& f, const std::string& pa
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    rules.Warn(f, "the activity log " + Q(path) + " is a link, which the door never follows: the door keeps none");
+  } else if (stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) rules.Warn(f, "the activity log " + Q(path) + " is not a plain file: the door keeps none");
   } else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     rules.Warn(f, "the activity log's folder " + Q(folder) + " does not exist: the door keeps no activity log");

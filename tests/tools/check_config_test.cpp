@@ -233,6 +233,12 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"an activity log in a folder that does not exist",
        [](const TempFolder&, std::string& t) { Set(t, 2, "AUTO LOG=logs/vendaric.log"); },
        {{2, "connection: the activity log's folder"}}},
+      {"an activity log that is a link",
+       [](const TempFolder& f, std::string& t) {
+         Set(t, 2, "AUTO LOG=act.log");
+         ASSERT_EQ(symlink(f.File("notes.txt").c_str(), f.File("act.log").c_str()), 0);
+       },
+       {{2, "is a link, which the door never follows: the door keeps none"}}},
       {"a line missing from the department list",
        [](const TempFolder&, std::string& t) { Set(t, 9, ""); },
        {{10, "department A, switch: reads \"Disks & Storage\""},
