@@ -1,14 +1,19 @@
 // The sysop's tools, with the built binary, when the sysop gets their command
 // line wrong or runs them in the wrong folder: each says what was wrong, in
 // one line on standard error before its usage, and ends with status 2.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/board_harness.h"
+#include "support/caller_view.h"
 #include "support/temp_folder.h"
 
 namespace vendaric {
@@ -72,6 +77,107 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+// One run of a tool of the built binary on pipes, under a shell line when one
+// is given (a file-size limit); a tool that blocks is killed at the limit
+// and its status is -1.
+ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args, const std::string& shell = "") {
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pipes;
+  launch.cwd = cwd;
+  launch.args = args;
+  if (!shell.empty()) {
+    launch.program = "/bin/sh";
+    launch.args.insert(launch.args.begin(), {"-c", shell + "; exec \"$0\" \"$@\"", DoorBinary()});
+  }
+  BoardSession s(launch);
+  ToolRun run;
+  run.status = s.WaitExit(std::chrono::milliseconds(20000));
+  s.ReadUntil([] { return false; }, std::chrono::milliseconds(50));
+  run.out = s.Output();
+  run.err = s.Stderr();
+  return run;
+}
+
+// The names in a folder that `show` might have left behind.
+std::vector<std::string> Leftovers(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("vendaric-show") != std::string::npos || name.find(".ansi-") != std::string::npos) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// What `show` writes its picture or the caller's bytes to: a device is
+// written directly (its failure is the tool's failure), a FIFO refused at
+// once with or without a reader, a full disk is a failure and leaves the
+// earlier picture whole.
+TEST(ShowOutput, EveryFailureToWriteIsAFailureAndNothingBlocks) {
+  ShopCopy shop;
+  ASSERT_EQ(mkfifo(shop.Path("fifo").c_str(), 0600), 0);
+  const int reader = open(shop.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_EQ(mkfifo(shop.Path("lonely-fifo").c_str(), 0600), 0);
+  ASSERT_GE(reader, 0);
+  struct Case {
+    const char* what;
+    std::string option, target, shell;
+    int status;
+    std::string says;  ///< in standard error; "" for nothing
+  };
+  const std::string fifo_words = "a FIFO: show writes to a file or a device, never a FIFO";
+  const Case cases[] = {
+      {"a picture onto /dev/full", "--png", "/dev/full", "", 2,
+       "vendaric show: cannot write /dev/full: No space left on device\n"},
+      {"the caller's bytes onto /dev/full", "--ansi", "/dev/full", "", 2,
+       "vendaric show: cannot write /dev/full: No space left on device\n"},
+      {"a picture onto /dev/null", "--png", "/dev/null", "", 0, ""},
+      {"a picture onto a FIFO nobody reads", "--png", shop.Path("lonely-fifo"), "", 2, fifo_words},
+      {"a picture onto a FIFO with a reader", "--png", shop.Path("fifo"), "", 2, fifo_words},
+      {"the caller's bytes onto a FIFO with a reader", "--ansi", shop.Path("fifo"), "", 2, fifo_words},
+      // 2560 bytes: room for the tool's temporary ANSI, not for the picture.
+      {"a picture on a full disk", "--png", shop.Path("main.png"), "ulimit -f 5", 2,
+       "vendaric show: cannot write " + shop.Path("main.png") + ": File too large\n"},
+  };
+  shop.Write("main.png", "the earlier picture");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = RunTool(shop.Folder(), {"show", c.option, c.target, shop.Config(), "main"}, c.shell);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.says.empty()) EXPECT_EQ(run.err, "");
+    else EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+  char byte;
+  EXPECT_LE(read(reader, &byte, 1), 0) << "bytes went into the FIFO";
+  close(reader);
+  EXPECT_EQ(shop.Read("main.png"), "the earlier picture");
+  EXPECT_TRUE(Leftovers(shop.Folder()).empty());
+  EXPECT_TRUE(Leftovers("/dev").empty());
+}
+
+// A picture into a folder: written whole, with no temporary file left, and
+// a link keeps leading to the file it led to.
+TEST(ShowOutput, APictureReplacesTheFileWholeAndALinkStaysALink) {
+  ShopCopy shop;
+  ASSERT_EQ(mkdir(shop.Path("pictures").c_str(), 0700), 0);
+  shop.Write("pictures/real.png", "old");
+  ASSERT_EQ(symlink("real.png", shop.Path("pictures/link.png").c_str()), 0);
+  for (const char* name : {"pictures/new.png", "pictures/link.png"}) {
+    const ToolRun run = RunTool(shop.Folder(), {"show", "--png", shop.Path(name), shop.Config(), "main"});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_EQ(shop.Read("pictures/new.png").substr(1, 3), "PNG");
+  EXPECT_EQ(shop.Read("pictures/real.png"), shop.Read("pictures/new.png"));
+  EXPECT_TRUE(std::filesystem::is_symlink(shop.Path("pictures/link.png")));
+  EXPECT_TRUE(Leftovers(shop.Path("pictures")).empty());
+}
 
 }  // namespace
 }  // namespace vendaric
