@@ -1,6 +1,7 @@
 // `vendaric check`: the reading, the listing and the tool's command line.
 #include "tools/check_config.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/base/small_file.h"
 #include "doorkit/kit/kit_options.h"
 #include "errors/error_messages.h"
 #include "errors/error_trap.h"
@@ -34,6 +36,12 @@ class CheckFailures : public FailureHandler {
  public:
   bool reading_config = false;
 
+  std::optional<DoorFailure> last;  ///< the last failure handed over
+
+  TrapOutcome Handle(const DoorFailure& failure) override {
+    last = failure;
+    return Handle(failure.error_number);
+  }
   TrapOutcome Handle(int error_number) override {
     const DoorVars nothing_announced;
     const TrapDecision d = DecideTrap(error_number, nothing_announced, reading_config ? 1 : 0);
@@ -105,7 +113,15 @@ CheckReport CheckConfiguration(const std::string& path) {
   FieldFile file;
   CheckFailures failures;
   try {
-    RunStep(failures, [&] { file.Open(path); });
+    try {
+      RunStep(failures, [&] { file.Open(path); });
+    } catch (const DoorExited&) {
+      if (failures.last) {
+        report.failure_note = UnreadableConfiguration(path, *failures.last);
+        report.unreadable = true;
+      }
+      throw;
+    }
     report.bytes = WholeFile(path);
     ReadHead(file, failures, report);
     failures.reading_config = true;
@@ -125,16 +141,37 @@ CheckReport CheckConfiguration(const std::string& path) {
   return report;
 }
 
+std::string KindOfFile(unsigned mode) {
+  return S_ISDIR(mode)    ? "a folder"
+         : S_ISFIFO(mode) ? "a FIFO"
+         : S_ISCHR(mode)  ? "a character device"
+         : S_ISBLK(mode)  ? "a block device"
+         : S_ISSOCK(mode) ? "a socket"
+         : S_ISREG(mode)  ? ""
+                          : "not a plain file";
+}
+
+std::string UnreadableConfiguration(const std::string& path, const DoorFailure& failure) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (const std::string kind = KindOfFile(st.st_mode); !kind.empty()) return kind + ", not a configuration file";
+  if (failure.system_error == EFBIG || static_cast<unsigned long long>(st.st_size) > kMaxSmallFileBytes) {
+    return std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMaxSmallFileBytes >> 20) +
+           " MiB the door reads of a configuration";
+  }
+  if (failure.system_error != 0) return std::string("it cannot be read: ") + std::strerror(failure.system_error);
+  return "it cannot be read";
+}
+
 std::string QuotedForTerminal(const std::string& text) { return "\"" + TerminalText(text) + "\""; }
 
 std::string ConfiguredOrderLog(const std::string& config_path, std::string& why) {
   const CheckReport report = CheckConfiguration(config_path);
   if (report.failure) {
     // A file that is not there or cannot be read is said in the system's words.
-    why = access(config_path.c_str(), R_OK) != 0
-              ? std::string(std::strerror(errno))
-              : "the door could not start with it (error " + std::to_string(*report.failure) + ": " +
-                    std::string(ErrorMessage(*report.failure)) + ")";
+    why = report.unreadable ? report.failure_note
+                            : "the door could not start with it (error " + std::to_string(*report.failure) + ": " +
+                                  std::string(ErrorMessage(*report.failure)) + ")";
     return "";
   }
   if (report.config.OrderLogFile.empty()) {
@@ -147,6 +184,11 @@ std::string ConfiguredOrderLog(const std::string& config_path, std::string& why)
 }
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
+  if (report.failure && report.unreadable) {
+    out << report.path << ": the door could not start (error " << *report.failure << "): " << report.failure_note
+        << "\n";
+    return;
+  }
   if (report.failure) {
     out << report.path << ": the door could not start: Error # " << *report.failure << ": "
         << ErrorMessage(*report.failure) << "\n";

@@ -181,15 +181,24 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
   const std::string path = rules.Resolve(f.text);
   struct stat st {};
   struct stat link {};
-  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+  const int found = stat(path.c_str(), &st) == 0 ? 0 : errno;
+  if (found == ELOOP) {
+    // The door's open fails as stat does, and ends the door with 75.
+    rules.Warn(f, Q(path) + " is a link loop: " + std::strerror(ELOOP) +
+                      ": the first order ends the door (error 75)");
+  } else if (found == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     rules.Warn(f, Q(path) + " is a link to a file that does not exist, and the door creates no "
                   "file through a link: the first order ends the door (error 53)");
-  } else if (stat(path.c_str(), &st) != 0) {
+  } else if (found == ENOENT) {
     CheckLogFolder(rules, f, path);
+  } else if (found != 0) {
+    rules.Warn(f, "the door cannot reach " + Q(path) + ": " + std::strerror(found) + " (error " +
+                      std::to_string(ErrorNumberFromErrno(found)) + " at the first order)");
   } else if (S_ISDIR(st.st_mode)) {
-    rules.Warn(f, Q(path) + " is a folder: the first order ends the door (error 75)");
+    rules.Warn(f, Q(path) + " is a folder: the first order ends the door (error 75): " + std::strerror(EISDIR));
   } else if (!S_ISREG(st.st_mode)) {
-    rules.Warn(f, Q(path) + " is not a plain file: the first order ends the door (error 75)");
+    rules.Warn(f, Q(path) + " is not a plain file: the first order ends the door (error 75): it is " +
+                      KindOfFile(st.st_mode));
   } else if (access(path.c_str(), W_OK) != 0) {
     rules.Warn(f, "the door cannot write " + Q(path) + ": " + std::strerror(errno));
   } else if (ReadableByOthers(st.st_mode)) {

@@ -179,5 +179,29 @@ TEST(ShowOutput, APictureReplacesTheFileWholeAndALinkStaysALink) {
   EXPECT_TRUE(Leftovers(shop.Path("pictures")).empty());
 }
 
+// A configuration the door cannot read: check says what stands under the
+// name, in the system's words, never a bare error number or a modem's fault.
+TEST(CheckUnreadable, SaysWhatTheFileIs) {
+  TempFolder folder;
+  folder.Write("big.cfg", std::string((1 << 20) + 1, '\n'));
+  ASSERT_EQ(mkfifo(folder.File("fifo.cfg").c_str(), 0600), 0);
+  ASSERT_EQ(symlink(folder.File("loop.cfg").c_str(), folder.File("loop.cfg").c_str()), 0);
+  ASSERT_EQ(mkdir(folder.File("folder.cfg").c_str(), 0700), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {folder.File("big.cfg"), "(error 75): 1048577 bytes, more than the 1 MiB the door reads of a configuration"},
+      {folder.File("fifo.cfg"), "(error 75): a FIFO, not a configuration file"},
+      {"/dev/null", "(error 75): a character device, not a configuration file"},
+      {folder.File("folder.cfg"), "(error 75): a folder, not a configuration file"},
+      {folder.File("loop.cfg"), "(error 75): Too many levels of symbolic links"},
+      {"/proc/self/mem", "(error 57): it cannot be read: Input/output error"},
+      {folder.File("missing.cfg"), "(error 53): No such file or directory"},
+  };
+  for (const auto& [path, says] : cases) {
+    const ToolRun run = RunTool(folder.Path(), {"check", path});
+    EXPECT_EQ(run.status, 2) << path;
+    EXPECT_EQ(run.out, path + ": the door could not start " + says + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace vendaric

@@ -184,6 +184,11 @@ const std::vector<BrokenCase>& BrokenCases() {
          if (symlink("gone.log", f.File("orders.log").c_str()) != 0) ADD_FAILURE();
        },
        {{341, "creates no file through a link: the first order ends the door (error 53)"}}},
+      {"an order log that is a link loop",
+       [](const TempFolder& f, std::string&) {
+         if (symlink(f.File("orders.log").c_str(), f.File("orders.log").c_str()) != 0) ADD_FAILURE();
+       },
+       {{341, "is a link loop: Too many levels of symbolic links: the first order ends the door (error 75)"}}},
       {"an order log that is a folder",
        [](const TempFolder&, std::string& t) { Set(t, 341, "items"); },
        {{341, "is a folder: the first order ends the door (error 75)"}}},
