@@ -49,15 +49,6 @@ class Rules {
 
 std::string Q(const std::string& text) { return QuotedForTerminal(text); }
 
-bool MisfitOfName(Rules& rules, const CheckedField& f) {
-  const std::string& t = f.text;
-  if (LooksLikeFileName(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a file name, not a name", true);
-  else if (LooksLikeRule(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a separator, not a name", true);
-  else if (!f.place.quoted && LooksLikeSwitch(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a switch, not a name", true);
-  else return false;
-  return true;
-}
-
 void CheckWidth(Rules& rules, const CheckedField& f, const std::string& shown, std::size_t width,
                 const std::string& what) {
   if (shown.size() <= width) return;
@@ -66,7 +57,6 @@ void CheckWidth(Rules& rules, const CheckedField& f, const std::string& shown, s
 }
 
 void CheckName(Rules& rules, const CheckedField& f) {
-  if (MisfitOfName(rules, f)) return;
   const CatalogueConfig& c = rules.Config();
   switch (f.id.field) {
     case ConfigField::Title:
@@ -81,19 +71,10 @@ void CheckName(Rules& rules, const CheckedField& f) {
   }
 }
 
-void CheckIntegerSwitch(Rules& rules, const CheckedField& f) {
-  if (f.text.empty() || IsWholeNumberText(f.text)) return;
-  rules.Warn(f, "reads " + Q(f.text) + ", which is not a number: the door reads 0, so it is on", true);
-}
-
 void CheckItemSwitch(Rules& rules, const CheckedField& f) {
   const std::string& t = f.text;
   if (t.empty() || t == "0" || t == "1") return;
-  if (IsWholeNumberText(t)) {
-    rules.Warn(f, Q(t) + " is not exactly 1, so the item is on (only 1 turns an item off)");
-  } else {
-    rules.Warn(f, "reads " + Q(t) + ", which is not a switch: the item is on", true);
-  }
+  rules.Warn(f, Q(t) + " is not exactly 1, so the item is on (only 1 turns an item off)");
 }
 
 // Read as the door reads a file it shows; its bytes go to the caller as they
@@ -132,20 +113,8 @@ void CheckReadable(Rules& rules, const CheckedField& f) {
   }
 }
 
-// A file name out of place; true when the field holds something else.
-bool MisfitOfFileName(Rules& rules, const CheckedField& f) {
-  if (LooksLikeTitle(f.text)) {
-    rules.Warn(f, "names the file " + Q(f.text) + ", which looks like a title, not a file name", true);
-  } else if (LooksLikeSwitch(f.text)) {
-    rules.Warn(f, "names the file " + Q(f.text) + ", which looks like a switch, not a file name", true);
-  } else {
-    return false;
-  }
-  return true;
-}
-
 void CheckShownFile(Rules& rules, const CheckedField& f, bool used) {
-  if (MisfitOfFileName(rules, f) || !used) return;
+  if (!used) return;
   if (f.text.empty()) {
     rules.Warn(f, "is on but names no file: the caller is told that the file is not available");
     return;
@@ -173,7 +142,7 @@ void CheckLogFolder(Rules& rules, const CheckedField& f, const std::string& path
 }
 
 void CheckOrderLog(Rules& rules, const CheckedField& f) {
-  if (MisfitOfFileName(rules, f) || !OrderingOn(rules.Config())) return;
+  if (!OrderingOn(rules.Config())) return;
   if (f.text.empty()) {
     rules.Warn(f, "names no order log: the first caller who orders ends the door (error 64)");
     return;
@@ -207,37 +176,66 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
   }
 }
 
-void CheckAnswerType(Rules& rules, const CheckedField& f) {
-  if (AnswerTypeReading(f.text)) return;
-  const bool text_like = std::any_of(f.text.begin(), f.text.end(), [](unsigned char c) {
-    return std::isalpha(c) || c == ' ' || c == '/' || c == '-';
-  });
+std::string AnswerTypeWords(const CheckedField& f) {
   std::string words = "reads " + Q(f.text) + ", which is none of the answer types (101 to 108, or a "
                       "line length from 1 to 79): the caller gets a line of up to 60 characters";
   if (f.text.size() == 3 && f.text[0] == '1') words += "; a card number is 106, 107 or 108";
-  rules.Warn(f, words, text_like);
+  return words;
+}
+
+void CheckAnswerType(Rules& rules, const CheckedField& f) {
+  if (!AnswerTypeReading(f.text)) rules.Warn(f, AnswerTypeWords(f));
 }
 
 void CheckPrompt(Rules& rules, const CheckedField& f) {
-  const std::string& t = f.text;
-  if (IsWholeNumberText(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like an answer type, not a prompt", true);
-  else if (LooksLikeFileName(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a file name, not a prompt", true);
-  else if (LooksLikeRule(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a separator, not a prompt", true);
-  else if (t.size() > kPromptWidth) {
-    rules.Warn(f, "the prompt is " + std::to_string(t.size()) + " characters; a line of the screen holds " +
+  if (f.text.size() > kPromptWidth) {
+    rules.Warn(f, "the prompt is " + std::to_string(f.text.size()) + " characters; a line of the screen holds " +
                       std::to_string(kPromptWidth));
   }
 }
 
-void CheckSeparator(Rules& rules, const CheckedField& f) {
-  if (!f.place.quoted && IsWholeNumberText(f.text)) {
-    rules.Warn(f, "reads " + Q(f.text) + ", which looks like a switch, not a separator", true);
-  } else if (LooksLikeFileName(f.text)) {
-    rules.Warn(f, "reads " + Q(f.text) + ", which looks like a file name, not a separator", true);
+// What a field holds is, in the sysop's words.
+const char* FieldKind(ConfigField field) {
+  switch (field) {
+    case ConfigField::HeadingSeparator:
+    case ConfigField::ItemsSeparator:
+    case ConfigField::DepartmentEnd:
+    case ConfigField::QuestionsSeparator: return "a separator";
+    case ConfigField::QuestionPrompt: return "a prompt";
+    default: return "a name";
+  }
+}
+
+// A value out of place (the door's own detector, startup/field_shift.h), in words.
+std::string MisfitWords(Misfit misfit, const CheckedField& f) {
+  const std::string looks = misfit == Misfit::FileName ? "a file name"
+                            : misfit == Misfit::Rule   ? "a separator"
+                            : misfit == Misfit::Switch ? "a switch"
+                            : misfit == Misfit::Title  ? "a title"
+                                                       : "an answer type";
+  switch (misfit) {
+    case Misfit::None: return "";
+    case Misfit::NotNumber: return "reads " + Q(f.text) + ", which is not a number: the door reads 0, so it is on";
+    case Misfit::NotSwitch: return "reads " + Q(f.text) + ", which is not a switch: the item is on";
+    case Misfit::NotAnswerType: return AnswerTypeWords(f);
+    default: break;
+  }
+  switch (f.id.field) {
+    case ConfigField::ItemFile:
+    case ConfigField::OrderIntroFile:
+    case ConfigField::OrderClosingFile:
+    case ConfigField::OrderLogFile:
+      return "names the file " + Q(f.text) + ", which looks like " + looks + ", not a file name";
+    default: return "reads " + Q(f.text) + ", which looks like " + looks + ", not " + FieldKind(f.id.field);
   }
 }
 
 void CheckProgramField(Rules& rules, const CheckedField& f) {
+  if (const Misfit misfit = FieldMisfit(f.id, f.text, f.place); misfit != Misfit::None) {
+    // A value out of place: what else the field would say means little.
+    rules.Warn(f, MisfitWords(misfit, f), true);
+    return;
+  }
   const CatalogueConfig& c = rules.Config();
   switch (f.id.field) {
     case ConfigField::Title:
@@ -247,9 +245,9 @@ void CheckProgramField(Rules& rules, const CheckedField& f) {
     case ConfigField::HeadingSeparator:
     case ConfigField::ItemsSeparator:
     case ConfigField::DepartmentEnd:
-    case ConfigField::QuestionsSeparator: return CheckSeparator(rules, f);
+    case ConfigField::QuestionsSeparator:
     case ConfigField::DepartmentSwitch:
-    case ConfigField::OrderingSwitch: return CheckIntegerSwitch(rules, f);
+    case ConfigField::OrderingSwitch: return;
     case ConfigField::ItemSwitch: return CheckItemSwitch(rules, f);
     case ConfigField::ItemFile: return CheckShownFile(rules, f, ItemUsed(c, f.id));
     case ConfigField::OrderIntroFile:
@@ -281,7 +279,9 @@ void CheckHeadField(Rules& rules, const CheckedField& f) {
   const std::string activity_log = f.head == 2 ? SplitConnectionField(f.text).activity_log : "";
   if (!activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(activity_log));
   if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
-    rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit", true);
+    // The head is read before the program's fields and by its own rules: a
+    // word here is a mistake of this field alone, never a sign that they moved.
+    rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit");
   }
 }
 

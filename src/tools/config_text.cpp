@@ -10,21 +10,6 @@ namespace vendaric {
 
 namespace {
 
-bool HasBlank(const std::string& t) { return t.find_first_of(" \t") != std::string::npos; }
-
-// An extension of one to four letters or digits, at least one a letter.
-bool HasExtension(const std::string& t) {
-  const std::size_t dot = t.rfind('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 >= t.size() || t.size() - dot - 1 > 4) return false;
-  bool letter = false;
-  for (std::size_t i = dot + 1; i < t.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(t[i]);
-    if (!std::isalnum(c)) return false;
-    letter = letter || std::isalpha(c);
-  }
-  return letter;
-}
-
 // The length of the UTF-8 sequence a lead byte opens, 0 when it opens none.
 std::size_t SequenceLength(unsigned char lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -34,29 +19,6 @@ std::size_t SequenceLength(unsigned char lead) {
 }
 
 }  // namespace
-
-bool IsWholeNumberText(const std::string& t) {
-  std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-  if (i >= t.size()) return false;
-  return std::all_of(t.begin() + static_cast<long>(i), t.end(),
-                     [](unsigned char c) { return std::isdigit(c); });
-}
-
-bool LooksLikeFileName(const std::string& t) {
-  if (t.empty() || HasBlank(t)) return false;
-  return t.find('/') != std::string::npos || t.find('\\') != std::string::npos || HasExtension(t);
-}
-
-bool LooksLikeRule(const std::string& t) {
-  return t.rfind("---", 0) == 0 || t.rfind("===", 0) == 0 || t.rfind("***", 0) == 0;
-}
-
-bool LooksLikeSwitch(const std::string& t) { return t == "0" || t == "1"; }
-
-bool LooksLikeTitle(const std::string& t) {
-  if (LooksLikeRule(t)) return true;
-  return HasBlank(t) && t.find('/') == std::string::npos && !HasExtension(t);
-}
 
 std::string UpperText(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),

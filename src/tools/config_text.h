@@ -1,22 +1,15 @@
 // What a text of the configuration looks like to the sysop's tools: a file
-// name, a title, a switch, a separator's rule, UTF-8 rather than code page 437.
+// name, a title, a switch, a separator's rule (the door's own shapes, from
+// startup/field_shift.h), UTF-8 rather than code page 437.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "startup/field_shift.h"
+
 namespace vendaric {
 
-/// An optional sign and one or more digits, nothing else.
-bool IsWholeNumberText(const std::string& text);
-/// No blanks, and a folder in it or an extension at its end ("items/a.txt", "a.ans").
-bool LooksLikeFileName(const std::string& text);
-/// Starts with a rule of three dashes, equals signs or asterisks ("----- Items -----").
-bool LooksLikeRule(const std::string& text);
-/// "0" or "1".
-bool LooksLikeSwitch(const std::string& text);
-/// A text with blanks and without a folder or an extension, or a rule: not a file name.
-bool LooksLikeTitle(const std::string& text);
 std::string UpperText(std::string text);
 
 /// Starts with the bytes EF BB BF.

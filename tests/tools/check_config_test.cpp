@@ -285,6 +285,21 @@ TEST(CheckConfiguration, AnActivityLogInTheHeadIsClean) {
 }
 
 // Folders and files that refuse the door's user; root may write anywhere.
+// A mistake in the kit's head is that field's alone: the program's fields
+// after it are read as they should be, so no move is reported.
+TEST(CheckConfiguration, AHeadWordOutOfPlaceIsNoShift) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  std::string text = folder.Read("vendaric.cfg");
+  Set(text, 3, "ten");
+  folder.Write("vendaric.cfg", text);
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_TRUE(HasWarning(report, 3, "idle minutes: reads \"ten\", which is not a whole number: no idle limit"))
+      << Listing(report);
+  EXPECT_EQ(report.warnings.size(), 1u) << Listing(report);
+  EXPECT_EQ(Listing(report).find("every later field has moved"), std::string::npos) << Listing(report);
+}
+
 TEST(CheckConfiguration, OrderLogFolderTheDoorCannotWrite) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
   TempFolder folder;
