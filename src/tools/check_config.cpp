@@ -63,16 +63,12 @@ class FieldRecorder : public ConfigFieldObserver {
   int count_ = 0;
 };
 
-// A head word the kit does not know ends the door at start, as DoorStart ends it.
+// A head word the kit does not know ends the door at start, as DoorStart
+// ends it, with the kit's own words.
 void CheckHeadWord(int head, const std::string& text, std::size_t line, CheckReport& report) {
-  const bool known = head == 2 ? ConnectionFromText(SplitConnectionField(text).word).has_value()
-                   : head == 4 ? CharsetFromText(text).has_value() && RepeatFromText(text).has_value()
-                               : true;
-  if (known) return;
-  report.failure_note = "line " + std::to_string(line) + ": the head's " +
-                        (head == 2 ? "connection " : "character set ") +
-                        QuotedForTerminal(head == 2 ? SplitConnectionField(text).word : text) +
-                        " is none of " + (head == 2 ? "AUTO, STDIO, SOCKET or LOCAL" : "CP437, UTF8 or AUTO");
+  const std::string refusal = HeadFieldRefusal(head, text);
+  if (refusal.empty()) return;
+  report.failure_note = "line " + std::to_string(line) + ": " + TerminalText(refusal);
   throw DoorExited{kErrBadFileName, ExitReason::FailureReport};
 }
 

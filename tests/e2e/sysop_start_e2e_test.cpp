@@ -127,6 +127,11 @@ const ReportCase kReportCases[] = {
     {"a misspelt connection", [](const TempFolder& f) { ReplaceLine(f, 2, "SOCKT"); },
      {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
      "vendaric: vendaric.cfg: line 2: the head's connection \"SOCKT\" is none of AUTO, STDIO, SOCKET or LOCAL"},
+    {"an activity log named with blanks around '='",
+     [](const TempFolder& f) { ReplaceLine(f, 2, "AUTO LOG = act.log"); }, {"-L", "vendaric.cfg"}, 64,
+     "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: line 2: the head's connection \"AUTO LOG = act.log\" is none of AUTO, STDIO, "
+     "SOCKET or LOCAL; the activity log is named without blanks around '=': AUTO LOG=act.log"},
     {"a misspelt character set", [](const TempFolder& f) { ReplaceLine(f, 4, "UFT8"); },
      {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
      "vendaric: vendaric.cfg: line 4: the head's character set \"UFT8\" is none of CP437, UTF8 or AUTO"},

@@ -331,6 +331,16 @@ TEST(CheckConfiguration, DoorCouldNotStart) {
     EXPECT_NE(Listing(report).find("line " + std::to_string(line) + ": the head's"), std::string::npos)
         << Listing(report);
   }
+  // A spaced LOG = FILE is told its right form, in the kit's own words.
+  const std::string spaced = CopyExampleShop(folder);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOG = act.log"));
+  const CheckReport report = CheckConfiguration(spaced);
+  EXPECT_EQ(report.failure, 64);
+  EXPECT_NE(Listing(report).find("line 2: the head's connection \"AUTO LOG = act.log\" is none of AUTO, STDIO, "
+                                 "SOCKET or LOCAL; the activity log is named without blanks around '=': "
+                                 "AUTO LOG=act.log\n"),
+            std::string::npos)
+      << Listing(report);
 }
 
 // Through the built binary: the subcommand, its help and its exit statuses.

@@ -172,6 +172,42 @@ ConnectionField SplitConnectionField(const std::string& text) {
   return {text.substr(0, blank), text.substr(option + 4)};
 }
 
+namespace {
+
+// "LOG = FILE", "LOG =FILE", "LOG= FILE" after the connection word: the
+// activity log meant, in a form the head does not take. The right form, or "".
+std::string SpacedLogForm(const std::string& text) {
+  const std::size_t blank = text.find_first_of(" \t");
+  if (blank == std::string::npos) return "";
+  const std::size_t log = text.find_first_not_of(" \t", blank);
+  if (log == std::string::npos || Upper(text.substr(log, 3)) != "LOG") return "";
+  const std::size_t equals = text.find_first_not_of(" \t", log + 3);
+  if (equals == std::string::npos || text[equals] != '=') return "";
+  const std::size_t file = text.find_first_not_of(" \t", equals + 1);
+  if (file == std::string::npos) return "";
+  return text.substr(0, blank) + " LOG=" + text.substr(file);
+}
+
+}  // namespace
+
+std::string HeadFieldRefusal(int head, const std::string& text) {
+  if (head == 2) {
+    if (ConnectionFromText(SplitConnectionField(text).word)) return "";
+    std::string words = "the head's connection \"" + text + "\" is none of AUTO, STDIO, SOCKET or LOCAL";
+    if (const std::string right = SpacedLogForm(text); !right.empty()) {
+      words += "; the activity log is named without blanks around '=': " + right;
+    }
+    return words;
+  }
+  if (head == 4) {
+    if (!CharsetFromText(text)) return "the head's character set \"" + text + "\" is none of CP437, UTF8 or AUTO";
+    if (!RepeatFromText(text)) {
+      return "the head's character set \"" + text + "\" is none of CP437, UTF8 or AUTO, then REP or NOREP or nothing";
+    }
+  }
+  return "";
+}
+
 const char* ConnectionWord(Connection connection) {
   switch (connection) {
     case Connection::Auto: return "auto";

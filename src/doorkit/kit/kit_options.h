@@ -78,4 +78,11 @@ std::optional<CharsetChoice> CharsetFromText(const std::string& text);
 /// AUTO probe tests it and CP437 or UTF8 alone never send it.
 std::optional<RepeatChoice> RepeatFromText(const std::string& text);
 
+/// What the door says of a head field it refuses (2 the connection, 4 the
+/// character set), for the failure report and for `vendaric check` alike:
+/// `the head's connection "X" is none of AUTO, STDIO, SOCKET or LOCAL`, with
+/// the right form where a spaced `LOG = FILE` was meant as `LOG=FILE`.
+/// "" when the field is one the kit takes.
+std::string HeadFieldRefusal(int head, const std::string& text);
+
 }  // namespace vendaric
