@@ -1,13 +1,18 @@
 // `vendaric check`: the reading, the listing and the tool's command line.
 #include "tools/check_config.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "doorkit/base/dos_errors.h"
@@ -24,11 +29,13 @@ namespace vendaric {
 namespace {
 
 constexpr char kCheckUsage[] =
-    "usage: vendaric check [CONFIG]\n"
+    "usage: vendaric check [--user NAME] [CONFIG]\n"
     "Reads the configuration (vendaric.cfg when none is named) exactly as the door\n"
     "does, lists every field with its line, its name and the value read, then warns\n"
-    "of what would go wrong for a caller. Exit status: 0 clean, 1 warnings, 2 the\n"
-    "door could not start with this file.\n";
+    "of what would go wrong for a caller. --user NAME checks every file and folder\n"
+    "with the rights of the user the board runs the door as (root only, for\n"
+    "another user). Exit status: 0 clean, 1 warnings, 2 the door could not start\n"
+    "with this file.\n";
 
 // Decides each failure as the door's trap does; while the program's fields
 // are read, a read past the end ends the reading instead of the door.
@@ -94,6 +101,75 @@ std::string WholeFile(const std::string& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+// Runs `check` in a child with the user's rights (its groups, its group, its
+// uid, as a board's door would have them), its report read back through a
+// pipe; the child's status is the tool's. Only root may take another user's
+// rights; a user checking as themself needs no child.
+int CheckAsUser(const std::string& name, const std::function<int(std::ostream&)>& check, std::ostream& out,
+                std::ostream& err) {
+  const passwd* pw = getpwnam(name.c_str());
+  if (pw == nullptr) {
+    err << "vendaric check: no user named " << name << " on this system\n";
+    return 2;
+  }
+  const uid_t uid = pw->pw_uid;
+  const gid_t gid = pw->pw_gid;
+  const std::string header = "Checked with the rights of user " + name + " (uid " + std::to_string(uid) +
+                             ", gid " + std::to_string(gid) + ").\n";
+  if (uid == geteuid()) {
+    out << header;
+    return check(out);
+  }
+  if (geteuid() != 0) {
+    err << "vendaric check: only root can check with the rights of another user (" << name << ")\n";
+    return 2;
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    err << "vendaric check: " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    err << "vendaric check: " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    std::ostringstream report;
+    int status = 2;
+    if (initgroups(name.c_str(), gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || setuid(0) == 0) {
+      report << "vendaric check: cannot take the rights of " << name << ": " << std::strerror(errno) << "\n";
+    } else {
+      report << header;
+      status = check(report);
+    }
+    const std::string text = report.str();
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(status);
+  }
+  ::close(fds[1]);
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.write(chunk, n);
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
 
 }  // namespace
@@ -215,18 +291,40 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
       << report.fields.size() << " fields read.\n";
 }
 
-int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (WantsHelp(args)) {
+int RunCheck(const std::vector<std::string>& all_args, std::ostream& out, std::ostream& err) {
+  if (WantsHelp(all_args)) {
     out << kCheckUsage;
     return 0;
+  }
+  std::vector<std::string> args;
+  std::optional<std::string> user;
+  for (std::size_t i = 0; i < all_args.size(); ++i) {
+    if (all_args[i] != "--user") {
+      args.push_back(all_args[i]);
+    } else if (i + 1 >= all_args.size() || all_args[i + 1].empty()) {
+      err << "vendaric check: --user needs the name of the board's user\n" << kCheckUsage;
+      return 2;
+    } else {
+      user = all_args[++i];
+    }
   }
   if (const std::string wrong = MisusedArguments(args, 0, "configuration"); !wrong.empty()) {
     err << "vendaric check: " << wrong << "\n" << kCheckUsage;
     return 2;
   }
-  const CheckReport report = CheckConfiguration(args.empty() ? CommandLine().config_path : args[0]);
-  PrintCheckReport(report, out);
-  return report.Status();
+  const std::string path = args.empty() ? CommandLine().config_path : args[0];
+  const auto check = [&](std::ostream& to) {
+    const CheckReport report = CheckConfiguration(path);
+    PrintCheckReport(report, to);
+    return report.Status();
+  };
+  if (user) return CheckAsUser(*user, check, out, err);
+  const int status = check(out);
+  if (geteuid() == 0) {
+    out << "Run as root: the board user's rights were not tested (root reads and writes every file); "
+           "run vendaric check --user NAME with the user the board runs the door as.\n";
+  }
+  return status;
 }
 
 }  // namespace vendaric

@@ -91,6 +91,14 @@ void CheckShownBytes(Rules& rules, const CheckedField& f, const std::string& pat
   if (IsUtf8Text(bytes)) {
     rules.Warn(f, Q(path) + " is saved in UTF-8; the door shows its bytes as code page 437, so the "
                   "caller sees " + Q(bytes.substr(0, std::min<std::size_t>(bytes.find_first_of("\r\n"), 60))));
+  } else if (LooksLikeLatin1(bytes)) {
+    for (const std::string& line : FileLines(bytes)) {
+      if (!LooksLikeLatin1(line)) continue;
+      const std::string shown = line.substr(0, 60);
+      rules.Warn(f, Q(path) + " looks like text saved as Windows-1252 or Latin-1; the door shows its bytes as "
+                    "code page 437, so the caller sees " + Q(shown) + " for \"" + Latin1Reading(shown) + "\"");
+      break;
+    }
   }
 }
 
@@ -292,6 +300,10 @@ void CheckEncoding(Rules& rules, const CheckedField& f) {
   if (IsUtf8Text(text)) {
     rules.Warn(f, "is written in UTF-8 (\"" + text + "\"); the door sends its bytes as code page 437, "
                   "so the caller sees " + Q(text) + ": write it in code page 437");
+  }
+  else if (LooksLikeLatin1(text)) {
+    rules.Warn(f, "reads " + Q(text) + " as code page 437; it looks like text saved as Windows-1252 or "
+                  "Latin-1 (\"" + Latin1Reading(text) + "\"): save the file in code page 437 or UTF-8");
   }
   if (f.place.cut) rules.Warn(f, "is longer than 255 characters: the door cuts it there");
 }

@@ -57,6 +57,31 @@ std::string TerminalText(const std::string& cp437) {
   return out;
 }
 
+bool LooksLikeLatin1(const std::string& t) {
+  const auto at = [&](std::size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; };
+  const auto lower = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+  const auto box = [](unsigned char c) { return c >= 0xB0 && c <= 0xDF; };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const unsigned char c = at(i);
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7 || c == 0xE1 || c == 0xE6) continue;
+    const unsigned char before = i > 0 ? at(i - 1) : 0;
+    const unsigned char after = at(i + 1);
+    if (box(before) || box(after)) continue;
+    if (lower(before) || lower(after)) return true;
+  }
+  return false;
+}
+
+std::string Latin1Reading(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+    else if (c >= 0xA0) AppendUtf8(out, c);
+    else AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  return out;
+}
+
 std::vector<std::string> FileLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;

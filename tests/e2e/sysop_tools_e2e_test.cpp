@@ -2,6 +2,7 @@
 // line wrong or runs them in the wrong folder: each says what was wrong, in
 // one line on standard error before its usage, and ends with status 2.
 #include <fcntl.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,8 +204,65 @@ TEST(CheckUnreadable, SaysWhatTheFileIs) {
   for (const auto& [path, says] : cases) {
     const ToolRun run = RunTool(folder.Path(), {"check", path});
     EXPECT_EQ(run.status, 2) << path;
-    EXPECT_EQ(run.out, path + ": the door could not start " + says + "\n");
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), path + ": the door could not start " + says + "\n");
   }
+}
+
+// Run as root, check can read and write everything, so it says so; with
+// --user it takes the board user's rights and finds what that user cannot.
+TEST(CheckAsUser, TheBoardUsersRightsAreTestedOrSaidToBeUntested) {
+  if (geteuid() != 0) GTEST_SKIP() << "taking another user's rights needs root";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  ShopCopy shop;
+  // The board's user may read the shop but not write its folder, nor the
+  // order log that stands there.
+  ASSERT_EQ(chmod(shop.Folder().c_str(), 0755), 0);
+  std::filesystem::permissions(shop.Folder(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(shop.Folder())) {
+    chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+  }
+  const ToolRun as_root = RunTool(shop.Folder(), {"check", shop.Config()});
+  EXPECT_EQ(as_root.status, 0) << as_root.out;
+  EXPECT_NE(as_root.out.find("\nRun as root: the board user's rights were not tested"), std::string::npos)
+      << as_root.out;
+
+  const ToolRun as_board = RunTool(shop.Folder(), {"check", "--user", "nobody", shop.Config()});
+  EXPECT_EQ(as_board.status, 1) << as_board.out << as_board.err;
+  EXPECT_EQ(as_board.out.rfind("Checked with the rights of user nobody (uid " + std::to_string(nobody->pw_uid), 0),
+            0u)
+      << as_board.out;
+  EXPECT_NE(as_board.out.find("order log: the door cannot create the log in"), std::string::npos) << as_board.out;
+  EXPECT_NE(as_board.out.find("Permission denied (error 70 at the first order)"), std::string::npos) << as_board.out;
+  EXPECT_EQ(as_board.out.find("Run as root"), std::string::npos) << as_board.out;
+
+  // A shop the board's user cannot even read: the door could not start.
+  ASSERT_EQ(chmod(shop.Config().c_str(), 0600), 0);
+  const ToolRun unreadable = RunTool(shop.Folder(), {"check", "--user", "nobody", shop.Config()});
+  EXPECT_EQ(unreadable.status, 2) << unreadable.out;
+  EXPECT_NE(unreadable.out.find(": the door could not start (error 70): it cannot be read: Permission denied\n"), std::string::npos)
+      << unreadable.out;
+
+  const ToolRun unknown = RunTool(shop.Folder(), {"check", "--user", "no-such-user-here", shop.Config()});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "vendaric check: no user named no-such-user-here on this system\n");
+}
+
+// A configuration saved as Windows-1252 or Latin-1 and read as code page 437:
+// check warns, for the configuration's texts and for a file it shows.
+TEST(CheckEncoding, Latin1LettersReadAsCodePage437AreWarnedOf) {
+  ShopCopy shop;
+  std::string config = shop.Read("vendaric.cfg");
+  const std::size_t title = config.find("Blue Heron Computer Supply");
+  config.replace(title, 26, "Caf\xE9 \xC9lan");
+  shop.Write("vendaric.cfg", config);
+  const ToolRun run = RunTool(shop.Folder(), {"check", shop.Config()});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("line 5: catalogue title: reads \"Caf\xCE\x98 \xE2\x95\x94lan\" as code page 437; it looks "
+                         "like text saved as Windows-1252 or Latin-1 (\"Caf\xC3\xA9 \xC3\x89lan\")"),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace

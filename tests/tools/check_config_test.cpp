@@ -58,6 +58,27 @@ TEST(CheckConfiguration, ExampleShopIsClean) {
 }
 
 // The head's connection word may be followed by the activity log's name.
+// Code page 437's own letters, box-drawing beside words and a sharp s are
+// code page 437 as meant: no Latin-1 warning.
+TEST(CheckConfiguration, CodePage437LettersAndBoxesAreNoLatin1) {
+  for (const char* title : {"M\x81nchner Stra\xE1" "e", "\xC9\xCD\xCD Sale \xCD\xCD\xBB", "Caf\x82 \x90lan",
+                            "5\xE6m at 20\xF8" "C"}) {
+    TempFolder folder;
+    const std::string path = CopyExampleShop(folder);
+    folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 5, title));
+    const CheckReport report = CheckConfiguration(path);
+    EXPECT_EQ(report.Status(), 0) << title << "\n" << Listing(report);
+  }
+  for (const char* title : {"Caf\xE9 \xC9lan", "Gr\xFCn", "Stra\xDF" "e", "\xC9lan"}) {
+    TempFolder folder;
+    const std::string path = CopyExampleShop(folder);
+    folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 5, title));
+    const CheckReport report = CheckConfiguration(path);
+    EXPECT_TRUE(HasWarning(report, 5, "looks like text saved as Windows-1252 or Latin-1")) << title << "\n"
+                                                                                          << Listing(report);
+  }
+}
+
 TEST(CheckConfiguration, AConnectionThatNamesTheActivityLogIsClean) {
   TempFolder folder;
   const std::string path = CopyExampleShop(folder);
