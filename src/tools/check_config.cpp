@@ -70,24 +70,17 @@ class FieldRecorder : public ConfigFieldObserver {
   int count_ = 0;
 };
 
-// A head word the kit does not know ends the door at start, as DoorStart
-// ends it, with the kit's own words.
-void CheckHeadWord(int head, const std::string& text, std::size_t line, CheckReport& report) {
-  const std::string refusal = HeadFieldRefusal(head, text);
-  if (refusal.empty()) return;
-  report.failure_note = "line " + std::to_string(line) + ": " + TerminalText(refusal);
-  throw DoorExited{kErrBadFileName, ExitReason::FailureReport};
-}
-
-// The kit's head: four fields read before the program's, as DoorStart does.
-void ReadHead(FieldFile& file, FailureHandler& failures, CheckReport& report) {
-  for (int h = 1; h <= 4; ++h) {
-    std::string text;
-    RunStep(failures, [&] { text = file.ReadText(); });
-    report.fields.push_back({h, 0, {}, text, file.LastField()});
-    CheckHeadWord(h, text, file.LastField().line, report);
+// The kit's head, read by the kit's own reader; each field listed as read.
+class HeadRecorder : public HeadFieldObserver {
+ public:
+  explicit HeadRecorder(CheckReport& report) : report_(report) {}
+  void HeadFieldRead(int head, const std::string& text, const FieldFile::FieldPlace& place) override {
+    report_.fields.push_back({head, 0, {}, text, place});
   }
-}
+
+ private:
+  CheckReport& report_;
+};
 
 // Past the twentieth question the door stops reading; note where that is.
 void NoteUnreadFields(FieldFile& file, CheckReport& report) {
@@ -195,7 +188,16 @@ CheckReport CheckConfiguration(const std::string& path) {
       throw;
     }
     report.bytes = WholeFile(path);
-    ReadHead(file, failures, report);
+    HeadRecorder head(report);
+    try {
+      ReadKitHead(file, failures, path, &head);
+    } catch (const DoorExited&) {
+      // A head word the kit refuses: its own words, for the sysop's terminal.
+      if (failures.last && failures.last->error_number == kErrBadFileName) {
+        report.failure_note = TerminalText(failures.last->file_note);
+      }
+      throw;
+    }
     failures.reading_config = true;
     FieldRecorder recorder(report);
     try {

@@ -106,13 +106,20 @@ std::optional<std::string> EntryKey(const std::string& word, bool numbers) {
 // The wire's character set as the head names it; the fake terminal answers
 // an AUTO probe as CP437.
 bool HeadSaysUtf8(const std::string& config_path) {
+  // Any failure ends the reading here; the door reports it when it starts.
+  class EndAtFailure : public FailureHandler {
+   public:
+    using FailureHandler::Handle;
+    TrapOutcome Handle(int) override { return TrapOutcome::EndDoor; }
+  } failures;
   try {
     FieldFile file;
     file.Open(config_path);
-    for (int field = 1; field < 4; ++field) file.ReadText();
-    return CharsetFromText(file.ReadText()) == CharsetChoice::Utf8;
+    return ReadKitHead(file, failures, config_path).charset == CharsetChoice::Utf8;
   } catch (const DoorFailure&) {
-    return false;  // the door reports it when it starts
+    return false;
+  } catch (const DoorExited&) {
+    return false;
   }
 }
 

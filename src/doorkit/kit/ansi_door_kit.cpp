@@ -116,8 +116,6 @@ class AnsiDoorKit : public DoorKit {
  private:
   // Start-up steps.
   void ReadHead();
-  template <typename Word>
-  Word KnownHeadWord(std::optional<Word> reading, const std::string& text, int head);
   void ReadCaller();
   void OpenCallerLine();
   void ChooseTerminal();
@@ -247,36 +245,10 @@ void AnsiDoorKit::RecordHangUp() {
 }
 
 void AnsiDoorKit::ReadHead() {
-  std::string connection, idle, charset;
-  Step([&] { head_.drop_file = file1_.ReadText(); });
-  Step([&] { connection = file1_.ReadText(); });
-  const ConnectionField field = SplitConnectionField(connection);
-  head_.connection = KnownHeadWord(ConnectionFromText(field.word), connection, 2);
-  head_.activity_log = field.activity_log;
-  Step([&] { idle = file1_.ReadText(); });
-  head_.idle_minutes = std::max<int>(0, LeadingInteger16(idle));
-  Step([&] { charset = file1_.ReadText(); });
-  head_.charset = KnownHeadWord(CharsetFromText(charset), charset, 4);
-  head_.repeat = KnownHeadWord(RepeatFromText(charset), charset, 4);
+  head_ = ReadKitHead(file1_, Failures(), command_line_.config_path);
   if (command_line_.local) head_.connection = Connection::Local;
   if (command_line_.socket) head_.connection = Connection::Socket;
   if (!command_line_.connect.empty()) head_.connection = Connection::Connect;
-}
-
-// A misspelt word would silently become the default and garble the screen or
-// the connection, so a word that is none of the known ones ends the door with
-// error 64, and the sysop is told which word it was and on which line. Called
-// right after the word's field is read.
-template <typename Word>
-Word AnsiDoorKit::KnownHeadWord(std::optional<Word> reading, const std::string& text, int head) {
-  if (reading) return *reading;
-  Step([&] {
-    DoorFailure failure{kErrBadFileName};
-    failure.file_note = command_line_.config_path + ": line " + std::to_string(file1_.LastField().line) + ": " +
-                        HeadFieldRefusal(head, text);
-    throw failure;
-  });
-  return Word{};
 }
 
 void AnsiDoorKit::ReadCaller() {

@@ -9,6 +9,8 @@
 
 #include <getopt.h>
 
+#include "doorkit/base/dos_errors.h"
+
 namespace vendaric {
 
 namespace {
@@ -206,6 +208,33 @@ std::string HeadFieldRefusal(int head, const std::string& text) {
     }
   }
   return "";
+}
+
+KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string& config_path,
+                    HeadFieldObserver* observer) {
+  KitHead head;
+  std::string texts[5];
+  for (int h = 1; h <= 4; ++h) {
+    RunStep(failures, [&] { texts[h] = file.ReadText(); });
+    if (observer != nullptr) observer->HeadFieldRead(h, texts[h], file.LastField());
+    // A misspelt word would silently become the default and garble the
+    // screen or the connection, so it ends the door, with the word and its line.
+    if (const std::string refusal = HeadFieldRefusal(h, texts[h]); !refusal.empty()) {
+      RunStep(failures, [&] {
+        DoorFailure failure{kErrBadFileName};
+        failure.file_note = config_path + ": line " + std::to_string(file.LastField().line) + ": " + refusal;
+        throw failure;
+      });
+    }
+  }
+  head.drop_file = texts[1];
+  const ConnectionField field = SplitConnectionField(texts[2]);
+  head.connection = ConnectionFromText(field.word).value_or(Connection::Auto);
+  head.activity_log = field.activity_log;
+  head.idle_minutes = std::max<int>(0, LeadingInteger16(texts[3]));
+  head.charset = CharsetFromText(texts[4]).value_or(CharsetChoice::Cp437);
+  head.repeat = RepeatFromText(texts[4]).value_or(RepeatChoice::Probe);
+  return head;
 }
 
 const char* ConnectionWord(Connection connection) {
