@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "doorkit/base/append_file.h"
 #include "doorkit/base/dos_errors.h"
 #include "errors/locations.h"
 
@@ -120,31 +121,6 @@ int OpenCheckedLog(const std::string& path) {
     throw;
   }
   return fd;
-}
-
-// What goes before a record so that it starts on a line of its own: nothing
-// after a line end (or in an empty log), the LF a cut CR LF lacks, or CR LF.
-std::string LineStart(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || info.st_size == 0) return "";
-  char last = '\n';
-  if (pread(fd, &last, 1, info.st_size - 1) != 1) return "";  // a write-only log
-  if (last == '\n') return "";
-  return last == '\r' ? "\n" : "\r\n";
-}
-
-// Writes bytes[done..] to fd, looping over short writes; returns 0 or errno.
-int WriteRest(int fd, const std::string& bytes, std::size_t& done) {
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (wrote == 0) return ENOSPC;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return 0;
 }
 
 // One try for the lock: 0, EWOULDBLOCK while another holds it, or errno.
@@ -261,10 +237,12 @@ void OrderLog::Append(Door& door, const OrderLines& closing) {
   closed_ = true;
   if (!LockCurrent(door)) return CloseQuietly();
   written_ = true;
-  const std::string bytes = LineStart(fd_) + record_;
+  // A record starts on a line of its own: after a line end, the LF a cut CR
+  // LF lacks, or CR LF.
+  const std::string bytes = LineStartAfter(fd_, "\r\n") + record_;
   std::size_t done = 0;
   LogStep(door, path_, [&] {
-    const int error = WriteRest(fd_, bytes, done);
+    const int error = AppendAll(fd_, bytes, done);
     if (error != 0) throw SystemFailure(error);
   });
   LogStep(door, path_, [&] {
@@ -308,9 +286,9 @@ void EndOrderInterrupted(OrderLog& log) {
   if (!log.closed_) log.record_ += OrderLogBytes(CallEndedRecordEnd());
   log.written_ = true;
   if (log.LockCurrentQuietly()) {
-    const std::string bytes = LineStart(log.fd_) + log.record_;
+    const std::string bytes = LineStartAfter(log.fd_, "\r\n") + log.record_;
     std::size_t done = 0;
-    if (WriteRest(log.fd_, bytes, done) == 0) fsync(log.fd_);
+    if (AppendAll(log.fd_, bytes, done) == 0) fsync(log.fd_);
   }
   log.CloseQuietly();
 }

@@ -94,7 +94,10 @@ std::string LineStartAfter(int fd, const std::string& line_end) {
   if (::fstat(fd, &st) != 0 || st.st_size == 0) return "";
   char last = '\n';
   if (::pread(fd, &last, 1, st.st_size - 1) != 1) return "";
-  return last == '\n' ? "" : line_end;
+  if (last == '\n') return "";
+  // A CR whose LF a cut took: only the LF is missing.
+  if (last == '\r' && line_end.size() > 1 && line_end[0] == '\r') return line_end.substr(1);
+  return line_end;
 }
 
 }  // namespace vendaric

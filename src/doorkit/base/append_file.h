@@ -4,6 +4,7 @@
 // stands under the name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vendaric {
@@ -38,7 +39,8 @@ std::string AppendRefusalText(const AppendFile& opened);
 int AppendAll(int fd, const std::string& bytes, std::size_t& done);
 
 /// The bytes that put the next write at the start of a line: "" after an LF,
-/// in an empty file, or where the last byte cannot be read; else `line_end`.
+/// in an empty file, or where the last byte cannot be read; the LF after a
+/// CR when `line_end` is CR LF; else `line_end`.
 std::string LineStartAfter(int fd, const std::string& line_end);
 
 }  // namespace vendaric
