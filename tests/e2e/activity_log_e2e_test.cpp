@@ -200,7 +200,9 @@ TEST(ActivityLogEndToEnd, ALinkADanglingLinkOrADeviceIsRefusedAndTheCallGoesOn) 
     ShopCopy shop("CP437");
     shop.Write("notes.txt", "the sysop's notes\n");
     const std::string log = c.log[0] == '/' ? std::string(c.log) : shop.Path(c.log);
-    if (*c.target != '\0') ASSERT_EQ(symlink(shop.Path(c.target).c_str(), log.c_str()), 0);
+    if (*c.target != '\0') {
+      ASSERT_EQ(symlink(shop.Path(c.target).c_str(), log.c_str()), 0);
+    }
     const std::string err = OneCallWithLog(shop, "Ada Lovelace", log);
     EXPECT_NE(err.find("vendaric: activity log " + log + ": " + c.says + "; the call goes on without it"),
               std::string::npos)
@@ -264,7 +266,9 @@ TEST(ActivityLogEndToEnd, NoC1ControlOfACallersNameReachesTheLog) {
     // Every byte 0x80 to 0x9F is a continuation of a longer UTF-8 sequence.
     for (std::size_t k = 1; k < text.size(); ++k) {
       const auto b = static_cast<unsigned char>(text[k]);
-      if (b >= 0x80 && b <= 0x9F) EXPECT_GE(static_cast<unsigned char>(text[k - 1]), 0x80u) << k;
+      if (b >= 0x80 && b <= 0x9F) {
+        EXPECT_GE(static_cast<unsigned char>(text[k - 1]), 0x80u) << k;
+      }
     }
   }
 }

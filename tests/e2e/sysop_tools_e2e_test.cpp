@@ -156,8 +156,11 @@ TEST(ShowOutput, EveryFailureToWriteIsAFailureAndNothingBlocks) {
     SCOPED_TRACE(c.what);
     const ToolRun run = RunTool(shop.Folder(), {"show", c.option, c.target, shop.Config(), "main"}, c.shell);
     EXPECT_EQ(run.status, c.status) << run.err;
-    if (c.says.empty()) EXPECT_EQ(run.err, "");
-    else EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    if (c.says.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
   }
   char byte;
   EXPECT_LE(read(reader, &byte, 1), 0) << "bytes went into the FIFO";
