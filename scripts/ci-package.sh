@@ -1,8 +1,9 @@
 #!/bin/sh
 # CI's look at the package: `make deb`, its name, its dependencies and its
 # files, then the package unpacked into a temporary root (dpkg -x) and the door
-# from there: its --version, and one scripted order through the Synchronet
-# board file. Needs the test build (make test) for the scripted caller.
+# from there: its --version, the licence in its copyright file, and a scripted
+# order through each installed board file, launch.sh finding the unpacked door
+# by itself. Needs the test build (make test) for the scripted caller.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -31,5 +32,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 "$root/usr/bin/vendaric" --version
-VENDARIC_DOOR="$root/usr/bin/vendaric" build/board_files_e2e_test --gtest_filter=BoardFiles.SynchronetInstallXtrnIni
+grep -q -x "License: Expat" "$root/usr/share/doc/vendaric/copyright" \
+  || { echo "FAILED: the package's copyright file names no MIT (Expat) licence"; exit 1; }
+VENDARIC_BOARDS="$root/usr/share/vendaric/boards" VENDARIC_DOOR="$root/usr/bin/vendaric" build/board_files_e2e_test
 echo "package: $deb checked"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors/locations.h"
 #include "ordering/card_number.h"
@@ -24,6 +25,8 @@ constexpr std::string_view kRefusal = " Ordering section disabled by SysOp!! ";
 constexpr std::string_view kContinueQuestion = "Do you want to continue [y/N]? ";
 constexpr std::string_view kSaveQuestion = "Do you want to save your answers [y/N]??";
 constexpr std::int16_t kYesNoLength = 1;
+// The value the trap leaves after withdrawing an announcement.
+constexpr std::int16_t kNothingAnnounced = 1;
 
 enum class InputStep { Kind101, MenuKey, OneCharacter, Kind104, Kind105, CardNumber };
 
@@ -115,6 +118,85 @@ int AskQuestions(Door& door) {
   return asked;
 }
 
+// The order log's policy for the running call: the lock is waited for through
+// the kit, so the caller's line and the call's limits are watched meanwhile;
+// the caller is told of a long wait and of an order kept in the side file;
+// a failure of the log goes to the trap, whose report ends the door.
+class CallPolicy : public LogPolicy {
+ public:
+  explicit CallPolicy(Door& door) : door_(door) {}
+  static constexpr Millis kDeadline{10000};
+  Millis LockDeadline() const override { return kDeadline; }
+  Millis Now() override { return door_.kit.Time().Now(); }
+  void Pause(Millis pause) override { door_.kit.Delay(static_cast<double>(pause.count()) / 1000); }
+  void WaitingLong() override {
+    door_.kit.Activity().Record("waiting for the order log: another node holds its lock");
+    ShowCentred(door_, 6, kOrderWaitLine);
+  }
+  void SavedAside(const std::string&) override { ShowCentred(door_, 6, kOrderSavedAsideLine); }
+  void Fail(const DoorFailure& failure) override {
+    RunStep(door_.kit.Failures(), [&] {
+      door_.vars.ExpectedError = kNothingAnnounced;
+      throw failure;
+    });
+  }
+
+ private:
+  Door& door_;
+};
+
+// The policy of a door that is ending: a brief wait, nothing shown; what the
+// sysop must know (an order kept in the side file, one that could not be
+// kept) goes to the sysop's screen and the activity log.
+class EndingPolicy : public BriefWait {
+ public:
+  explicit EndingPolicy(Door& door) : door_(door) {}
+  void Fail(const DoorFailure& failure) override {
+    door_.kit.WriteLocalLine("vendaric: " + failure.file_note);
+    door_.kit.Activity().Record("order log: " + failure.file_note);
+  }
+
+ private:
+  Door& door_;
+};
+
+// Takes the date and time once, when the caller agrees to go on, and begins
+// the record with its header. A log that cannot be used is reported here.
+void BeginOrderRecord(Door& door, OrderLog& log) {
+  LocationScope here(door, kLocOrderFirstQuestion);
+  // An announcement an earlier kit step left (53 after a file display, 57
+  // around line input) never passes over a failure of the log or a later step.
+  door.vars.ExpectedError = kNothingAnnounced;
+  const OrderLines header =
+      OrderRecordHeader(door.kit.Time().LocalNow(), door.vars.CallerName, door.vars.CallerPhone);
+  CallPolicy policy(door);
+  log.Begin(door.kit.ResolveFileName(door.config.OrderLogFile), door.kit.NodeNumber(), header, policy);
+}
+
+// Questions[q].Prompt and Answers[q] for q = 1..n, n held to 1..20.
+void EndOrderSaved(Door& door, OrderLog& log, int n) {
+  LocationScope here(door, kLocOrderSaved);
+  const int asked = std::clamp(n, 1, door.config.Questions.Size());
+  std::vector<OrderAnswer> answered;
+  for (int q = 1; q <= asked; ++q) answered.push_back({door.config.Questions[q].Prompt, door.Answers[q]});
+  CallPolicy policy(door);
+  log.End(SavedRecordEnd(answered), OrderEnding::Saved, policy);
+}
+
+void EndOrderAborted(Door& door, OrderLog& log) {
+  LocationScope here(door, kLocOrderSaveQuestion);
+  CallPolicy policy(door);
+  log.End(AbortedRecordEnd(), OrderEnding::Aborted, policy);
+}
+
+// For a door that ends while a record is pending: appends it with the
+// call-ended closing, or the closing already chosen when the door ended
+// while waiting for the lock.
+void EndOrderInterrupted(Door& door, OrderLog& log) {
+  EndingPolicy policy(door);
+  log.End(CallEndedRecordEnd(), OrderEnding::CallEnded, policy);
+}
+
 // The save question, then the saved record with the closing file and
 // a pause, or the aborted record with nothing after it.
 void FinishOrder(Door& door, OrderLog& log, int asked) {
@@ -152,10 +234,10 @@ void RunOrderForm(Door& door) {
     }
     FinishOrder(door, log, asked);
   } catch (const DoorExited&) {
-    door.kit.Activity().Record("order not saved: the door ended in the order form");
     // A door that ends mid-form, the call gone or a failure reported, still
     // leaves a whole record; one already on its way to the log is not repeated.
-    EndOrderInterrupted(log);
+    if (!log.RecordStored()) door.kit.Activity().Record("order not saved: the door ended in the order form");
+    EndOrderInterrupted(door, log);
     throw;
   }
 }

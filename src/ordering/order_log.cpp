@@ -1,6 +1,6 @@
 // Writing order records: opening and checking the log when a record is begun,
-// the one locked append when it ends, forcing it to disk, and the mapping of
-// failures to the trap.
+// the wait for the lock and the one locked append when it ends, forcing it to
+// disk, and the side file that takes a record the log could not.
 #include "ordering/order_log.h"
 
 #include <fcntl.h>
@@ -8,44 +8,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
+#include <random>
 #include <thread>
-#include <vector>
 
 #include "doorkit/base/append_file.h"
 #include "doorkit/base/dos_errors.h"
-#include "errors/locations.h"
 
 namespace vendaric {
 
 namespace {
 
-// The value the trap leaves after withdrawing an announcement. The log's own
-// steps set it so that a stale announcement of an earlier kit step (53 after a
-// file display, 57 around line input) never passes over a failure of the log.
-constexpr std::int16_t kNothingAnnounced = 1;
 // The log holds card numbers: readable and writable by its owner only.
 constexpr mode_t kNewLogMode = 0600;
-// Never blocks on a FIFO or a device; read access lets the append see the last byte.
+// Never blocks on a FIFO or a device; read access lets the append see the
+// last byte and the open see the first ones.
 constexpr int kOpenFlags = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-// A door whose call has ended waits this long, at most, for another node's lock.
-constexpr int kQuietLockTries = 100;
-constexpr auto kQuietLockPause = std::chrono::milliseconds(20);
-
-// One step of the log under the trap. The log announces nothing, so the step
-// first withdraws any announcement an earlier kit step left behind.
-// A failure is one about the log's file, which the report's extra line names.
-template <typename Action>
-bool LogStep(Door& door, const std::string& path, Action&& action) {
-  return RunStep(door.kit.Failures(), [&] {
-    door.vars.ExpectedError = kNothingAnnounced;
-    OnFile(path, action);
-  });
-}
+// A waiting node tries the lock again after a pause drawn from this range, so
+// nodes that end together spread out instead of trying on the same beat, and
+// each gets the lock about as soon as the appends before it are done.
+constexpr long kShortestPause = 1;
+constexpr long kLongestPause = 4;
 
 bool FolderExists(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -59,23 +43,30 @@ bool IsLink(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// An existing log as it is (a link to it followed); a write-only log is
-// opened for writing alone. -1 with errno when that fails.
-int OpenExisting(const std::string& path) {
-  const int fd = open(path.c_str(), kOpenFlags);
+// An existing file as it is; a write-only one is opened for writing alone.
+// The log follows a sysop's link; a side file is never a link. -1 with errno
+// when that fails.
+int OpenExisting(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags);
   if (fd >= 0 || errno != EACCES) return fd;
-  return open(path.c_str(), (kOpenFlags & ~O_RDWR) | O_WRONLY);
+  return open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY);
 }
 
-// Opens the log, creating it when there is none. A file is only ever created
+// Opens the file, creating it when there is none. A file is only ever created
 // as a new name in its folder: O_EXCL refuses any link there, a dangling one
 // included. Returns the descriptor, or throws the failure's error number.
-int OpenLogFile(const std::string& path) {
+int OpenRecordFile(const std::string& path, bool follow_link) {
+  const int flags = kOpenFlags | (follow_link ? 0 : O_NOFOLLOW);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = OpenExisting(path);
+    int fd = OpenExisting(path, flags);
     if (fd >= 0) return fd;
+    if (errno == ELOOP && !follow_link && IsLink(path)) {
+      DoorFailure failure{kErrPathAccess, ELOOP};
+      failure.file_note = path + ": is a link, and the door follows none to a side file";
+      throw failure;
+    }
     if (errno != ENOENT) throw SystemFailure(errno);
-    fd = open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, kNewLogMode);
+    fd = open(path.c_str(), flags | O_CREAT | O_EXCL, kNewLogMode);
     if (fd >= 0) return fd;
     // A missing file cannot be the fault when the log is created on demand,
     // so a missing name means a missing folder: "Path not found."
@@ -83,43 +74,59 @@ int OpenLogFile(const std::string& path) {
     if (errno != EEXIST) throw SystemFailure(errno);
     // A link whose target is missing: nothing is created through it.
     if (IsLink(path)) throw DoorFailure{kErrFileNotFound};
-    // Otherwise another node created the log just now: open it as it is.
+    // Otherwise another node created the file just now: open it as it is.
   }
   throw DoorFailure{kErrPathAccess};
 }
 
-void ReportReadableLog(const std::string& path, mode_t mode) {
-  std::fprintf(stderr,
-               "vendaric: the order log %s can be read by others (mode %04o); it holds card "
-               "numbers, so no order is written to it until only its owner can read it "
-               "(chmod 600).\n",
-               path.c_str(), static_cast<unsigned>(mode & 07777));
-  std::fflush(stderr);
+// The verdict on an open file's first bytes; a file the door may write but
+// not read (a write-only log) is taken as it stands.
+std::optional<std::string> NotOrderRecordsAt(int fd) {
+  char start[kOrderLogStartBytes];
+  ssize_t got;
+  do {
+    got = pread(fd, start, sizeof start, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return std::nullopt;
+  return NotOrderRecords(std::string_view(start, static_cast<std::size_t>(got)));
 }
 
-// Only a plain file serves as the log, and only one that others cannot read.
-void CheckLogFile(int fd, const std::string& path) {
+// Only a plain file that others cannot read, and whose bytes read as order
+// records, takes a record.
+void CheckRecordFile(int fd, const std::string& path) {
   struct stat info {};
   if (fstat(fd, &info) != 0) throw SystemFailure(errno);
   if (!S_ISREG(info.st_mode)) throw DoorFailure{kErrPathAccess};
   if (ReadableByOthers(info.st_mode)) {
-    ReportReadableLog(path, info.st_mode);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
     DoorFailure failure{kErrPermission};
-    failure.file_note = path + ": can be read by others (chmod 600)";
+    failure.file_note = path + ": can be read by others (mode " + mode +
+                        "); it holds card numbers, so no order is written to it until only its "
+                        "owner can read it (chmod 600)";
+    throw failure;
+  }
+  if (const auto why = NotOrderRecordsAt(fd)) {
+    DoorFailure failure{kErrPathAccess};
+    failure.file_note = path + ": not an order log (" + *why + "), so no order is written to it";
     throw failure;
   }
 }
 
-// The log opened and checked; the descriptor, or the failure's error number thrown.
-int OpenCheckedLog(const std::string& path) {
-  if (path.empty()) throw DoorFailure{kErrBadFileName};
-  const int fd = OpenLogFile(path);
-  try {
-    CheckLogFile(fd, path);
-  } catch (const DoorFailure&) {
-    close(fd);
-    throw;
-  }
+// The file opened and checked; the descriptor, or the failure thrown with
+// its note naming the file.
+int OpenCheckedFile(const std::string& path, bool follow_link) {
+  int fd = -1;
+  OnFile(path, [&] {
+    if (path.empty()) throw DoorFailure{kErrBadFileName};
+    fd = OpenRecordFile(path, follow_link);
+    try {
+      CheckRecordFile(fd, path);
+    } catch (const DoorFailure&) {
+      close(fd);
+      throw;
+    }
+  });
   return fd;
 }
 
@@ -132,13 +139,69 @@ int TryLock(int fd) {
   return result == 0 ? 0 : errno;
 }
 
+// A pause of a few milliseconds, different for every node: the generator is
+// seeded afresh in each process, a forked one included.
+Millis RandomPause() {
+  static pid_t seeded_for = 0;
+  static std::minstd_rand pauses;
+  if (seeded_for != getpid()) {
+    seeded_for = getpid();
+    pauses.seed(std::random_device{}() ^ static_cast<unsigned>(seeded_for));
+  }
+  return Millis(std::uniform_int_distribution<long>(kShortestPause, kLongestPause)(pauses));
+}
+
+// Waits for the file's lock as the policy says. Nothing once it is had; the
+// failure when the deadline passes first or the lock cannot be taken at all.
+std::optional<DoorFailure> WaitForLock(int fd, const std::string& path, LogPolicy& policy) {
+  const Millis start = policy.Now();
+  bool told = false;
+  for (;;) {
+    const int error = TryLock(fd);
+    if (error == 0) return std::nullopt;
+    if (error != EWOULDBLOCK) {
+      DoorFailure failure = SystemFailure(error);
+      NoteFile(failure, path);
+      return failure;
+    }
+    const Millis waited = policy.Now() - start;
+    if (waited >= policy.LockDeadline()) {
+      DoorFailure failure{kErrPermission};
+      failure.file_note = path + ": locked by another node or program for " +
+                          std::to_string(waited.count() / 1000) + " s";
+      return failure;
+    }
+    if (!told && waited >= kLockNoticeAfter) {
+      told = true;
+      policy.WaitingLong();
+    }
+    policy.Pause(RandomPause());
+  }
+}
+
 }  // namespace
+
+void BriefWait::Pause(Millis pause) { std::this_thread::sleep_for(pause); }
+
+std::string OrderSideFileName(const std::string& log_path, int node) {
+  return log_path + ".node" + std::to_string(node < 0 ? 0 : node);
+}
 
 bool OrderLogReadableByOthers(const std::string& path, mode_t* mode) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return false;
   if (mode != nullptr) *mode = info.st_mode & 07777;
   return ReadableByOthers(info.st_mode);
+}
+
+std::optional<std::string> NotAnOrderLog(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> why;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) why = NotOrderRecordsAt(fd);
+  close(fd);
+  return why;
 }
 
 OrderLog::~OrderLog() { CloseQuietly(); }
@@ -148,149 +211,116 @@ void OrderLog::CloseQuietly() {
   fd_ = -1;
 }
 
-void OrderLog::Open(Door& door, const std::string& path) {
+void OrderLog::Begin(const std::string& path, int node, const OrderLines& header, LogPolicy& policy) {
   CloseQuietly();
   record_.clear();
   closed_ = false;
   written_ = false;
+  stored_in_.clear();
   path_ = path;
-  LogStep(door, path, [&] { fd_ = OpenCheckedLog(path); });
-}
-
-// True when the log's name no longer leads to the open file: the sysop moved
-// the log aside while the caller answered.
-bool OrderLog::Moved() const {
-  struct stat open_file {}, named {};
-  if (fstat(fd_, &open_file) != 0) return false;
-  if (stat(path_.c_str(), &named) != 0) return true;
-  return open_file.st_dev != named.st_dev || open_file.st_ino != named.st_ino;
-}
-
-// Locks the log; one moved aside is left for the file now under its name,
-// opened and checked as at the start of the record.
-bool OrderLog::LockCurrent(Door& door) {
-  if (!Lock(door)) return false;
-  if (!Moved()) return true;
-  CloseQuietly();
-  LogStep(door, path_, [&] { fd_ = OpenCheckedLog(path_); });
-  return fd_ >= 0 && Lock(door);
-}
-
-bool OrderLog::LockCurrentQuietly() {
-  if (!LockQuietly()) return false;
-  if (!Moved()) return true;
+  node_ = node;
   try {
-    const int fd = OpenCheckedLog(path_);
-    CloseQuietly();
-    fd_ = fd;
-  } catch (const DoorFailure&) {
-    return true;  // the door is ending: the moved file still takes the record
+    fd_ = OpenCheckedFile(path, true);
+  } catch (const DoorFailure& failure) {
+    return policy.Fail(failure);
   }
-  return LockQuietly();
+  record_ = OrderLogBytes(header);
 }
 
-bool OrderLog::Lock(Door& door) {
-  DoorVars& v = door.vars;
-  // A log locked by another node is announced as 70, so the trap waits and
-  // retries instead of ending the door. Each wait for the log gets the trap's
-  // full count of retries; the count of other steps is kept aside meanwhile.
-  const std::int16_t earlier_retries = v.ErrorRetries;
-  v.ErrorRetries = 0;
-  bool told = false;
-  const auto attempt = [&] {
-    v.ExpectedError = kErrPermission;
-    const int error = TryLock(fd_);
-    if (error == 0) return;
-    if (error == EWOULDBLOCK) {
-      // The wait can be long, so the caller is told once why nothing happens.
-      if (!told) {
-        told = true;
-        door.kit.Activity().Record("waiting for the order log: another node holds its lock");
-        v.DoorCentre = 1;
-        v.DoorColour = 6;
-        v.DoorText = std::string(kOrderWaitLine);
-        door.kit.ShowLine();
-      }
-      DoorFailure failure{kErrPermission};
-      failure.file_note = path_ + ": locked by another node all the while";
-      throw failure;
-    }
-    throw SystemFailure(error);
-  };
-  const bool locked = RunStep(door.kit.Failures(), [&] { OnFile(path_, attempt); });
-  v.ExpectedError = kNothingAnnounced;
-  v.ErrorRetries = earlier_retries;
-  return locked;
-}
-
-bool OrderLog::LockQuietly() {
-  for (int tries = 1;; ++tries) {
-    const int error = TryLock(fd_);
-    if (error != EWOULDBLOCK || tries == kQuietLockTries) return error == 0;
-    std::this_thread::sleep_for(kQuietLockPause);
+// Locks the log; one moved aside (rotated) is left for the file now under
+// its name, opened and checked as at the start of the record.
+std::optional<DoorFailure> OrderLog::LockCurrent(LogPolicy& policy) {
+  if (auto failure = WaitForLock(fd_, path_, policy)) return failure;
+  struct stat open_file {}, named {};
+  if (fstat(fd_, &open_file) != 0) return std::nullopt;
+  if (stat(path_.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+      open_file.st_ino == named.st_ino) {
+    return std::nullopt;
   }
+  CloseQuietly();
+  try {
+    fd_ = OpenCheckedFile(path_, true);
+  } catch (const DoorFailure& failure) {
+    return failure;
+  }
+  return WaitForLock(fd_, path_, policy);
 }
 
-void OrderLog::Append(Door& door, const OrderLines& closing) {
-  if (!RecordPending()) return;
-  record_ += OrderLogBytes(closing);
-  closed_ = true;
-  if (!LockCurrent(door)) return CloseQuietly();
-  written_ = true;
+// The whole record on a line of its own, in one write under the lock, then
+// forced to disk. The lock is let go as soon as the bytes are in the file, so
+// the next node writes while this one waits for the disk (concurrent forces
+// are served together); the record is on disk before the caller goes on.
+std::optional<DoorFailure> OrderLog::WriteRecord(int fd, const std::string& path) {
   // A record starts on a line of its own: after a line end, the LF a cut CR
   // LF lacks, or CR LF.
-  const std::string bytes = LineStartAfter(fd_, "\r\n") + record_;
+  const std::string bytes = LineStartAfter(fd, "\r\n") + record_;
   std::size_t done = 0;
-  LogStep(door, path_, [&] {
-    const int error = AppendAll(fd_, bytes, done);
-    if (error != 0) throw SystemFailure(error);
-  });
-  LogStep(door, path_, [&] {
-    // fsync of a device has nothing to force; only plain files get here.
-    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) throw SystemFailure(errno);
-  });
-  // Closing releases the lock; the descriptor is gone whatever close says.
+  int error = AppendAll(fd, bytes, done);
+  flock(fd, LOCK_UN);
+  // fsync of a device has nothing to force; only plain files get here.
+  if (error == 0 && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  if (error == 0) return std::nullopt;
+  DoorFailure failure = SystemFailure(error);
+  NoteFile(failure, path);
+  return failure;
+}
+
+// The node's own side file takes the whole record. Only this node writes it,
+// so its lock is waited for only briefly, whatever the call's policy.
+std::optional<DoorFailure> OrderLog::SaveAside(std::string& side_file) {
+  side_file = OrderSideFileName(path_, node_);
+  int fd = -1;
+  try {
+    fd = OpenCheckedFile(side_file, false);
+  } catch (const DoorFailure& failure) {
+    return failure;
+  }
+  BriefWait brief;
+  std::optional<DoorFailure> failure = WaitForLock(fd, side_file, brief);
+  if (!failure) failure = WriteRecord(fd, side_file);
+  close(fd);
+  return failure;
+}
+
+// The record is on disk: record_ holds its bytes, `file` is the log or the
+// side file that took them, end_ says how it ended. Whatever must follow a
+// stored record starts here, and only here.
+void OrderLog::Stored(const std::string& file) { stored_in_ = file; }
+
+void OrderLog::End(const OrderLines& closing, OrderEnding end, LogPolicy& policy) {
+  if (!RecordPending()) return CloseQuietly();
+  if (!closed_) {
+    record_ += OrderLogBytes(closing);
+    end_ = end;
+    closed_ = true;
+  }
+  // A door that ends during the wait leaves the record pending, closed, for
+  // the ending door's policy to append.
+  std::optional<DoorFailure> failure = LockCurrent(policy);
+  written_ = true;
+  if (!failure) failure = WriteRecord(fd_, path_);
+  std::string file = path_;
+  std::optional<DoorFailure> aside;
+  if (failure) {
+    CloseQuietly();
+    aside = SaveAside(file);
+  }
+  if (!aside) Stored(file);
+  if (failure) {
+    failure->file_note += aside ? "; the side file could not take the order either: " + aside->file_note
+                                : "; the order was saved to " + file;
+    if (!aside) policy.SavedAside(file);
+    return policy.Fail(*failure);
+  }
+  // The record is on disk already; the descriptor is gone whatever close
+  // says, but a failure to close is still the sysop's to know.
   const int fd = fd_;
   fd_ = -1;
-  const int result = close(fd);
-  const int close_errno = errno;
-  if (result != 0 && close_errno != EINTR) {
-    LogStep(door, path_, [&] { throw SystemFailure(close_errno); });
+  if (close(fd) != 0 && errno != EINTR) {
+    DoorFailure closing_failure = SystemFailure(errno);
+    NoteFile(closing_failure, path_);
+    policy.Fail(closing_failure);
   }
-}
-
-void BeginOrderRecord(Door& door, OrderLog& log) {
-  LocationScope here(door, kLocOrderFirstQuestion);
-  // The stamp is taken once, when the caller agrees to go on.
-  const OrderLines header =
-      OrderRecordHeader(door.kit.Time().LocalNow(), door.vars.CallerName, door.vars.CallerPhone);
-  log.Open(door, door.kit.ResolveFileName(door.config.OrderLogFile));
-  if (log.RecordPending()) log.record_ = OrderLogBytes(header);
-}
-
-void EndOrderSaved(Door& door, OrderLog& log, int n) {
-  LocationScope here(door, kLocOrderSaved);
-  const int asked = std::clamp(n, 1, door.config.Questions.Size());
-  std::vector<OrderAnswer> answered;
-  for (int q = 1; q <= asked; ++q) answered.push_back({door.config.Questions[q].Prompt, door.Answers[q]});
-  log.Append(door, SavedRecordEnd(answered));
-}
-
-void EndOrderAborted(Door& door, OrderLog& log) {
-  LocationScope here(door, kLocOrderSaveQuestion);
-  log.Append(door, AbortedRecordEnd());
-}
-
-void EndOrderInterrupted(OrderLog& log) {
-  if (!log.RecordPending()) return log.CloseQuietly();
-  if (!log.closed_) log.record_ += OrderLogBytes(CallEndedRecordEnd());
-  log.written_ = true;
-  if (log.LockCurrentQuietly()) {
-    const std::string bytes = LineStartAfter(log.fd_, "\r\n") + log.record_;
-    std::size_t done = 0;
-    if (AppendAll(log.fd_, bytes, done) == 0) fsync(log.fd_);
-  }
-  log.CloseQuietly();
 }
 
 }  // namespace vendaric

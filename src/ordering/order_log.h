@@ -2,28 +2,79 @@
 // kept in memory while the caller answers and appended whole, in one write
 // under an exclusive lock, when the form ends, so that the records of
 // concurrent nodes never interleave and no node waits for another's caller.
+// A record that cannot be appended in time, or that the log refuses, goes
+// whole to the node's side file beside the log, so a saved order is never lost.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "doorkit/base/clock.h"
+#include "doorkit/base/failure.h"
 #include "ordering/order_record.h"
-#include "session/door.h"
 
 namespace vendaric {
 
-/// Shown once to a caller whose node waits for another node's order to be saved.
-inline constexpr std::string_view kOrderWaitLine =
-    "Another caller is saving an order. Please wait a moment...";
+/// What one use of the log may do besides writing: how long it waits for
+/// another node's lock and how it passes the time, what the caller is told,
+/// and what becomes of a failure. The order form gives the log one for the
+/// running call (failures through the trap) and one for a door that is ending
+/// (a brief wait, nothing shown). The log itself never prints or draws.
+class LogPolicy {
+ public:
+  virtual ~LogPolicy() = default;
+  /// How long another node's lock is waited for before the record goes to
+  /// the side file.
+  virtual Millis LockDeadline() const = 0;
+  /// The clock the wait is measured on.
+  virtual Millis Now() = 0;
+  /// Lets `pause` pass before the lock is tried again.
+  virtual void Pause(Millis pause) = 0;
+  /// The lock has been waited for long enough for a caller to notice; said
+  /// once for each wait.
+  virtual void WaitingLong() = 0;
+  /// The record is safe in `side_file`, not in the log; the failure that sent
+  /// it there follows through Fail.
+  virtual void SavedAside(const std::string& side_file) = 0;
+  /// A failure of the log, its note naming the file and why. The running
+  /// call's policy ends the door with the trap's report and never returns.
+  virtual void Fail(const DoorFailure& failure) = 0;
+};
 
-/// The order log file while one visit uses it. From BeginOrderRecord to the end
-/// of the record it holds the file open, unlocked, and the record's bytes in
-/// memory; the lock is taken only for the one write that appends the record.
-/// A log moved aside meanwhile (rotated) gets no record: it goes to the file
-/// then under the log's name.
-/// Destroying it on any way out closes the file, which releases the lock.
+/// How long a wait for the lock lasts before the caller is told of it.
+inline constexpr Millis kLockNoticeAfter{1000};
+
+/// The wait of a door whose call has ended, and of a node for its own side
+/// file: two seconds at most on the system's clock, sleeping between tries.
+/// It shows nothing and lets failures pass; a door that ends tells the sysop
+/// of them by overriding Fail.
+class BriefWait : public LogPolicy {
+ public:
+  static constexpr Millis kDeadline{2000};
+  Millis LockDeadline() const override { return kDeadline; }
+  Millis Now() override { return clock_.Now(); }
+  void Pause(Millis pause) override;
+  void WaitingLong() override {}
+  void SavedAside(const std::string&) override {}
+  void Fail(const DoorFailure&) override {}
+
+ private:
+  SystemClock clock_;
+};
+
+/// The side file of the log at `log_path` for node `node`: the log's name
+/// with ".node" and the node number, in the log's folder.
+std::string OrderSideFileName(const std::string& log_path, int node);
+
+/// The order log file while one visit uses it. From Begin to End it holds the
+/// file open, unlocked, and the record's bytes in memory; the lock is taken
+/// only for the one write that appends the record. A log moved aside
+/// meanwhile (rotated) gets no record: it goes to the file then under the
+/// log's name. Destroying it on any way out closes the file, which releases
+/// the lock.
 class OrderLog {
  public:
   OrderLog() = default;
@@ -31,48 +82,40 @@ class OrderLog {
   OrderLog(const OrderLog&) = delete;
   OrderLog& operator=(const OrderLog&) = delete;
 
-  /// True from BeginOrderRecord until the record has gone to the file (or
-  /// failed on its way there).
+  /// Opens the log at `path` (created 0600, never through a link; only a
+  /// private plain file whose bytes read as order records is used) and keeps
+  /// the header's lines. `node` names the side file. A log that cannot be
+  /// used goes to policy.Fail, and no record is pending.
+  void Begin(const std::string& path, int node, const OrderLines& header, LogPolicy& policy);
+  /// Adds the closing lines and appends the whole record: locked, on a line
+  /// of its own, forced to disk; or, when the lock is not had within the
+  /// policy's deadline or the log refuses the write, to the side file, after
+  /// which the failure goes to policy.Fail. A record whose closing was added
+  /// already (the door ended while it waited for the lock) keeps that one.
+  /// Does nothing when no record is pending.
+  void End(const OrderLines& closing, OrderEnding end, LogPolicy& policy);
+
+  /// True from Begin until the record has gone to a file (or failed on its way there).
   bool RecordPending() const { return fd_ >= 0 && !written_; }
+  /// True once the record is on disk, in the log or in the side file.
+  bool RecordStored() const { return !stored_in_.empty(); }
 
  private:
-  friend void BeginOrderRecord(Door& door, OrderLog& log);
-  friend void EndOrderSaved(Door& door, OrderLog& log, int n);
-  friend void EndOrderAborted(Door& door, OrderLog& log);
-  friend void EndOrderInterrupted(OrderLog& log);
-
-  void Open(Door& door, const std::string& path);
-  bool Lock(Door& door);
-  bool LockQuietly();
-  bool Moved() const;
-  bool LockCurrent(Door& door);
-  bool LockCurrentQuietly();
-  void Append(Door& door, const OrderLines& closing);
+  std::optional<DoorFailure> LockCurrent(LogPolicy& policy);
+  std::optional<DoorFailure> WriteRecord(int fd, const std::string& path);
+  std::optional<DoorFailure> SaveAside(std::string& side_file);
+  void Stored(const std::string& file);
   void CloseQuietly();
 
   int fd_ = -1;
   std::string path_;      ///< the log's name, as it was opened
+  int node_ = 0;          ///< the node, for the side file's name
   std::string record_;    ///< the record's bytes so far: the header, then its closing
+  OrderEnding end_ = OrderEnding::CallEnded;  ///< how the record ended, once closed_
   bool closed_ = false;   ///< the closing has been added to record_
   bool written_ = false;  ///< the append has begun; it is never tried twice
+  std::string stored_in_;  ///< the file the record is on disk in; empty until then
 };
-
-/// Takes the date and time, opens OrderLogFile (created 0600, never through a
-/// link; only a plain file that others cannot read is used) and keeps the four
-/// header lines in memory. A log that cannot be used is reported here.
-void BeginOrderRecord(Door& door, OrderLog& log);
-/// Adds Questions[q].Prompt and Answers[q] for q = 1..n and the rule line and
-/// appends the whole record: locked, on a line of its own, forced to disk.
-/// n is held to 1..20.
-void EndOrderSaved(Door& door, OrderLog& log, int n);
-/// Adds "Aborted by user..." and the rule line and appends the whole record.
-void EndOrderAborted(Door& door, OrderLog& log);
-/// For a door that ends while a record is pending: appends it with the
-/// call-ended closing (or the closing already chosen, when the door ended
-/// while waiting for the lock). The door is ending anyway, so nothing is
-/// reported and the lock is waited for only briefly. Does nothing when no
-/// record is pending.
-void EndOrderInterrupted(OrderLog& log);
 
 /// True when the mode lets the file's group or anyone else read it.
 constexpr bool ReadableByOthers(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
@@ -80,5 +123,9 @@ constexpr bool ReadableByOthers(mode_t mode) { return (mode & (S_IRGRP | S_IROTH
 /// link) exists and others can read it, with its mode in *mode when given.
 /// The door refuses to write card numbers to such a log.
 bool OrderLogReadableByOthers(const std::string& path, mode_t* mode = nullptr);
+/// For the sysop's checks, the door's own verdict (NotOrderRecords) on the
+/// file `path` names: why it is no order log, or nothing when it is one, is
+/// new, or cannot be read (a write-only log is taken as it stands).
+std::optional<std::string> NotAnOrderLog(const std::string& path);
 
 }  // namespace vendaric

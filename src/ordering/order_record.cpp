@@ -2,6 +2,7 @@
 // and the three ways a record closes.
 #include "ordering/order_record.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vendaric {
@@ -49,6 +50,19 @@ OrderLines AbortedRecordEnd() { return {std::string(kOrderAbortedLine), std::str
 
 OrderLines CallEndedRecordEnd() {
   return {std::string(kOrderCallEndedLine), std::string(kOrderRuleLine)};
+}
+
+std::optional<std::string> NotOrderRecords(std::string_view first_bytes) {
+  const std::size_t start = std::min(first_bytes.find_first_not_of("\r\n"), first_bytes.size());
+  const std::string_view rest = first_bytes.substr(start);
+  const std::string_view rule = kOrderRuleLine;
+  // Cut inside the rule line, or inside the line end of a whole one.
+  if (rest.size() <= rule.size()) {
+    if (rule.substr(0, rest.size()) == rest) return std::nullopt;
+  } else if (rest.substr(0, rule.size()) == rule && (rest[rule.size()] == '\r' || rest[rule.size()] == '\n')) {
+    return std::nullopt;
+  }
+  return std::string("its first line is not the line of 74 asterisks that opens every order record");
 }
 
 std::string OrderLogBytes(const OrderLines& lines) {

@@ -2,6 +2,8 @@
 // it. Pure functions of the record's facts; writing them is the log's work.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +42,19 @@ OrderLines CallEndedRecordEnd();
 
 /// The lines as the log holds them: each as it stands, followed by CR LF.
 std::string OrderLogBytes(const OrderLines& lines);
+
+/// How a record ended: saved by the caller, abandoned at the save question,
+/// or closed for the caller when the call ended first.
+enum class OrderEnding { Saved, Aborted, CallEnded };
+
+/// How many of a file's first bytes tell whether it is an order log.
+inline constexpr std::size_t kOrderLogStartBytes = 4096;
+/// The one rule for a file the door may append orders to, given its first
+/// bytes (up to kOrderLogStartBytes): nothing at all or only line ends (a new
+/// or emptied log), or, after any line ends, the rule line that opens every
+/// record, ended by CR LF, LF or CR, or cut inside it (a log whose only record
+/// was cut by a full disk). Nothing when the bytes read as order records; the
+/// reason, in the sysop's words, when they do not.
+std::optional<std::string> NotOrderRecords(std::string_view first_bytes);
 
 }  // namespace vendaric

@@ -114,19 +114,18 @@ std::optional<FieldShift> FindFieldShift(const std::vector<ReadField>& fields) {
     if (!first || fields[k].place.line < fields[*first].place.line) first = k;
   }
   if (!first) return std::nullopt;
-  FieldShift shift{*first, std::nullopt};
-  const std::size_t line = fields[*first].place.line;
-  // The last field before the misfit's line (or on it) that an unquoted comma
-  // ended with another field after it on its line: the first such of its line.
+  return FieldShift{*first, CommaSplitBefore(fields, fields[*first].place.line)};
+}
+
+std::optional<std::size_t> CommaSplitBefore(const std::vector<ReadField>& fields, std::size_t line) {
   for (std::size_t k = fields.size(); k-- > 1;) {
     const ReadField& f = fields[k - 1];
     if (f.place.line > line || !SplitsText(f.place) || fields[k].place.line != f.place.line) continue;
     std::size_t start = k - 1;
     while (start > 0 && fields[start - 1].place.line == f.place.line && SplitsText(fields[start - 1].place)) --start;
-    shift.comma_split = start;
-    break;
+    return start;
   }
-  return shift;
+  return std::nullopt;
 }
 
 }  // namespace vendaric

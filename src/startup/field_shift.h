@@ -65,6 +65,11 @@ struct FieldShift {
   }
 };
 
+/// The first field of the line an unquoted comma split, the last such line
+/// at or before `line` with another field after the comma on it; none when
+/// no comma split one.
+std::optional<std::size_t> CommaSplitBefore(const std::vector<ReadField>& fields, std::size_t line);
+
 /// The shift of the fields as read, or none when every value fits.
 std::optional<FieldShift> FindFieldShift(const std::vector<ReadField>& fields);
 

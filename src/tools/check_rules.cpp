@@ -181,6 +181,9 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
   } else if (ReadableByOthers(st.st_mode)) {
     rules.Warn(f, Q(path) + " holds card numbers and can be read by others, so the door refuses "
                   "it (error 70 at the first order); make it readable by its owner only (chmod 600)");
+  } else if (const auto why = NotAnOrderLog(path)) {
+    rules.Warn(f, Q(path) + " is not an order log (" + *why + "): the door refuses it (error 75 at the "
+                  "first order)", true);
   }
 }
 

@@ -90,16 +90,23 @@ void AddShiftWarning(CheckReport& report) {
     read.push_back({f.id, f.text, f.place});
     at.push_back(k);
   }
-  const std::optional<FieldShift> shift = FindFieldShift(read);
-  if (!shift) return;
-  const std::size_t first_misfit = read[shift->first_misfit].place.line;
-  CutWarningsAfter(report, first_misfit);
-  if (!shift->comma_split) {
-    InsertAt(report, Whole(first_misfit, "the first value that does not fit its field: a field is most "
+  std::optional<std::size_t> first_misfit;
+  if (const std::optional<FieldShift> shift = FindFieldShift(read)) {
+    first_misfit = read[shift->first_misfit].place.line;
+  }
+  // What only check looks at (an order log's first line) may show a misfit too.
+  for (const CheckWarning& w : report.warnings) {
+    if (w.misfit && (!first_misfit || w.line < *first_misfit)) first_misfit = w.line;
+  }
+  if (!first_misfit) return;
+  CutWarningsAfter(report, *first_misfit);
+  const std::optional<std::size_t> comma_split = CommaSplitBefore(read, *first_misfit);
+  if (!comma_split) {
+    InsertAt(report, Whole(*first_misfit, "the first value that does not fit its field: a field is most "
                                "likely missing or extra before it, and every later field has moved"));
     return;
   }
-  const std::size_t split = at[*shift->comma_split];
+  const std::size_t split = at[*comma_split];
   const CheckedField& f = report.fields[split];
   std::size_t moves = 0;
   for (std::size_t k = split; k + 1 < report.fields.size() && SplitsText(report.fields[k].place) &&

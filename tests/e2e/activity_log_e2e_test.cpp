@@ -120,17 +120,19 @@ TEST(ActivityLogEndToEnd, NodesSharingTheLogEachLeaveTheirWholeLines) {
   for (auto& caller : callers) EXPECT_EQ(caller->Pty().WaitExit(milliseconds(15000)), 0);
 
   const auto lines = LinesOf(shop.Read("logs/activity.log"));
-  ASSERT_EQ(lines.size(), 3u * kNodes);
+  ASSERT_EQ(lines.size(), 4u * kNodes);
   for (int node = 1; node <= kNodes; ++node) {
     std::vector<std::string> events;
     for (const auto& line : lines) {
       if (line.node == node) events.push_back(line.event);
     }
-    ASSERT_EQ(events.size(), 3u) << "node " << node;
-    EXPECT_EQ(events[0], "started: caller \"Caller " + std::to_string(node) + "\", drop file " +
-                             shop.Path("node" + std::to_string(node) + "/DOOR.SYS") + ", connection auto (stdio), CP437");
-    EXPECT_EQ(events[1], "hang-up: the caller's line closed");
-    EXPECT_EQ(events[2].rfind("ended: the call ended, after ", 0), 0u) << events[2];
+    ASSERT_EQ(events.size(), 4u) << "node " << node;
+    const std::string drop = shop.Path("node" + std::to_string(node) + "/DOOR.SYS");
+    EXPECT_EQ(events[0], "started: caller \"Caller " + std::to_string(node) + "\", drop file " + drop +
+                             ", connection auto (stdio), CP437");
+    EXPECT_EQ(events[1], "drop file " + drop + " read: named by -D");
+    EXPECT_EQ(events[2], "hang-up: the caller's line closed");
+    EXPECT_EQ(events[3].rfind("ended: the call ended, after ", 0), 0u) << events[3];
   }
 }
 
@@ -152,11 +154,12 @@ TEST(ActivityLogEndToEnd, TheStartedLineSaysWhatAutoFoundOnASocket) {
   pair.caller.Reset();
   EXPECT_EQ(session.WaitExit(milliseconds(15000)), 0);
   const auto lines = LinesOf(shop.Read("activity.log"));
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].node, 2);
   EXPECT_EQ(lines[0].event, "started: caller \"Ada Lovelace\", drop file " + drop +
                                 ", connection auto (socket), CP437");
-  EXPECT_EQ(lines[1].event, "hang-up: the caller's line closed");
+  EXPECT_EQ(lines[1].event, "drop file " + drop + " read: named by -D");
+  EXPECT_EQ(lines[2].event, "hang-up: the caller's line closed");
 }
 
 // One call of the built door on a pty for the caller a DOOR.SYS names, with
@@ -241,7 +244,7 @@ TEST(ActivityLogEndToEnd, AFullDiskIsSaidOnceAndTheCutLineIsClosedByTheNextCall)
   ASSERT_EQ(text.substr(0, cut.size()), cut);
   ASSERT_EQ(text[cut.size()], '\n');
   const auto lines = LinesOf(text.substr(cut.size() + 1));
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u) << text;
   EXPECT_EQ(lines[0].event.rfind("started: caller \"Grace Hopper\"", 0), 0u) << lines[0].event;
 }
 
@@ -259,7 +262,7 @@ TEST(ActivityLogEndToEnd, NoC1ControlOfACallersNameReachesTheLog) {
     OneCallWithLog(shop, name, shop.Path("activity.log"));
     const std::string text = shop.Read("activity.log");
     const auto lines = LinesOf(text);
-    ASSERT_EQ(lines.size(), 3u) << text;
+    ASSERT_EQ(lines.size(), 4u) << text;
     EXPECT_EQ(lines[0].event.rfind("started: caller \"" + logged + "\"", 0), 0u) << lines[0].event;
     for (unsigned char c : text) EXPECT_FALSE(c < 0x20 && c != '\n') << "a C0 byte " << int(c);
     EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos);

@@ -1,6 +1,8 @@
 // The ready board files in examples/boards: each is read the way its board
 // reads it, must give the command line the board guide gives, and that
 // command line must take one order on the example shop through the built door.
+// With VENDARIC_BOARDS naming an installed boards folder (and VENDARIC_DOOR the
+// door installed with it), the installed files are tested instead.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -21,6 +23,16 @@ namespace {
 std::string Source(const std::string& path) {
   return ReadFileBytes(std::string(VENDARIC_SOURCE_DIR) + "/" + path);
 }
+
+/// The folder of the board files under test: the installed one VENDARIC_BOARDS
+/// names, else the source tree's.
+std::string BoardsFolder() {
+  const char* installed = std::getenv("VENDARIC_BOARDS");
+  return installed != nullptr && *installed != '\0' ? installed
+                                                     : std::string(VENDARIC_SOURCE_DIR) + "/examples/boards";
+}
+
+std::string BoardFile(const std::string& name) { return ReadFileBytes(BoardsFolder() + "/" + name); }
 
 std::string Trim(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
@@ -109,7 +121,7 @@ struct BoardRun {
   std::vector<std::string> Fill(std::vector<std::string> words,
                                 const std::map<std::string, std::string>& placeholders) const {
     for (std::string& word : words) {
-      if (word == "/opt/vendaric/vendaric") word = DoorBinary();
+      if (word == "/usr/bin/vendaric") word = DoorBinary();
       if (word == "/opt/vendaric/shop/vendaric.cfg") word = config;
       if (auto it = placeholders.find(word); it != placeholders.end()) word = it->second;
     }
@@ -132,13 +144,13 @@ struct BoardRun {
 };
 
 TEST(BoardFiles, SynchronetInstallXtrnIni) {
-  auto ini = ParseIni(Source("examples/boards/install-xtrn.ini"));
+  auto ini = ParseIni(BoardFile("install-xtrn.ini"));
   EXPECT_EQ(ini[""]["Name"], "Vendaric");
   ASSERT_EQ(ini.count("prog:VENDARIC"), 1u);
   auto& prog = ini["prog:VENDARIC"];
   EXPECT_EQ(prog["name"], "Vendaric");
   // Standard I/O, a native program, the 52-line DOOR.SYS, real names.
-  EXPECT_EQ(prog["cmd"], FromGuide(R"(\nStandard:\s+(/opt/vendaric/vendaric [^\n]*))"));
+  EXPECT_EQ(prog["cmd"], FromGuide(R"(\nStandard:\s+(/usr/bin/vendaric [^\n]*))"));
   const std::string settings = prog["settings"];
   for (const char* flag : {"XTRN_NATIVE", "XTRN_STDIO", "XTRN_REALNAME"}) {
     EXPECT_NE(settings.find(flag), std::string::npos) << flag << " in " << settings;
@@ -152,7 +164,7 @@ TEST(BoardFiles, SynchronetInstallXtrnIni) {
 }
 
 TEST(BoardFiles, EnigmaMenuEntry) {
-  auto entry = ParseMenuEntry(Source("examples/boards/enigma-menu.hjson"));
+  auto entry = ParseMenuEntry(BoardFile("enigma-menu.hjson"));
   EXPECT_EQ(entry["module"], "abracadabra");
   EXPECT_EQ(entry["config.name"], "Vendaric");
   EXPECT_EQ(entry["config.dropFileType"], "DOOR32");
@@ -173,23 +185,48 @@ TEST(BoardFiles, EnigmaMenuEntry) {
   EXPECT_EQ(run.OrderBy(run.Fill(words, {{"{dropFilePath}", drop}, {"{node}", "1"}})), "Grace Hopper");
 }
 
+/// DORINFO3.DEF in the run's node3 folder, for the launch script's tests.
+void WriteDorinfo3(const BoardRun& run) {
+  std::filesystem::create_directory(run.folder.File("node3"));
+  run.folder.Write("node3/DORINFO3.DEF", "Blue Heron BBS\r\nAnn\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n"
+                                         "Alan\r\nTuring\r\nWilmslow\r\n1\r\n50\r\n30\r\n");
+}
+
 TEST(BoardFiles, GenericLaunchScript) {
-  const std::string script = Source("examples/boards/launch.sh");
+  const std::string script = BoardFile("launch.sh");
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
   // The places the guide uses when the environment names none.
-  EXPECT_NE(script.find("door=${VENDARIC:-/opt/vendaric/vendaric}"), std::string::npos);
+  EXPECT_NE(script.find("door=/usr/bin/vendaric"), std::string::npos);
   EXPECT_NE(script.find("config=${VENDARIC_CONFIG:-/opt/vendaric/shop/vendaric.cfg}"), std::string::npos);
   EXPECT_NE(script.find("exec \"$door\" -D \"$1\" -N \"${2:-1}\" \"$config\""), std::string::npos);
 
   BoardRun run;
-  std::filesystem::create_directory(run.folder.File("node3"));
-  run.folder.Write("node3/DORINFO3.DEF", "Blue Heron BBS\r\nAnn\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n"
-                                         "Alan\r\nTuring\r\nWilmslow\r\n1\r\n50\r\n30\r\n");
-  setenv("VENDARIC", DoorBinary().c_str(), 1);
+  WriteDorinfo3(run);
+  // Installed, the script must find the door installed with it by itself;
+  // from the source tree it is told where the built one is.
+  const bool installed = std::getenv("VENDARIC_BOARDS") != nullptr;
+  if (!installed) setenv("VENDARIC", DoorBinary().c_str(), 1);
   setenv("VENDARIC_CONFIG", run.config.c_str(), 1);
-  const std::string launcher = std::string(VENDARIC_SOURCE_DIR) + "/examples/boards/launch.sh";
-  EXPECT_EQ(run.OrderBy({launcher, run.folder.File("node3"), "3"}), "Alan Turing");
+  EXPECT_EQ(run.OrderBy({BoardsFolder() + "/launch.sh", run.folder.File("node3"), "3"}), "Alan Turing");
   unsetenv("VENDARIC");
+  unsetenv("VENDARIC_CONFIG");
+}
+
+// The script as an install lays it out, PREFIX/share/vendaric/boards/launch.sh
+// beside PREFIX/bin/vendaric, with no VENDARIC: it runs the door of its own
+// prefix, whatever the prefix (/usr for the package, /opt/vendaric for make install).
+TEST(BoardFiles, LaunchScriptFindsTheDoorInstalledWithIt) {
+  BoardRun run;
+  WriteDorinfo3(run);
+  const std::string prefix = run.folder.File("opt/vendaric");
+  std::filesystem::create_directories(prefix + "/bin");
+  std::filesystem::create_directories(prefix + "/share/vendaric/boards");
+  std::filesystem::create_symlink(DoorBinary(), prefix + "/bin/vendaric");
+  const std::string launcher = prefix + "/share/vendaric/boards/launch.sh";
+  std::filesystem::copy_file(BoardsFolder() + "/launch.sh", launcher);
+  unsetenv("VENDARIC");
+  setenv("VENDARIC_CONFIG", run.config.c_str(), 1);
+  EXPECT_EQ(run.OrderBy({launcher, run.folder.File("node3"), "3"}), "Alan Turing");
   unsetenv("VENDARIC_CONFIG");
 }
 

@@ -1,7 +1,10 @@
 // The built door started with each board's drop file as that board writes it:
 // the caller's name and phone reach the order record's stamp and phone lines.
-// A drop file that is not there ends the door with its report.
+// A drop file that is not there, or not of its name's format, ends the door
+// with its report; a leftover of an earlier call never beats this call's file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -119,6 +122,15 @@ std::string ChainTxt() {
                "\r\n");
 }
 
+/// The door started in the folder (its working folder) with these arguments.
+DoorLaunch LaunchIn(const TempFolder& folder, DoorLaunch::Stdio stdio, std::vector<std::string> args) {
+  DoorLaunch launch;
+  launch.stdio = stdio;
+  launch.cwd = folder.Path();
+  launch.args = std::move(args);
+  return launch;
+}
+
 struct DropCase {
   const char* name;
   /// The files the board writes, in the folder's `node1` subfolder.
@@ -140,10 +152,9 @@ TEST_P(DropFileTest, TheCallerReachesTheOrderRecord) {
   const std::string config = CopyExampleShop(folder);
   std::filesystem::create_directory(folder.File("node1"));
   for (const auto& [name, bytes] : c.files) folder.Write("node1/" + name, bytes);
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pty;
-  launch.cwd = folder.Path();
-  launch.args = {"-D", folder.Path() + "/node1" + (c.given.empty() ? "" : "/" + c.given), "-N", "1", config};
+  const DoorLaunch launch = LaunchIn(
+      folder, DoorLaunch::Stdio::Pty,
+      {"-D", folder.Path() + "/node1" + (c.given.empty() ? "" : "/" + c.given), "-N", "1", config});
   BoardSession s(launch);
 
   std::string why;
@@ -197,10 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MissingDropFileTest, ReportsFileNotFoundAndEndsWith53) {
   TempFolder folder;
   const std::string config = CopyExampleShop(folder);
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = folder.Path();
-  launch.args = {"-D", folder.Path() + "/node1/DOOR.SYS", config};
+  const DoorLaunch launch =
+      LaunchIn(folder, DoorLaunch::Stdio::Pipes, {"-D", folder.Path() + "/node1/DOOR.SYS", config});
   BoardSession s(launch);
   EXPECT_EQ(s.WaitExit(), 53);
   EXPECT_EQ(s.Stderr(),
@@ -210,6 +219,116 @@ TEST(MissingDropFileTest, ReportsFileNotFoundAndEndsWith53) {
             "vendaric: " + folder.Path() + "/node1/DOOR.SYS: No such file or directory\n");
   EXPECT_TRUE(s.Output().empty());
   EXPECT_TRUE(folder.Read("orders.log").empty());
+}
+
+// A drop file of another format saved under a DORINFO name, as sysops do when
+// they copy a board's file by hand: the report, the file and its first line
+// that does not fit on standard error, status 63, and no order taken.
+struct WrongShapeCase {
+  const char* name;
+  std::string contents;
+  std::string why;
+};
+
+void PrintTo(const WrongShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class WrongShapeDropFileTest : public ::testing::TestWithParam<WrongShapeCase> {};
+
+TEST_P(WrongShapeDropFileTest, IsRefusedWithTheLineThatDoesNotFit) {
+  const WrongShapeCase& c = GetParam();
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  std::filesystem::create_directory(folder.File("node1"));
+  const std::string drop = folder.Write("node1/DORINFO1.DEF", c.contents);
+  const DoorLaunch launch = LaunchIn(folder, DoorLaunch::Stdio::Pipes,
+                                     {"-D", folder.Path() + "/node1", "-N", "1", config});
+  BoardSession s(launch);
+  EXPECT_EQ(s.WaitExit(), 63);
+  EXPECT_EQ(s.Stderr(),
+            "Bad record number. (Contact Author)\n"
+            "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
+            "Error # 63 in line 1.\n"
+            "vendaric: " + drop + ": not a DORINFOn.DEF file: " + c.why + "\n");
+  EXPECT_TRUE(s.Output().empty());
+  EXPECT_TRUE(folder.Read("orders.log").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, WrongShapeDropFileTest,
+    ::testing::Values(
+        WrongShapeCase{"DoorSysTextAsDorinfo1Def", SynchronetDoorSys(),
+                       "line 10 \"Ada Lovelace\", where the graphics mode belongs, is not a number; "
+                       "it reads as a DOOR.SYS file"},
+        WrongShapeCase{"Door32SysTextAsDorinfo1Def", Door32Sys(),
+                       "line 4 \"Mystic 1.12 A48\", where the comm port belongs, is not a COM port; "
+                       "it reads as a DOOR32.SYS file"}),
+    [](const ::testing::TestParamInfo<WrongShapeCase>& info) { return std::string(info.param.name); });
+
+/// Sets a file's modification time to `age` seconds ago.
+void MakeOlder(const std::string& path, long age) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - age, st.st_mtim.tv_nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+struct LeftoverCase {
+  const char* name;
+  long door32_age;  ///< seconds; DOOR.SYS beside it is fresh
+  std::string caller;
+  std::string read;
+  std::string because;
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftoverDropFileTest : public ::testing::TestWithParam<LeftoverCase> {};
+
+// A node folder holding a DOOR32.SYS and a DOOR.SYS: the order goes in the name
+// of this call's caller, and the activity log says which file was read and why.
+TEST_P(LeftoverDropFileTest, TheOrderIsThisCallersAndTheLogSaysWhichFile) {
+  const LeftoverCase& c = GetParam();
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  std::filesystem::create_directory(folder.File("node1"));
+  MakeOlder(folder.Write("node1/DOOR32.SYS", Door32Sys()), c.door32_age);
+  folder.Write("node1/DOOR.SYS", SynchronetDoorSys());
+  const DoorLaunch launch = LaunchIn(
+      folder, DoorLaunch::Stdio::Pty,
+      {"-D", folder.Path() + "/node1", "-N", "1", "-A", folder.File("activity.log"), config});
+  std::string why;
+  EXPECT_EQ(OrderedBy(launch, folder.File("orders.log"), &why), c.caller) << why;
+  const std::string activity = folder.Read("activity.log");
+  const std::string line = "node 1 drop file " + folder.Path() + "/node1/" + c.read + " read: " + c.because + "\n";
+  EXPECT_NE(activity.find(line), std::string::npos) << activity;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, LeftoverDropFileTest,
+    ::testing::Values(LeftoverCase{"StaleDoor32SysIsPassedOver", 2 * 86400 + 30, "Ada Lovelace", "DOOR.SYS",
+                                   "newer than DOOR32.SYS by 2 days"},
+                      LeftoverCase{"BothWrittenForThisCallDoor32SysFirst", 20, "Margaret Hamilton", "DOOR32.SYS",
+                                   "first in the search order"}),
+    [](const ::testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
+
+// A folder that exists but holds no drop file is said to be just that, with
+// the names the door looked for.
+TEST(MissingDropFileTest, AFolderWithoutADropFileIsNamedWithTheNamesLookedFor) {
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  std::filesystem::create_directory(folder.File("node2"));
+  folder.Write("node2/USERS.SYS", UsersSys());
+  const DoorLaunch launch = LaunchIn(folder, DoorLaunch::Stdio::Pipes,
+                                     {"-D", folder.Path() + "/node2", "-N", "2", config});
+  BoardSession s(launch);
+  EXPECT_EQ(s.WaitExit(), 53);
+  EXPECT_EQ(s.Stderr(),
+            "File not found.\n"
+            "Please notify SysOp: Program failure in Main Module of Vendaric.\n"
+            "Error # 53 in line 1.\n"
+            "vendaric: no drop file in folder " + folder.Path() + "/node2 (looked for DOOR32.SYS, DOOR.SYS, "
+            "DORINFO2.DEF, DORINFO1.DEF, PCBOARD.SYS, SFDOORS.DAT, CALLINFO.BBS, CHAIN.TXT; upper or lower case)\n");
+  EXPECT_TRUE(s.Output().empty());
 }
 
 }  // namespace

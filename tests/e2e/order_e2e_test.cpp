@@ -11,11 +11,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "ordering/order_form.h"
 #include "ordering/order_log.h"
 #include "support/pty_session.h"
 #include "support/temp_folder.h"
@@ -515,8 +517,9 @@ TEST_F(OrderE2eTest, ALockHeldAtTheSaveIsWaitedForWithTheCallerTold) {
   EXPECT_EQ(Log(), "");
   close(held);
 
-  // The door tries again every 3 seconds.
+  // The door tries again every few milliseconds, so it goes on at once.
   ASSERT_TRUE(caller.WaitForText(kClosingText, milliseconds(10000)));
+  EXPECT_FALSE(std::filesystem::exists(LogPath() + ".node0"));
   caller.Type(" ");
   ASSERT_TRUE(caller.WaitForMainMenu());
   std::vector<std::string> logged = kPlainKeys;

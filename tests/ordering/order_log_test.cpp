@@ -2,6 +2,7 @@
 // a line of its own, the file's mode, links and files that are no log, waiting
 // for another node's lock at the end, failures that reach the trap, a record
 // whose door ended mid-form, and sixteen nodes at once.
+#include "ordering/order_form.h"
 #include "ordering/order_log.h"
 
 #include <fcntl.h>
@@ -189,7 +190,8 @@ TEST(OrderRecord, StampShowsMonthDayYearAndTwoDigitTime) {
 TEST(OrderLogFile, ARecordAlwaysStartsOnALineOfItsOwn) {
   // What the log held, and what goes before the record so that its rule line
   // stands alone: a last line cut by a full disk or left by an editor gets
-  // its line end first; a cut CR LF only lacks its LF.
+  // its line end first; a cut CR LF only lacks its LF. Every such log reads
+  // as order records, so it takes the next one.
   struct Ending {
     const char* what;
     std::string earlier;
@@ -198,9 +200,14 @@ TEST(OrderLogFile, ARecordAlwaysStartsOnALineOfItsOwn) {
   const Ending endings[] = {
       {"an empty log", "", ""},
       {"a whole record", kRule + "\r\n earlier record\r\n" + kRule + "\r\n", ""},
-      {"a line ended by LF alone", "a note\n", ""},
+      {"a line ended by LF alone", kRule + "\r\n a note\n", ""},
       {"a last line without a line end", kRule + "\r\n Daytime telepho", "\r\n"},
-      {"a line end cut after its CR", "a note\r", "\n"},
+      {"a line end cut after its CR", kRule + "\r\n a note\r", "\n"},
+      // Logs of earlier versions, as they may be found: each reads as order records.
+      {"a last record cut by a full disk", kRule + "\r\n x\r\n" + kRule + "\r\n" + kRule + "\r\n Phone: 5",
+       "\r\n"},
+      {"its only record cut inside the rule", kRule.substr(0, 20), "\r\n"},
+      {"line ends before the first record", "\r\n" + kRule + "\r\n x\r\n" + kRule + "\r\n", ""},
   };
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.what);
@@ -259,7 +266,7 @@ TEST(OrderLogFile, ALogRotatedDuringTheFormGetsNoRecordTheNewLogDoes) {
     SCOPED_TRACE(keep_old ? "moved aside" : "deleted");
     OrderSession<RotatingKit> s;
     OneQuestion(s);
-    const std::string earlier = "an earlier order\r\n";
+    const std::string earlier = kRule + "\r\n an earlier order\r\n";
     WritePrivateLog(s.config.OrderLogFile, earlier);
     s.kit.log = s.config.OrderLogFile;
     if (keep_old) s.kit.rotated_to = s.folder.File("orders.log.1");
@@ -322,7 +329,9 @@ TEST_P(OrderLogLink, CardNumbersGoOnlyToAPrivatePlainFile) {
   s.kit.keys = {"y", "4111111111111111", "y", " "};
   testing::internal::CaptureStderr();
   const auto exited = s.Run();
-  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the log itself prints nothing
+  std::string reported;  // the sysop's screen
+  for (const std::string& line : s.kit.local_lines) reported += line + "\n";
   if (c.error == 0) {
     EXPECT_FALSE(exited);
     EXPECT_EQ(SplitCrLfLines(ReadFileBytes(s.folder.File("private/target.log"))),
@@ -393,20 +402,27 @@ class LockedLogKit : public FakeDoorKit {
 
 TEST(OrderLogLock, TheCallerAnswersUnlockedAndALockHeldAtTheEndIsWaitedFor) {
   // Another node holds the log from the start: the questions are asked all
-  // the same, and only the one write at the end waits for the lock.
+  // the same, and only the one write at the end waits for the lock, in
+  // pauses of a few milliseconds, not the trap's seconds.
   OrderSession<LockedLogKit> s;
   OneQuestion(s);
   s.kit.other_node = HoldLock(s.config.OrderLogFile);
   s.kit.release_at = 3;
-  s.vars.ErrorRetries = 48;  // counted by earlier steps; the wait has its own fifty
+  s.vars.ErrorRetries = 48;  // counted by earlier steps; the wait is no retry of the trap's
   s.kit.keys = {"y", "Bob", "y", " "};
   EXPECT_FALSE(s.Run());
   const auto delays = s.kit.CallsOf("Delay");
   ASSERT_EQ(delays.size(), 3u);
-  for (const auto& d : delays) EXPECT_EQ(d.number, 3);
+  for (const auto& d : delays) {
+    EXPECT_GE(d.number, 0.001);
+    EXPECT_LE(d.number, 0.004);
+  }
   EXPECT_EQ(s.vars.ErrorRetries, 48);
   EXPECT_NE(s.vars.ExpectedError, 70);  // the announcement does not outlive the wait
   EXPECT_EQ(s.LogLines(), Join(Header(), {"Your name?", "Bob", kRule}));
+  // A wait too short for the caller to see is not announced.
+  for (const auto& call : s.kit.CallsOf("ShowLine")) EXPECT_NE(call.text, kOrderWaitLine);
+  EXPECT_FALSE(Exists(OrderSideFileName(s.config.OrderLogFile, 0)));
   // Every line was read before the first wait; the closing file only after the record.
   const std::size_t first_delay = FindCall(s.kit, "Delay");
   std::size_t last_input = 0;
@@ -419,34 +435,162 @@ TEST(OrderLogLock, TheCallerAnswersUnlockedAndALockHeldAtTheEndIsWaitedFor) {
   EXPECT_TRUE(LockIsFree(s.config.OrderLogFile));
 }
 
-TEST(OrderLogLock, ALogThatStaysLockedEndsTheDoorAfterFiftyRetries) {
+TEST(OrderLogLock, AWaitLongerThanASecondIsToldOnceAndTheRecordStillGoesToTheLog) {
+  OrderSession<LockedLogKit> s;
+  OneQuestion(s);
+  s.kit.other_node = HoldLock(s.config.OrderLogFile);
+  s.kit.release_at = 2000;  // about five seconds of pauses
+  s.kit.keys = {"y", "Bob", "y", " "};
+  EXPECT_FALSE(s.Run());
+  int told = 0;
+  for (const auto& call : s.kit.CallsOf("ShowLine")) told += call.text == kOrderWaitLine;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(s.LogLines(), Join(Header(), {"Your name?", "Bob", kRule}));
+  EXPECT_FALSE(Exists(OrderSideFileName(s.config.OrderLogFile, 0)));
+}
+
+TEST(OrderLogLock, ALogLockedPastTheDeadlineSendsTheWholeRecordToTheSideFileThenEndsTheDoor) {
   struct End {
     const char* save_answer;
     const char* location;
+    std::vector<std::string> closing;
   };
-  for (const End& end : {End{"y", "9795"}, End{"n", "972"}}) {
+  for (const End& end : {End{"y", "9795", {"Your name?", "Bob", kRule}},
+                         End{"n", "972", {"Aborted by user...", kRule}}}) {
     SCOPED_TRACE(end.save_answer);
     OrderSession<LockedLogKit> s;
     OneQuestion(s);
-    const std::string earlier = "kept as it was\r\n";
+    s.kit.node = 7;
+    const std::string earlier = kRule + "\r\n kept as it was\r\n";
     WritePrivateLog(s.config.OrderLogFile, earlier);
     s.kit.other_node = HoldLock(s.config.OrderLogFile);
     s.kit.keys = {"y", "Bob", end.save_answer, " "};
     const auto exited = s.Run();
     ASSERT_TRUE(exited);
     EXPECT_EQ(exited->exit_code, 70);
-    EXPECT_EQ(s.kit.CallsOf("Delay").size(), 50u);
-    // Told once, not fifty times, why the screen waits.
+    // The wait lasted the deadline on the kit's clock, and no longer.
+    const Millis waited = s.kit.clock.Now();
+    EXPECT_GE(waited, Millis(10000));
+    EXPECT_LT(waited, Millis(10100));
+    // Told once, not at every try, why the screen waits; then where the order went.
     int told = 0;
     for (const auto& call : s.kit.CallsOf("ShowLine")) told += call.text == kOrderWaitLine;
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(s.ShownFrom("Permission denied. (File Error)"),
-              (std::vector<std::string>{"Permission denied. (File Error)",
+    EXPECT_EQ(s.ShownFrom(std::string(kOrderSavedAsideLine)),
+              (std::vector<std::string>{std::string(kOrderSavedAsideLine), "Permission denied. (File Error)",
                                         "Please notify SysOp: Program failure in Main Module of Vendaric.",
                                         std::string("Error # 70 in line ") + end.location + "."}));
-    // The other node never lets go, so nothing is written beside its hold.
+    // The other node never lets go, so nothing is written beside its hold;
+    // the node's side file holds the whole record, privately.
     EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), earlier);
+    const std::string side = s.folder.File("orders.log.node7");
+    EXPECT_EQ(SplitCrLfLines(ReadFileBytes(side)), Join(Header(), end.closing));
+    EXPECT_EQ(ModeOf(side), 0600u);
+    // The sysop's screen names the side file.
+    ASSERT_EQ(s.kit.local_lines.size(), 1u);
+    EXPECT_EQ(s.kit.local_lines[0], "vendaric: " + s.config.OrderLogFile +
+                                        ": locked by another node or program for 10 s; the order was saved to " +
+                                        side);
   }
+}
+
+TEST(OrderLogLock, ASecondRecordSentAsideFollowsTheFirstOnItsOwnLines) {
+  OrderSession<LockedLogKit> s;
+  OneQuestion(s);
+  const std::string side = OrderSideFileName(s.config.OrderLogFile, 0);
+  const std::string first = kRule + "\r\n an earlier record, cut";  // no line end
+  WritePrivateLog(side, first);
+  s.kit.other_node = HoldLock(s.config.OrderLogFile);
+  s.kit.keys = {"y", "Bob", "y", " "};
+  ASSERT_TRUE(s.Run());
+  EXPECT_EQ(ReadFileBytes(side), first + "\r\n" + OrderLogBytes(Join(Header(), {"Your name?", "Bob", kRule})));
+}
+
+TEST(OrderLogLock, ASideFileThatCannotBeUsedIsNamedAndTheFailureStillReported) {
+  struct SideCase {
+    const char* what;
+    void (*arrange)(const std::string& side);
+    const char* why;
+  };
+  const SideCase cases[] = {
+      {"a link", [](const std::string& side) { EXPECT_EQ(symlink("elsewhere", side.c_str()), 0); },
+       "is a link"},
+      {"readable by others",
+       [](const std::string& side) {
+         WriteFileBytes(side, "");
+         chmod(side.c_str(), 0644);
+       },
+       "can be read by others"},
+      {"not an order log", [](const std::string& side) { WritePrivateLog(side, "a letter\r\n"); },
+       "not an order log"},
+  };
+  for (const SideCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrderSession<LockedLogKit> s;
+    OneQuestion(s);
+    const std::string side = OrderSideFileName(s.config.OrderLogFile, 0);
+    c.arrange(side);
+    s.kit.other_node = HoldLock(s.config.OrderLogFile);
+    s.kit.keys = {"y", "Bob", "y", " "};
+    const auto exited = s.Run();
+    ASSERT_TRUE(exited);
+    EXPECT_EQ(exited->exit_code, 70);
+    for (const auto& call : s.kit.CallsOf("ShowLine")) EXPECT_NE(call.text, kOrderSavedAsideLine);
+    ASSERT_EQ(s.kit.local_lines.size(), 1u);
+    EXPECT_NE(s.kit.local_lines[0].find("; the side file could not take the order either: " + side), std::string::npos)
+        << s.kit.local_lines[0];
+    EXPECT_NE(s.kit.local_lines[0].find(c.why), std::string::npos) << s.kit.local_lines[0];
+  }
+}
+
+TEST(OrderLogFile, AFileThatIsNoOrderLogIsRefusedBeforeTheFirstQuestionAndKeepsItsBytes) {
+  // A shifted configuration names the closing file where the log belongs.
+  OrderSession<> s;
+  OneQuestion(s);
+  const std::string thanks = "Thank you for your order!\r\nWe ship within a week.\r\n";
+  WritePrivateLog(s.config.OrderLogFile, thanks);
+  s.kit.keys = {"y", "4111111111111111", "y", " "};
+  const auto exited = s.Run();
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->exit_code, 75);
+  EXPECT_EQ(s.ShownFrom("Path/File access error."),
+            (std::vector<std::string>{"Path/File access error.",
+                                      "Please notify SysOp: Program failure in Main Module of Vendaric.",
+                                      "Error # 75 in line 1123."}));
+  EXPECT_EQ(s.kit.CallsOf("InputLine").size(), 1u);
+  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), thanks);
+  EXPECT_FALSE(Exists(OrderSideFileName(s.config.OrderLogFile, 0)));
+  EXPECT_EQ(s.kit.local_lines,
+            std::vector<std::string>{"vendaric: " + s.config.OrderLogFile +
+                                     ": not an order log (its first line is not the line of 74 asterisks "
+                                     "that opens every order record), so no order is written to it"});
+  // The sysop's check says the same of the same file.
+  EXPECT_EQ(NotAnOrderLog(s.config.OrderLogFile),
+            "its first line is not the line of 74 asterisks that opens every order record");
+}
+
+TEST(InterruptedRecord, ACallEndedWhileTheLogIsHeldKeepsTheRecordInTheSideFile) {
+  // The caller hangs up at the save question while another node holds the
+  // log: the ending door waits briefly, on the system's clock, then keeps
+  // the record in its side file and tells the sysop where.
+  OrderSession<> s;
+  OneQuestion(s);
+  s.kit.node = 12;
+  const int other = HoldLock(s.config.OrderLogFile);
+  s.kit.keys = {"y", "Bob"};
+  const auto started = std::chrono::steady_clock::now();
+  const auto exited = s.Run();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  close(other);
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->reason, ExitReason::CallEnded);
+  EXPECT_GE(waited, BriefWait::kDeadline);
+  const std::string side = s.folder.File("orders.log.node12");
+  EXPECT_EQ(SplitCrLfLines(ReadFileBytes(side)), Join(Header(), {"Call ended before the order was saved...", kRule}));
+  EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), "");
+  ASSERT_EQ(s.kit.local_lines.size(), 1u);
+  EXPECT_EQ(s.kit.local_lines[0], "vendaric: " + s.config.OrderLogFile +
+                                      ": locked by another node or program for 2 s; the order was saved to " + side);
 }
 
 struct OpenFailureCase {
@@ -576,6 +720,8 @@ TEST(OrderLogWriteFailure, AFullDiskMidRecordKeepsEarlierBytesAndTheRecordSoFar)
   }
   EXPECT_EQ(bytes.substr(earlier.size()), whole_record.substr(0, limit - earlier.size()));
   EXPECT_TRUE(LockIsFree(log));
+  // The log refused the rest, so the node's side file took the record whole.
+  EXPECT_EQ(ReadFileBytes(OrderSideFileName(log, 0)), whole_record);
 }
 
 TEST(InterruptedRecord, ACallEndedMidFormClosesTheRecordAndTheNextStartsClean) {

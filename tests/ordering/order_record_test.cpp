@@ -27,5 +27,37 @@ TEST(OrderRecordLayout, StampFieldsAreCutToTheirWidth) {
   EXPECT_EQ(header[2], " Phone: 555");
 }
 
+TEST(OrderLogVerdict, OnlyANewLogOrOneThatReadsAsOrderRecordsTakesOrders) {
+  struct Case {
+    const char* what;
+    std::string start;
+    bool order_log;
+  };
+  const Case cases[] = {
+      {"a new or emptied log", "", true},
+      {"only line ends", "\r\n\n", true},
+      {"a whole record", kRule + "\r\n 12-22-2026 / (09:30:00)  | Ada\r\n", true},
+      {"line ends before the first record", "\r\n" + kRule + "\r\n", true},
+      {"a rule ended by LF alone", kRule + "\n", true},
+      {"a rule ended by CR alone", kRule + "\r", true},
+      {"the only record cut inside its rule", kRule.substr(0, 30), true},
+      {"the only record cut right after its rule", kRule, true},
+      {"a text file", "Thank you for your order!\r\n", false},
+      {"a rule one asterisk short", kRule.substr(1) + "\r\n", false},
+      {"a rule one asterisk long", kRule + "*\r\n", false},
+      {"a rule with text after it", kRule + " note\r\n", false},
+      {"a blank line of spaces first", " \r\n" + kRule + "\r\n", false},
+      {"a byte-order mark first", "\xEF\xBB\xBF" + kRule + "\r\n", false},
+      {"an ANSI screen", "\x1B[2J\x1B[1;1H", false},
+  };
+  for (const Case& c : cases) {
+    const auto why = NotOrderRecords(c.start);
+    EXPECT_EQ(!why.has_value(), c.order_log) << c.what;
+    if (why) {
+      EXPECT_EQ(*why, "its first line is not the line of 74 asterisks that opens every order record");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vendaric

@@ -1,7 +1,9 @@
 #!/bin/sh
 # `cmake --install` into a staging root: the door, its manual page, the
 # documents, the shop template and the board files land under the prefix and
-# nowhere else, and the installed door runs.
+# nowhere else; the installed door runs, man finds its page from the PATH, the
+# copyright file states the MIT licence, and the installed board files take an
+# order through the installed door (launch.sh finding it by itself).
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -35,4 +37,34 @@ case "$version" in
   "vendaric "[0-9]*", built "*) ;;
   *) fail "--version of the installed door: $version" ;;
 esac
+
+# The licence, in Debian's machine-readable form, with the MIT (Expat) text.
+copyright="$p/share/doc/vendaric/copyright"
+head -n 1 "$copyright" | grep -q -x "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  || fail "the copyright file is not in Debian's machine-readable form"
+grep -q -x "License: Expat" "$copyright" || fail "the copyright file names no MIT (Expat) licence"
+grep -q "Permission is hereby granted, free of charge" "$copyright" || fail "the copyright file lacks the licence text"
+grep -q "the MIT licence" "$copyright" || fail "the copyright file does not say MIT"
+
+# With PREFIX/bin on the PATH, man finds the page under PREFIX/share/man.
+if command -v man >/dev/null 2>&1; then
+  found=$(PATH="$p/bin:$PATH" man -w vendaric 2>/dev/null || true)
+  [ "$found" = "$p/share/man/man1/vendaric.1.gz" ] || fail "man -w vendaric with $prefix/bin on the PATH: '$found'"
+fi
+
+# The installed launch.sh runs the installed door without being told where it
+# is: a drop file that is not there gets the door's own report (53), not the
+# shell's 127.
+status=0
+out=$(VENDARIC= VENDARIC_CONFIG="$p/share/vendaric/shop/vendaric.cfg" \
+      "$p/share/vendaric/boards/launch.sh" "$root/no-such-node/DOOR.SYS" 1 2>&1 </dev/null) || status=$?
+[ "$status" = 53 ] || fail "installed launch.sh ended with $status: $out"
+printf '%s\n' "$out" | grep -q -x "vendaric: $root/no-such-node/DOOR.SYS: No such file or directory" \
+  || fail "installed launch.sh did not reach the door: $out"
+
+# Every installed board file takes an order through the installed door.
+if [ -x "$build/board_files_e2e_test" ]; then
+  VENDARIC_BOARDS="$p/share/vendaric/boards" VENDARIC_DOOR="$p/bin/vendaric" \
+    "$build/board_files_e2e_test" --gtest_brief=1 >/dev/null || fail "the installed board files failed their test"
+fi
 echo "installed under $prefix: $(cd "$p" && find . -type f | wc -l) files; $version"

@@ -38,6 +38,7 @@ class FakeDoorKit : public DoorKit {
   std::deque<std::string> keys;        ///< each entry: one key, or one typed line
   std::set<std::string> missing_files; ///< ShowFile of these fails as a missing file
   std::string config_text;             ///< file 1's contents for DoorStart
+  int node = 0;                        ///< the node the call runs on
 
   // What the test reads back.
   std::vector<KitCall> calls;
@@ -73,6 +74,7 @@ class FakeDoorKit : public DoorKit {
   void Delay(double seconds) override;
   void WriteLocalLine(std::string_view line) override { local_lines.emplace_back(line); }
   Clock& Time() override { return clock; }
+  int NodeNumber() const override { return node; }
 
  protected:
   void FinishDoor() override { Record("DoorExit"); }

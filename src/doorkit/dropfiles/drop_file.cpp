@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "doorkit/base/dos_errors.h"
@@ -104,6 +106,79 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+/// The names looked for in a folder, for the sysop: a name tried in both
+/// cases is shown once, in upper case.
+std::string LookedFor(const std::vector<std::string>& names) {
+  std::vector<std::string> shown;
+  for (const auto& name : names) {
+    std::string upper(name.size(), ' ');
+    std::transform(name.begin(), name.end(), upper.begin(), UpperAscii);
+    bool both_cases = name != upper && std::find(names.begin(), names.end(), upper) != names.end();
+    const std::string& form = both_cases ? upper : name;
+    bool seen = std::any_of(shown.begin(), shown.end(),
+                            [&form](const std::string& s) { return EqualsIgnoringCase(s, form); });
+    if (!seen) shown.push_back(form);
+  }
+  std::string text;
+  for (const auto& name : shown) text += (text.empty() ? "" : ", ") + name;
+  return text + "; upper or lower case";
+}
+
+/// A time span in the largest whole unit that fits: minutes, hours, days.
+std::string Span(long long seconds) {
+  auto count = [](long long n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+  };
+  if (seconds < 3600) return count(seconds / 60, "minute");
+  if (seconds < 2 * 86400) return count(seconds / 3600, "hour");
+  return count(seconds / 86400, "day");
+}
+
+long long Nanoseconds(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+/// A drop file found in a folder.
+struct Found {
+  std::string name;
+  long long mtime_ns;
+};
+
+/// A later file counts as this call's only when it is newer than the first
+/// by more than this: boards that write several files at once (WWIV) write
+/// them within a second or two of each other.
+constexpr long long kClearlyNewerNs = 60'000'000'000LL;
+
+/// The drop files in the folder, in the search order; a name that is the same
+/// file as an earlier one (a file system that ignores case) only once.
+std::vector<Found> FilesInFolder(const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<Found> found;
+  std::vector<std::pair<dev_t, ino_t>> files;
+  for (const auto& name : names) {
+    struct stat st {};
+    if (::stat((folder + name).c_str(), &st) != 0) continue;
+    std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    if (std::find(files.begin(), files.end(), id) != files.end()) continue;
+    files.push_back(id);
+    found.push_back({name, Nanoseconds(st.st_mtim)});
+  }
+  return found;
+}
+
+/// The format other than `format` whose reader takes the bytes, if any: what
+/// a file saved under the wrong name really is.
+std::optional<DropFormat> FormatThatReads(std::string_view bytes, DropFormat format) {
+  for (DropFormat other : {DropFormat::Door32Sys, DropFormat::DoorSys, DropFormat::DorInfo,
+                           DropFormat::PcBoardSys, DropFormat::SfDoors, DropFormat::CallInfo,
+                           DropFormat::ChainTxt}) {
+    if (other == format) continue;
+    try {
+      ParseDropFile(other, bytes);
+      return other;
+    } catch (const DoorFailure&) {
+    }
+  }
+  return std::nullopt;
+}
+
 /// USERS.SYS beside a PCBOARD.SYS, or "" when there is none or it cannot be
 /// read: it only adds the phone.
 std::string CompanionUsersSys(const std::string& pcboard_path) {
@@ -123,7 +198,18 @@ std::string CompanionUsersSys(const std::string& pcboard_path) {
 CallerRecord ReadKnownFile(const std::string& path, DropFormat format, int node_hint) {
   std::string bytes = ReadSmallFile(path);
   std::string companion = format == DropFormat::PcBoardSys ? CompanionUsersSys(path) : "";
-  CallerRecord caller = ParseDropFile(format, bytes, companion);
+  CallerRecord caller;
+  try {
+    caller = ParseDropFile(format, bytes, companion);
+  } catch (DoorFailure& failure) {
+    if (failure.error_number == kErrBadRecord) {
+      if (auto real = FormatThatReads(bytes, format)) {
+        failure.file_note += "; it reads as a " + std::string(FormatName(*real)) + " file";
+      }
+    }
+    if (!failure.file_note.empty()) failure.file_note = path + ": " + failure.file_note;
+    throw;
+  }
   caller.file = path;
   // DORINFO1.DEF may be written for every node, so the node named on the
   // command line wins over the file name there; elsewhere the file's own wins.
@@ -159,11 +245,30 @@ CallerRecord ReadDropFile(const std::string& path, int node_hint) {
     return ReadKnownFile(path, *format, node_hint);
   }
   std::string folder = path.back() == '/' ? path : path + "/";
-  for (const auto& name : FolderCandidates(node_hint)) {
-    std::string candidate = folder + name;
-    if (Exists(candidate)) return ReadKnownFile(candidate, *FormatFromFileName(name), node_hint);
+  const std::vector<std::string> names = FolderCandidates(node_hint);
+  const std::vector<Found> found = FilesInFolder(folder, names);
+  if (found.empty()) {
+    DoorFailure failure{kErrFileNotFound};
+    failure.file_note = "no drop file in folder " + path + " (looked for " + LookedFor(names) + ")";
+    throw failure;
   }
-  throw DoorFailure{kErrFileNotFound};
+  // A leftover of an earlier call must not beat this call's file: a later
+  // name that is clearly newer than the first one found is read instead.
+  const Found* chosen = &found.front();
+  for (const Found& later : found) {
+    if (later.mtime_ns > chosen->mtime_ns) chosen = &later;
+  }
+  std::string because = "first in the search order";
+  long long newer_by = chosen->mtime_ns - found.front().mtime_ns;
+  if (newer_by > kClearlyNewerNs) {
+    because = "newer than " + found.front().name + " by " + Span(newer_by / 1'000'000'000LL);
+  } else {
+    chosen = &found.front();
+  }
+  CallerRecord caller =
+      ReadKnownFile(folder + chosen->name, *FormatFromFileName(chosen->name), node_hint);
+  caller.chosen_because = because;
+  return caller;
 }
 
 }  // namespace vendaric

@@ -16,6 +16,9 @@ enum class DropFormat { DoorSys, DorInfo, CallInfo, SfDoors, PcBoardSys, Door32S
 struct CallerRecord {
   DropFormat format = DropFormat::DoorSys;
   std::string file;       ///< the path actually read ("" from ParseDropFile)
+  /// Why this file of a folder was read ("first in the search order", "newer
+  /// than DOOR32.SYS by 2 days"); "" for a file named itself.
+  std::string chosen_because;
   std::string real_name;  ///< for the order record; falls back to the alias
   std::string alias;      ///< for greetings; falls back to the real name
   std::string phone;      ///< "" when the format has none or holds a placeholder
@@ -34,21 +37,29 @@ struct CallerRecord {
 /// 16-bit count of minutes can carry.
 inline constexpr long kMaxSecondsLeft = 32767L * 60;
 
-/// Reads the caller from a drop file, or from the first known drop file in a
-/// folder (door32.sys first; see docs/drop-files.md for the order). node_hint
-/// (0 = none) picks DORINFOn.DEF in a folder. The file is only opened read-only.
-/// Throws DoorFailure: 53 when nothing is found, 62 for a file that ends before
-/// its core lines, 63 for one that is not its format, 64 for a file name that
-/// is no drop file's, 75 for a path that is not a plain file, and the errno's
-/// number when the read itself fails.
+/// Reads the caller from a drop file, or from a folder: the first known drop
+/// file in the search order (door32.sys first; see docs/drop-files.md), unless
+/// a later one is newer by more than a minute, which is this call's and not a
+/// leftover's. node_hint (0 = none) picks DORINFOn.DEF in a folder. The file is
+/// only opened read-only. Throws DoorFailure: 53 when nothing is found, 62 for
+/// a file that ends before its core lines, 63 for one that is not its format,
+/// 64 for a file name that is no drop file's, 75 for a path that is not a plain
+/// file, and the errno's number when the read itself fails. The failure's note
+/// names the file (or the folder and the names looked for) and what is wrong:
+/// for 62 and 63 the first line (or byte) that does not fit.
 CallerRecord ReadDropFile(const std::string& path, int node_hint);
 
 /// The parser behind ReadDropFile: contents are the file's bytes; companion
 /// is USERS.SYS's bytes for PCBOARD.SYS ("" when absent). Throws
 /// DoorFailure{62} for contents that end too early, {63} for contents that are
-/// not the format.
+/// not the format (the fields that must be numbers, Y/N, a COM port or a date
+/// hold something else); the note says why, without a path ("not a DOOR.SYS
+/// file: line 6 ...").
 CallerRecord ParseDropFile(DropFormat format, std::string_view contents,
                            std::string_view companion = {});
+
+/// The format's name as the sysop knows it: DOOR.SYS, DORINFOn.DEF, ...
+std::string_view FormatName(DropFormat format);
 
 /// The format a file name names (case-insensitive; DORINFOx.DEF for any letter
 /// or digit x), or nullopt. Only the last path component counts.

@@ -25,8 +25,20 @@ constexpr std::size_t kUsersSysPhonesEnd = 132;
 constexpr long long kPlaceholderMinutes[] = {546, 256};
 constexpr long long kPlaceholderSeconds[] = {15360};
 
-[[noreturn]] void NotTheFormat() { throw DoorFailure{kErrBadRecord}; }
-[[noreturn]] void EndsTooEarly() { throw DoorFailure{kErrPastEnd}; }
+/// Refuses the file as not its format; `why` says what does not fit, in a
+/// form that follows "not a DOOR.SYS file: ".
+[[noreturn]] void NotTheFormat(std::string why) {
+  DoorFailure failure{kErrBadRecord};
+  failure.file_note = std::move(why);
+  throw failure;
+}
+
+/// Refuses a file that ends before its core; `why` gives the size found and the size needed.
+[[noreturn]] void EndsTooEarly(std::string why) {
+  DoorFailure failure{kErrPastEnd};
+  failure.file_note = std::move(why);
+  throw failure;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -115,7 +127,10 @@ class DropLines {
       std::string_view line =
           contents.substr(pos, (end == std::string_view::npos ? next : end) - pos);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.find('\0') != std::string_view::npos) NotTheFormat();  // binary, not text
+      if (line.find('\0') != std::string_view::npos) {
+        NotTheFormat("line " + std::to_string(lines_.size() + 1) +
+                     " holds NUL bytes, as a binary file does");
+      }
       lines_.emplace_back(line.substr(0, kMaxLineLength));
       pos = next;
     }
@@ -129,7 +144,10 @@ class DropLines {
   std::optional<long long> Number(std::size_t n) const { return LeadingNumber(Text(n)); }
   /// Fails unless the file reaches line n.
   void Require(std::size_t n) const {
-    if (Count() < n) EndsTooEarly();
+    if (Count() < n) {
+      EndsTooEarly(std::to_string(Count()) + (Count() == 1 ? " line" : " lines") + ", at least " +
+                   std::to_string(n) + " needed");
+    }
   }
 
  private:
@@ -173,7 +191,7 @@ std::string RealPhone(const std::string& phone, const CallerRecord& caller) {
 void SettleNames(CallerRecord& caller) {
   if (caller.real_name.empty()) caller.real_name = caller.alias;
   if (caller.alias.empty()) caller.alias = caller.real_name;
-  if (caller.real_name.empty()) NotTheFormat();
+  if (caller.real_name.empty()) NotTheFormat("it names no caller: every name line is blank");
 }
 
 /// "COMn" or "COMn:..." (WWIV leaves out the colon): the port number, else nullopt.
@@ -198,19 +216,161 @@ int Node(std::optional<long long> value) {
   return value && *value > 0 && *value <= 65535 ? static_cast<int>(*value) : 0;
 }
 
+// ---- The shape of a format ---------------------------------------------------
+// Each text format keeps numbers, yes/no flags, COM ports and dates at fixed
+// lines. A file of another format saved under this one's name (a DOOR.SYS as
+// DORINFO1.DEF) has names and places there instead, so each reader checks
+// those lines before it takes the caller. Only what every known writer puts
+// there is demanded: a blank line fits (writers leave fields empty), a line
+// past the end fits (writers stop early), numbers are read leniently.
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+bool IsNumber(std::string_view text) { return LeadingNumber(text).has_value(); }
+
+bool IsWhole(std::string_view text, long long low, long long high) {
+  auto value = LeadingNumber(text);
+  return value && *value >= low && *value <= high;
+}
+
+bool IsOneOfWords(std::string_view text, std::initializer_list<std::string_view> words) {
+  return std::any_of(words.begin(), words.end(),
+                     [text](std::string_view word) { return EqualsIgnoringCase(text, word); });
+}
+
+bool IsYesNo(std::string_view text) { return IsOneOfWords(text, {"Y", "N", "YES", "NO"}); }
+
+/// "COMn", "COMn:" (with anything after the colon), or a bare port number as
+/// WWIV writes on CALLINFO.BBS.
+bool IsComPort(std::string_view text) { return ComPort(text).has_value() || AllDigits(text); }
+
+/// Month, day and year, as 12/20/26, 12-20-2026 or 1.2.26: one or two digits,
+/// one or two digits, two or four digits, each pair parted by / - or .
+bool IsDate(std::string_view text) {
+  std::size_t i = 0;
+  auto digits = [&](std::size_t low, std::size_t high) {
+    std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i - start >= low && i - start <= high;
+  };
+  auto separator = [&] {
+    if (i >= text.size() || (text[i] != '/' && text[i] != '-' && text[i] != '.')) return false;
+    ++i;
+    return true;
+  };
+  if (!digits(1, 2) || !separator() || !digits(1, 2) || !separator()) return false;
+  std::size_t year_start = i;
+  if (!digits(2, 4) || i - year_start == 3) return false;
+  return i == text.size();
+}
+
+bool StartsWithOneOf(std::string_view text, std::string_view letters) {
+  return !text.empty() && letters.find(UpperAscii(text[0])) != std::string_view::npos;
+}
+
+/// What a checked line must hold.
+struct Shape {
+  bool (*fits)(std::string_view text);
+  const char* expected;  // follows "is not"
+};
+
+constexpr Shape kNumber{IsNumber, "a number"};
+constexpr Shape kYesNo{IsYesNo, "Y or N"};
+constexpr Shape kNumberOrYesNo{[](std::string_view t) { return IsNumber(t) || IsYesNo(t); },
+                               "a number, Y or N"};
+constexpr Shape kComPort{IsComPort, "a COM port"};
+constexpr Shape kDate{IsDate, "a date"};
+constexpr Shape kTrueFalse{[](std::string_view t) {
+                             return IsOneOfWords(t, {"TRUE", "FALSE"});
+                           },
+                           "TRUE or FALSE"};
+constexpr Shape kNumberOrKb{
+    [](std::string_view t) { return IsNumber(t) || EqualsIgnoringCase(t, "KB"); },
+    "a number or KB"};
+constexpr Shape kCommType{[](std::string_view t) { return IsWhole(t, 0, 2); },
+                          "a comm type 0, 1 or 2"};
+constexpr Shape kBaudCode{[](std::string_view t) { return IsWhole(t, 0, 7); },
+                          "a baud code 0 to 7"};
+constexpr Shape kColorMono{[](std::string_view t) { return StartsWithOneOf(t, "CM"); },
+                           "COLOR or MONO"};
+constexpr Shape kLocalRemote{[](std::string_view t) {
+                               return IsOneOfWords(t, {"LOCAL", "REMOTE"});
+                             },
+                             "LOCAL or REMOTE"};
+// DoorWay's own DOOR.SYS.
+constexpr Shape kDoorWayPort{[](std::string_view t) { return IsWhole(t, 0, 8); }, "a port 0 to 8"};
+constexpr Shape kDoorWayGraphics{[](std::string_view t) { return StartsWithOneOf(t, "GM"); },
+                                 "G or M"};
+constexpr Shape kDoorWayAlarm{[](std::string_view t) { return StartsWithOneOf(t, "AS"); },
+                              "A or S"};
+
+struct LineRule {
+  std::size_t line;
+  Shape shape;
+  const char* field;      // what the format keeps on the line
+  bool required = false;  // a blank line does not fit either
+};
+
+/// A text of the file as the sysop is shown it: printable ASCII as it is,
+/// other bytes as \xNN, cut after 40 characters.
+std::string Shown(std::string_view text) {
+  constexpr std::size_t kMaxShown = 40;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : text.substr(0, kMaxShown)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kHex[b >> 4];
+      shown += kHex[b & 0xF];
+    }
+  }
+  if (text.size() > kMaxShown) shown += "...";
+  return shown;
+}
+
+/// Why a field's text does not fit its shape: `place` names where it stands
+/// ("line 10", "byte 11").
+std::string Misfit(const std::string& place, std::string_view text, const char* expected,
+                   const char* field) {
+  if (text.empty()) return place + " is blank where the " + field + " belongs (" + expected + ")";
+  return place + " \"" + Shown(text) + "\", where the " + field + " belongs, is not " + expected;
+}
+
+/// Refuses the file at the first checked line that does not fit; rules stand
+/// in the order of their lines.
+void CheckShape(const DropLines& lines, std::initializer_list<LineRule> rules) {
+  for (const auto& rule : rules) {
+    if (rule.line > lines.Count()) continue;
+    std::string text = lines.Text(rule.line);
+    if (text.empty() ? !rule.required : rule.shape.fits(text)) continue;
+    NotTheFormat(
+        Misfit("line " + std::to_string(rule.line), text, rule.shape.expected, rule.field));
+  }
+}
+
 // ---- DOOR.SYS --------------------------------------------------------------
 
 // DoorWay's own six lines: name, port (0 local), baud, minutes, G/M, A/S.
-CallerRecord ParseDoorWay(const DropLines& lines) {
+// Checked closely: a damaged 52-line file must not pass for this form.
+void CheckDoorWayShape(const DropLines& lines) {
+  CheckShape(lines, {{2, kDoorWayPort, "port", true},
+                     {3, kNumber, "baud rate"},
+                     {4, kNumber, "minutes left"},
+                     {5, kDoorWayGraphics, "graphics mode"},
+                     {6, kDoorWayAlarm, "alarm"}});
   lines.Require(2);
-  // Checked closely: a damaged 52-line file must not pass for this form.
+}
+
+CallerRecord ParseDoorWay(const DropLines& lines) {
   auto port = lines.Number(2);
-  if (!port || *port < 0 || *port > 8) NotTheFormat();
   std::string graphics = lines.Text(5);
-  if (!graphics.empty() && !StartsWithIgnoringCase(graphics, "G") &&
-      !StartsWithIgnoringCase(graphics, "M")) {
-    NotTheFormat();
-  }
   CallerRecord caller;
   caller.real_name = lines.Text(1);
   SettleNames(caller);
@@ -225,7 +385,36 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
   std::string line1 = lines.Text(1);
   std::string_view after_colon;
   auto port = ComPort(line1, &after_colon);
-  if (!port) return ParseDoorWay(lines);
+  // A bare port number ("0" local, "1") is the usual form from a writer that
+  // leaves out "COM"; DoorWay's line 1 is the caller's name.
+  if (!port && AllDigits(line1) && line1.size() <= 3) port = std::stoi(line1);
+  // Too short for either form: measured against the usual one.
+  if (lines.Count() < 2) lines.Require(10);
+  if (!port) {
+    try {
+      CheckDoorWayShape(lines);
+    } catch (DoorFailure& failure) {
+      // Most likely a damaged or foreign file rather than DoorWay's form: name line 1 first.
+      if (failure.error_number == kErrBadRecord) {
+        failure.file_note = Misfit("line 1", line1, "a COM port", "comm port") +
+                            ", and the file is no six-line DoorWay DOOR.SYS either (" +
+                            failure.file_note + ")";
+      }
+      throw;
+    }
+    return ParseDoorWay(lines);
+  }
+  // Lines 2 and 4 (baud, node) are not demanded: writers put words there, read as unknown.
+  CheckShape(lines, {{3, kNumber, "data bits"},
+                     {5, kNumberOrYesNo, "DTE rate"},
+                     {6, kYesNo, "sysop screen flag"},
+                     {7, kYesNo, "printer flag"},
+                     {8, kYesNo, "page bell flag"},
+                     {9, kYesNo, "caller alarm flag"},
+                     {15, kNumber, "security level"},
+                     {16, kNumber, "count of calls"},
+                     {17, kDate, "date of the last call"},
+                     {22, kYesNo, "expert mode flag"}});
   lines.Require(10);
 
   CallerRecord caller;
@@ -263,8 +452,13 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
 // ---- DORINFOn.DEF ----------------------------------------------------------
 
 CallerRecord ParseDorInfo(const DropLines& lines) {
+  CheckShape(lines, {{4, kComPort, "comm port", true},
+                     {5, kNumber, "baud rate"},
+                     {10, kNumber, "graphics mode"},
+                     {11, kNumber, "security level"},
+                     {12, kNumber, "minutes left"},
+                     {13, kNumber, "FOSSIL flag"}});
   lines.Require(7);
-  if (!ComPort(lines.Text(4)) && !lines.Number(5)) NotTheFormat();
   CallerRecord caller;
   caller.local = ComPort(lines.Text(4)) == 0;
   caller.baud = Baud(lines.Number(5));
@@ -280,9 +474,15 @@ CallerRecord ParseDorInfo(const DropLines& lines) {
 // ---- CALLINFO.BBS ----------------------------------------------------------
 
 CallerRecord ParseCallInfo(const DropLines& lines) {
+  CheckShape(lines, {{2, kBaudCode, "baud code", true},
+                     {4, kNumber, "security level"},
+                     {5, kNumber, "minutes left"},
+                     {6, kColorMono, "graphics mode"},
+                     {28, kLocalRemote, "local flag"},
+                     {29, kComPort, "comm port"},
+                     {35, kNumber, "node"}});
   lines.Require(2);
   auto code = lines.Number(2);
-  if (!code || *code < 0 || *code > 7) NotTheFormat();
   constexpr long kBaudByCode[] = {2400, 300, 1200, 9600, 19200, 0, 38400};
   CallerRecord caller;
   caller.real_name = lines.Text(1);
@@ -301,8 +501,18 @@ CallerRecord ParseCallInfo(const DropLines& lines) {
 // ---- SFDOORS.DAT -----------------------------------------------------------
 
 CallerRecord ParseSfDoors(const DropLines& lines) {
+  CheckShape(lines, {{1, kNumber, "user number", true},
+                     {5, kNumber, "baud rate"},
+                     {6, kNumber, "comm port"},
+                     {7, kNumber, "minutes left"},
+                     {10, kTrueFalse, "ANSI flag"},
+                     {11, kNumber, "security level"},
+                     {17, kTrueFalse, "sysop-next flag"},
+                     {18, kTrueFalse, "front-end flag"},
+                     {19, kTrueFalse, "flow-control flag"},
+                     {21, kTrueFalse, "error-correction flag"},
+                     {24, kNumber, "node"}});
   lines.Require(2);
-  if (!lines.Number(1)) NotTheFormat();
   CallerRecord caller;
   caller.real_name = lines.Text(2);
   SettleNames(caller);
@@ -321,9 +531,16 @@ CallerRecord ParseSfDoors(const DropLines& lines) {
 // ---- DOOR32.SYS ------------------------------------------------------------
 
 CallerRecord ParseDoor32Sys(const DropLines& lines) {
-  auto comm_type = lines.Number(1);
-  if (lines.Count() >= 1 && (!comm_type || *comm_type < 0 || *comm_type > 2)) NotTheFormat();
+  CheckShape(lines, {{1, kCommType, "comm type", true},
+                     {2, kNumber, "comm handle"},
+                     {3, kNumber, "baud rate"},
+                     {5, kNumber, "user number"},
+                     {8, kNumber, "security level"},
+                     {9, kNumber, "time left"},
+                     {10, kNumber, "emulation"},
+                     {11, kNumber, "node"}});
   lines.Require(6);
+  auto comm_type = lines.Number(1);
   CallerRecord caller;
   caller.comm_type = static_cast<int>(*comm_type);
   caller.local = caller.comm_type == 0;
@@ -346,8 +563,20 @@ CallerRecord ParseDoor32Sys(const DropLines& lines) {
 // ---- CHAIN.TXT -------------------------------------------------------------
 
 CallerRecord ParseChainTxt(const DropLines& lines) {
+  CheckShape(lines, {{1, kNumber, "user number", true},
+                     {5, kNumber, "age"},
+                     {7, kNumber, "gold"},
+                     {9, kNumber, "screen width"},
+                     {10, kNumber, "screen lines"},
+                     {11, kNumber, "security level"},
+                     {12, kNumber, "co-sysop flag"},
+                     {13, kNumber, "sysop flag"},
+                     {14, kNumber, "ANSI flag"},
+                     {15, kNumber, "remote flag"},
+                     {16, kNumber, "seconds left"},
+                     {20, kNumberOrKb, "baud rate"},
+                     {21, kNumber, "comm port"}});
   lines.Require(2);
-  if (!lines.Number(1)) NotTheFormat();
   CallerRecord caller;
   caller.alias = lines.Text(2);
   caller.real_name = lines.Text(3);
@@ -362,9 +591,51 @@ CallerRecord ParseChainTxt(const DropLines& lines) {
 
 // ---- PCBOARD.SYS (+ USERS.SYS) ---------------------------------------------
 
-bool IsAsciiBoolean(std::string_view bytes, std::size_t offset) {
-  auto pair = bytes.substr(offset, 2);
-  return pair == "-1" || pair == " 0";
+/// Digits padded with blanks or NULs, or nothing at all: the speeds at 13 and 18.
+bool IsPaddedNumber(std::string_view field) {
+  std::size_t end = field.find_last_not_of(std::string_view(" \0", 2));
+  std::size_t begin = field.find_first_not_of(' ');
+  if (end == std::string_view::npos) return true;
+  return AllDigits(field.substr(begin, end + 1 - begin));
+}
+
+/// The fields of the first block whose bytes are known: the 14.x layout opens
+/// with ASCII booleans (the older layout does not), then the graphics byte, the
+/// two speeds and, at 125, the COM port digit.
+void CheckPcBoardShape(std::string_view bytes) {
+  struct ByteRule {
+    std::size_t offset, size;
+    bool (*fits)(std::string_view field);
+    const char* expected;
+    const char* field;
+  };
+  auto boolean = [](std::string_view f) { return f == "-1" || f == " 0"; };
+  const ByteRule rules[] = {
+      {0, 2, boolean, "-1 or \" 0\"", "display flag"},
+      {2, 2, boolean, "-1 or \" 0\"", "printer flag"},
+      {4, 2, boolean, "-1 or \" 0\"", "page bell flag"},
+      {6, 2, boolean, "-1 or \" 0\"", "caller alarm flag"},
+      {9, 2, boolean, "-1 or \" 0\"", "error-correction flag"},
+      {11, 1, [](std::string_view f) { return f == "Y" || f == "N" || f == "7"; }, "Y, N or 7",
+       "graphics mode"},
+      {13, 5, IsPaddedNumber, "a number", "DTE rate"},
+      {18, 5,
+       [](std::string_view f) { return IsPaddedNumber(f) || EqualsIgnoringCase(f, "Local"); },
+       "a number or Local", "connect speed"},
+      // An ASCII digit as the layout says; a blank, or the port as a binary
+      // byte, as some writers put it.
+      {125, 1,
+       [](std::string_view f) {
+         return f == " " || IsDigit(f[0]) || static_cast<unsigned char>(f[0]) <= 8;
+       },
+       "a digit", "COM port"},
+  };
+  for (const auto& rule : rules) {
+    std::string_view field = bytes.substr(rule.offset, rule.size);
+    if (rule.fits(field)) continue;
+    NotTheFormat("byte " + std::to_string(rule.offset) + " \"" + Shown(field) + "\", where the " +
+                 rule.field + " belongs, is not " + rule.expected);
+  }
 }
 
 /// A space-padded field, blanks and NULs at its end removed.
@@ -387,13 +658,12 @@ int Int16At(std::string_view bytes, std::size_t offset) {
 }
 
 CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
-  if (bytes.size() < kPcBoardCoreSize) EndsTooEarly();
-  // The 14.x layout opens with ASCII booleans; the older layout does not.
-  for (std::size_t offset : {0, 2, 4, 6, 9}) {
-    if (!IsAsciiBoolean(bytes, offset)) NotTheFormat();
+  if (bytes.size() < kPcBoardCoreSize) {
+    EndsTooEarly(std::to_string(bytes.size()) + " bytes, at least " +
+                 std::to_string(kPcBoardCoreSize) + " needed");
   }
+  CheckPcBoardShape(bytes);
   char graphics = bytes[11];
-  if (graphics != 'Y' && graphics != 'N' && graphics != '7') NotTheFormat();
 
   CallerRecord caller;
   caller.ansi = graphics == 'Y';
@@ -425,10 +695,42 @@ CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
   return caller;
 }
 
+CallerRecord ParseAs(DropFormat format, std::string_view contents, std::string_view companion);
+
 }  // namespace
 
 CallerRecord ParseDropFile(DropFormat format, std::string_view contents,
                            std::string_view companion) {
+  try {
+    return ParseAs(format, contents, companion);
+  } catch (DoorFailure& failure) {
+    // The reader's reason becomes a sentence that names the format.
+    const std::string name(FormatName(format));
+    if (failure.error_number == kErrBadRecord) {
+      failure.file_note = "not a " + name + " file: " + failure.file_note;
+    } else if (failure.error_number == kErrPastEnd) {
+      failure.file_note = "too short for a " + name + " file: " + failure.file_note;
+    }
+    throw;
+  }
+}
+
+std::string_view FormatName(DropFormat format) {
+  switch (format) {
+    case DropFormat::DoorSys: return "DOOR.SYS";
+    case DropFormat::DorInfo: return "DORINFOn.DEF";
+    case DropFormat::CallInfo: return "CALLINFO.BBS";
+    case DropFormat::SfDoors: return "SFDOORS.DAT";
+    case DropFormat::PcBoardSys: return "PCBOARD.SYS";
+    case DropFormat::Door32Sys: return "DOOR32.SYS";
+    case DropFormat::ChainTxt: return "CHAIN.TXT";
+  }
+  return "drop";
+}
+
+namespace {
+
+CallerRecord ParseAs(DropFormat format, std::string_view contents, std::string_view companion) {
   CallerRecord caller;
   switch (format) {
     case DropFormat::DoorSys:
@@ -456,5 +758,7 @@ CallerRecord ParseDropFile(DropFormat format, std::string_view contents,
   caller.format = format;
   return caller;
 }
+
+}  // namespace
 
 }  // namespace vendaric

@@ -109,6 +109,10 @@ class AnsiDoorKit : public DoorKit {
   void Delay(double seconds) override;
   void WriteLocalLine(std::string_view line) override;
   Clock& Time() override { return clock_; }
+  int NodeNumber() const override {
+    if (command_line_.node != 0) return command_line_.node;
+    return have_caller_ ? caller_.node : 0;
+  }
 
  protected:
   void FinishDoor() override;
@@ -236,6 +240,13 @@ void AnsiDoorKit::RecordStart() {
                       (terminal.charset == Charset::Utf8 ? "UTF-8" : "CP437");
   if (!terminal.ansi) event += ", no ANSI";
   Activity().Record(event);
+  if (!have_caller_) return;
+  // Which file was read, and why: a folder may hold a leftover of an earlier call.
+  std::string because = caller_.chosen_because;
+  if (because.empty()) {
+    because = command_line_.drop_file.empty() ? "named in the configuration" : "named by -D";
+  }
+  Activity().Record("drop file " + caller_.file + " read: " + because);
 }
 
 void AnsiDoorKit::RecordHangUp() {
@@ -263,6 +274,7 @@ void AnsiDoorKit::ReadCaller() {
       try {
         caller_ = ReadDropFile(path, command_line_.node);
         have_caller_ = true;
+        drop_path_ = caller_.file;
       } catch (DoorFailure& failure) {
         // In local mode a drop file that is not there means the sysop as the
         // caller, as when none is named.

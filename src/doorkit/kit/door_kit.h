@@ -73,6 +73,9 @@ class DoorKit {
   virtual void WriteLocalLine(std::string_view line) = 0;
   /// The kit's clock, for order stamps.
   virtual Clock& Time() = 0;
+  /// The board's node that runs this call: -N on the command line, else the
+  /// drop file's; 0 when neither says (local mode).
+  virtual int NodeNumber() const = 0;
 
   /// A file name from the configuration: a relative name is taken from the
   /// configuration file's folder, so the door can start in any working folder.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -135,6 +136,16 @@ std::string OldPcBoardSys() {
   b.replace(10, 4, "2400");
   b.replace(14, 25, "GRACE HOPPER             ");
   return b;
+}
+
+/// The failure the parser refuses the contents with, or nullopt when it reads a caller.
+std::optional<DoorFailure> Refusal(DropFormat format, const std::string& contents) {
+  try {
+    ParseDropFile(format, contents);
+  } catch (const DoorFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
 }
 
 // ---- The caller the door must see -------------------------------------------
@@ -515,12 +526,142 @@ TEST(DropFile, FilesThatAreNotTheirFormatAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      ParseDropFile(c.format, c.contents);
+    auto refusal = Refusal(c.format, c.contents);
+    if (!refusal) {
       ADD_FAILURE() << "read as a caller";
-    } catch (const DoorFailure& failure) {
-      EXPECT_EQ(failure.error_number, c.error_number);
+      continue;
     }
+    EXPECT_EQ(refusal->error_number, c.error_number);
+  }
+}
+
+// A file of one format saved under another's name, or damaged where its format
+// keeps numbers, flags, ports and dates: refused, and the note names the first
+// line (or byte) that does not fit.
+struct MisfitCase {
+  const char* what;
+  DropFormat format;
+  std::string contents;
+  int error_number;
+  std::string note;
+};
+
+TEST(DropFile, AFileOfAnotherShapeIsRefusedAtItsFirstMisfit) {
+  using F = DropFormat;
+  std::string pcboard_dte = PcBoard{}.Bytes();
+  pcboard_dte.replace(13, 5, "GRACE");
+  std::string pcboard_port = PcBoard{}.Bytes();
+  pcboard_port[125] = 'x';
+  std::string nul_in_line_2 = Joined(kDoorSys);
+  nul_in_line_2[std::string("COM1:\r\n38").size()] = '\0';
+  const MisfitCase cases[] = {
+      {"DOOR.SYS text as DORINFO1.DEF", F::DorInfo, Joined(kDoorSys), 63,
+       "not a DORINFOn.DEF file: line 10 \"Ada Lovelace\", where the graphics mode belongs, is not a number"},
+      {"DOOR32.SYS text as DORINFO1.DEF", F::DorInfo, Joined(kDoor32), 63,
+       "not a DORINFOn.DEF file: line 4 \"Mystic 1.12 A47\", where the comm port belongs, is not a COM port"},
+      {"DORINFO with a blank port line", F::DorInfo, Joined(With(kDorInfo, {{4, ""}})), 63,
+       "not a DORINFOn.DEF file: line 4 is blank where the comm port belongs (a COM port)"},
+      {"DORINFO with words for the security level", F::DorInfo, Joined(With(kDorInfo, {{11, "high"}})), 63,
+       "not a DORINFOn.DEF file: line 11 \"high\", where the security level belongs, is not a number"},
+      {"CHAIN.TXT text as DOOR32.SYS", F::Door32Sys, Joined(kChain), 63,
+       "not a DOOR32.SYS file: line 2 \"AMAZING GRACE\", where the comm handle belongs, is not a number"},
+      {"DORINFO text as DOOR32.SYS", F::Door32Sys, Joined(kDorInfo), 63,
+       "not a DOOR32.SYS file: line 1 \"Blue Heron BBS\", where the comm type belongs, is not a comm type "
+       "0, 1 or 2"},
+      {"DOOR32.SYS text as CHAIN.TXT", F::ChainTxt, Joined(kDoor32), 63,
+       "not a CHAIN.TXT file: line 7 \"Amazing Grace\", where the gold belongs, is not a number"},
+      {"SFDOORS.DAT text as CHAIN.TXT", F::ChainTxt, Joined(kSfDoors), 63,
+       "not a CHAIN.TXT file: line 9 \"C:\\SF\", where the screen width belongs, is not a number"},
+      {"CHAIN.TXT text as SFDOORS.DAT", F::SfDoors, Joined(kChain), 63,
+       "not a SFDOORS.DAT file: line 6 \"F\", where the comm port belongs, is not a number"},
+      {"SFDOORS with a flag that is no TRUE or FALSE", F::SfDoors, Joined(With(kSfDoors, {{17, "1"}})), 63,
+       "not a SFDOORS.DAT file: line 17 \"1\", where the sysop-next flag belongs, is not TRUE or FALSE"},
+      {"DOOR32.SYS text as CALLINFO.BBS", F::CallInfo, Joined(kDoor32), 63,
+       "not a CALLINFO.BBS file: line 4 \"Mystic 1.12 A47\", where the security level belongs, is not a number"},
+      {"CALLINFO with a graphics word that is none", F::CallInfo, Joined(With(kCallInfo, {{6, "ANSI"}})), 63,
+       "not a CALLINFO.BBS file: line 6 \"ANSI\", where the graphics mode belongs, is not COLOR or MONO"},
+      {"CALLINFO.BBS text as DOOR.SYS", F::DoorSys, Joined(kCallInfo), 63,
+       "not a DOOR.SYS file: line 1 \"Grace Hopper\", where the comm port belongs, is not a COM port, and the "
+       "file is no six-line DoorWay DOOR.SYS either (line 3 \"Arlington\", where the baud rate belongs, is "
+       "not a number)"},
+      {"DOOR.SYS with a name where a flag belongs", F::DoorSys, Joined(With(kDoorSys, {{7, "Ada"}})), 63,
+       "not a DOOR.SYS file: line 7 \"Ada\", where the printer flag belongs, is not Y or N"},
+      {"DOOR.SYS with words for the last call's date", F::DoorSys,
+       Joined(With(kDoorSys, {{17, "yesterday"}})), 63,
+       "not a DOOR.SYS file: line 17 \"yesterday\", where the date of the last call belongs, is not a date"},
+      {"DOOR.SYS with a three-digit year", F::DoorSys, Joined(With(kDoorSys, {{17, "12/20/026"}})), 63,
+       "not a DOOR.SYS file: line 17 \"12/20/026\", where the date of the last call belongs, is not a date"},
+      {"DOOR.SYS with a CP437 letter in a flag: shown by its code", F::DoorSys,
+       Joined(With(kDoorSys, {{6, "\xB0Y"}})), 63,
+       "not a DOOR.SYS file: line 6 \"\\xB0Y\", where the sysop screen flag belongs, is not Y or N"},
+      {"DOOR.SYS with a NUL inside", F::DoorSys, nul_in_line_2, 63,
+       "not a DOOR.SYS file: line 2 holds NUL bytes, as a binary file does"},
+      {"DOOR.SYS without any name", F::DoorSys, Joined(With(kDoorSys, {{10, ""}, {36, ""}})), 63,
+       "not a DOOR.SYS file: it names no caller: every name line is blank"},
+      {"empty DOOR.SYS", F::DoorSys, "", 62, "too short for a DOOR.SYS file: 0 lines, at least 10 needed"},
+      {"DOOR32.SYS that stops at the user number", F::Door32Sys, Joined(Cut(kDoor32, 5)), 62,
+       "too short for a DOOR32.SYS file: 5 lines, at least 6 needed"},
+      {"PCBOARD.SYS of the pre-14 layout", F::PcBoardSys, OldPcBoardSys(), 63,
+       "not a PCBOARD.SYS file: byte 9 \"N2\", where the error-correction flag belongs, is not -1 or \" 0\""},
+      {"PCBOARD.SYS with a name where the DTE rate belongs", F::PcBoardSys, pcboard_dte, 63,
+       "not a PCBOARD.SYS file: byte 13 \"GRACE\", where the DTE rate belongs, is not a number"},
+      {"PCBOARD.SYS with a COM port that is no digit", F::PcBoardSys, pcboard_port, 63,
+       "not a PCBOARD.SYS file: byte 125 \"x\", where the COM port belongs, is not a digit"},
+      {"PCBOARD.SYS cut short", F::PcBoardSys, PcBoard{}.Bytes().substr(0, 100), 62,
+       "too short for a PCBOARD.SYS file: 100 bytes, at least 128 needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto refusal = Refusal(c.format, c.contents);
+    if (!refusal) {
+      ADD_FAILURE() << "read as a caller";
+      continue;
+    }
+    EXPECT_EQ(refusal->error_number, c.error_number);
+    EXPECT_EQ(refusal->file_note, c.note);
+  }
+}
+
+// What real boards write differently from the format documents must still be
+// read: lower-case flags, local ports with and without the colon or as a bare
+// 0, four-digit years, blank fields where numbers and flags belong.
+TEST(DropFile, TheVariationsBoardsWriteStillFitTheirFormats) {
+  using F = DropFormat;
+  std::string pcboard_padded = PcBoard{.connect = "9600"}.Bytes();
+  pcboard_padded.replace(13, 5, std::string("9600\0", 5));
+  pcboard_padded[125] = '\x01';  // the port as a binary byte
+  const std::tuple<const char*, DropFormat, std::string> cases[] = {
+      {"DOOR.SYS lower-case flags", F::DoorSys,
+       Joined(With(kDoorSys, {{6, "y"}, {7, "n"}, {8, "yes"}, {9, "No"}, {22, "n"}}))},
+      {"DOOR.SYS blank flags, security and date", F::DoorSys,
+       Joined(With(kDoorSys, {{6, ""}, {7, ""}, {15, ""}, {17, ""}}))},
+      {"DOOR.SYS MBSE date MM-DD-YYYY", F::DoorSys, Joined(With(kDoorSys, {{17, "12-20-2026"}}))},
+      {"DOOR.SYS Magicka date with a dotted year", F::DoorSys, Joined(With(kDoorSys, {{17, "1.1.71"}}))},
+      {"DOOR.SYS COM0:STDIO", F::DoorSys, Joined(With(kDoorSys, {{1, "COM0:STDIO"}}))},
+      {"DOOR.SYS a bare port 0", F::DoorSys, Joined(With(kDoorSys, {{1, "0"}}))},
+      {"DOOR.SYS a bare port 1", F::DoorSys, Joined(With(kDoorSys, {{1, "1"}}))},
+      {"DOOR.SYS placeholders past line 22 (zeros where dates and flags belong)", F::DoorSys,
+       Joined(With(kDoorSys, {{25, "0"}, {32, "0"}, {37, "none"}, {38, "0"}, {39, "0"}, {40, "0"}}))},
+      {"DORINFO COM0: with a colon", F::DorInfo, Joined(With(kDorInfo, {{4, "COM0:"}}))},
+      {"DORINFO bare port 0", F::DorInfo, Joined(With(kDorInfo, {{4, "0"}, {5, "0 BAUD"}}))},
+      {"DORINFO blank graphics, security and minutes", F::DorInfo,
+       Joined(With(kDorInfo, {{10, ""}, {11, ""}, {12, ""}}))},
+      {"DORINFO WWIV: the whole sysop name, no last name", F::DorInfo,
+       Joined(With(kDorInfo, {{2, "SAM SYSOP"}, {3, ""}}))},
+      {"SFDOORS lower-case true and false", F::SfDoors, Joined(With(kSfDoors, {{10, "true"}, {17, "false"}}))},
+      {"CALLINFO WWIV: bare port, 8N1 data bits", F::CallInfo,
+       Joined(With(kCallInfo, {{27, "8N1"}, {29, "1"}, {28, "local"}}))},
+      {"DOOR32.SYS Windows handle and an empty 12th line", F::Door32Sys,
+       Joined(Padded(With(kDoor32, {{2, "1234567"}}), 1))},
+      {"CHAIN.TXT decimal seconds and KB baud", F::ChainTxt,
+       Joined(With(kChain, {{16, "    3600.00"}, {20, "kb"}}))},
+      {"PCBOARD.SYS speeds padded with NULs, the COM port in binary", F::PcBoardSys, pcboard_padded},
+  };
+  for (const auto& [what, format, contents] : cases) {
+    SCOPED_TRACE(what);
+    auto refusal = Refusal(format, contents);
+    EXPECT_FALSE(refusal.has_value()) << "refused with error " << refusal->error_number << ": "
+                                      << refusal->file_note;
   }
 }
 
@@ -568,13 +709,19 @@ class DropFolder : public ::testing::Test {
     return path;
   }
 
-  int ErrorReading(const std::string& path, int node_hint = 0) {
+  /// The failure ReadDropFile refuses the path with, or nullopt when it reads a caller.
+  std::optional<DoorFailure> FailureReading(const std::string& path, int node_hint = 0) {
     try {
       ReadDropFile(path, node_hint);
     } catch (const DoorFailure& failure) {
-      return failure.error_number;
+      return failure;
     }
-    return 0;
+    return std::nullopt;
+  }
+
+  int ErrorReading(const std::string& path, int node_hint = 0) {
+    auto failure = FailureReading(path, node_hint);
+    return failure ? failure->error_number : 0;
   }
 
   std::string folder_;
@@ -656,6 +803,118 @@ TEST_F(DropFolder, NothingFoundIsFileNotFound) {
   EXPECT_EQ(ErrorReading(""), 53);
   Put("USERS.SYS", UsersSys("GRACE HOPPER", "", "703-555-0142"));
   EXPECT_EQ(ErrorReading(folder_), 53);
+}
+
+/// Sets a file's modification time to `age` seconds before a fixed moment.
+void SetAge(const std::string& path, long age) {
+  constexpr time_t kNow = 1'800'000'000;
+  const timespec times[2] = {{kNow - age, 0}, {kNow - age, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// A folder may hold a leftover of an earlier call beside this call's file:
+// a later name in the search order that is clearly newer than the first one
+// found (by more than a minute) is read, and the record says why.
+TEST_F(DropFolder, ALeftoverNeverBeatsThisCallsFile) {
+  struct Written {
+    const char* name;
+    const Lines* lines;
+    long age;  // seconds
+  };
+  struct LeftoverCase {
+    const char* what;
+    std::vector<Written> files;
+    const char* read;
+    const char* because;
+  };
+  constexpr long kDay = 86400;
+  const LeftoverCase cases[] = {
+      {"a DOOR32.SYS two days old beside a fresh DOOR.SYS",
+       {{"DOOR32.SYS", &kDoor32, 2 * kDay + 5}, {"DOOR.SYS", &kDoorSys, 0}},
+       "DOOR.SYS",
+       "newer than DOOR32.SYS by 2 days"},
+      {"all written at once, as WWIV does: the search order",
+       {{"door32.sys", &kDoor32, 2}, {"door.sys", &kDoorSys, 1}, {"chain.txt", &kChain, 0}},
+       "door32.sys",
+       "first in the search order"},
+      {"a minute apart is no leftover",
+       {{"DOOR32.SYS", &kDoor32, 60}, {"DOOR.SYS", &kDoorSys, 0}},
+       "DOOR32.SYS",
+       "first in the search order"},
+      {"just over a minute is",
+       {{"DOOR32.SYS", &kDoor32, 61}, {"DOOR.SYS", &kDoorSys, 0}},
+       "DOOR.SYS",
+       "newer than DOOR32.SYS by 1 minute"},
+      {"the first one is the newer",
+       {{"DOOR32.SYS", &kDoor32, 0}, {"DOOR.SYS", &kDoorSys, 3 * kDay}},
+       "DOOR32.SYS",
+       "first in the search order"},
+      {"the newest of several later ones",
+       {{"DOOR32.SYS", &kDoor32, 3 * kDay}, {"DOOR.SYS", &kDoorSys, 2 * kDay}, {"CHAIN.TXT", &kChain, 0}},
+       "CHAIN.TXT",
+       "newer than DOOR32.SYS by 3 days"},
+      {"hours",
+       {{"DOOR.SYS", &kDoorSys, 5 * 3600 + 10}, {"DORINFO1.DEF", &kDorInfo, 0}},
+       "DORINFO1.DEF",
+       "newer than DOOR.SYS by 5 hours"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directory(folder_);
+    for (const auto& file : c.files) SetAge(Put(file.name, Joined(*file.lines)), file.age);
+    CallerRecord caller = ReadDropFile(folder_, 1);
+    EXPECT_EQ(caller.file, folder_ + "/" + c.read);
+    EXPECT_EQ(caller.chosen_because, c.because);
+  }
+}
+
+// A file named by itself is read whatever stands beside it.
+TEST_F(DropFolder, ANamedFileIsReadWhateverIsBesideIt) {
+  SetAge(Put("DOOR.SYS", Joined(kDoorSys)), 3 * 86400);
+  SetAge(Put("DOOR32.SYS", Joined(kDoor32)), 0);
+  CallerRecord caller = ReadDropFile(folder_ + "/DOOR.SYS", 0);
+  EXPECT_EQ(caller.real_name, kAda);
+  EXPECT_EQ(caller.chosen_because, "");
+}
+
+// The sysop is told what was looked for, not that an existing folder is "not found".
+TEST_F(DropFolder, AnEmptyFolderIsNamedWithTheNamesLookedFor) {
+  Put("USERS.SYS", UsersSys("GRACE HOPPER", "", "703-555-0142"));
+  const std::pair<int, std::string> table[] = {
+      {0, "DOOR32.SYS, DOOR.SYS, DORINFO1.DEF, PCBOARD.SYS, SFDOORS.DAT, CALLINFO.BBS, CHAIN.TXT"},
+      {3, "DOOR32.SYS, DOOR.SYS, DORINFO3.DEF, DORINFO1.DEF, PCBOARD.SYS, SFDOORS.DAT, CALLINFO.BBS, "
+          "CHAIN.TXT"},
+      {11, "DOOR32.SYS, DOOR.SYS, DORINFOB.DEF, DORINFOa.DEF, DORINFO1.DEF, PCBOARD.SYS, SFDOORS.DAT, "
+           "CALLINFO.BBS, CHAIN.TXT"},
+  };
+  for (const auto& [node, names] : table) {
+    SCOPED_TRACE(node);
+    auto failure = FailureReading(folder_, node);
+    ASSERT_TRUE(failure.has_value()) << "a caller was read";
+    EXPECT_EQ(failure->error_number, 53);
+    EXPECT_EQ(failure->file_note,
+              "no drop file in folder " + folder_ + " (looked for " + names + "; upper or lower case)");
+  }
+}
+
+// The note of a refused file starts with its path, and says what the file
+// really is when another format's reader takes it.
+TEST_F(DropFolder, ARefusedFileIsNamedWithWhatItReadsAs) {
+  const std::string path = Put("DORINFO1.DEF", Joined(kDoorSys));
+  auto failure = FailureReading(folder_, 1);
+  ASSERT_TRUE(failure.has_value()) << "a caller was read";
+  EXPECT_EQ(failure->error_number, 63);
+  EXPECT_EQ(failure->file_note, path +
+                                    ": not a DORINFOn.DEF file: line 10 \"Ada Lovelace\", where the "
+                                    "graphics mode belongs, is not a number; it reads as a DOOR.SYS file");
+  const std::string junk = Put("DOOR.SYS", Joined({"\xB0\xB1\xB2", "\xDB", "\xDB"}));
+  failure = FailureReading(junk);
+  ASSERT_TRUE(failure.has_value()) << "a caller was read";
+  EXPECT_EQ(failure->file_note.rfind(junk + ": not a DOOR.SYS file: line 1 \"\\xB0\\xB1\\xB2\", where", 0),
+            0u)
+      << failure->file_note;
+  EXPECT_EQ(failure->file_note.find("reads as"), std::string::npos);
 }
 
 TEST_F(DropFolder, UnreadableFilesAreRefused) {

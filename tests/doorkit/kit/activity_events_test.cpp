@@ -139,8 +139,8 @@ TEST_F(ActivityEvents, AnItemFileThatIsMissingIsNamedWithTheSystemsWords) {
   EXPECT_EQ(events[2], "hang-up: the caller's line closed");
 }
 
-// Another node holds the order log's lock through every retry: the wait, the
-// failure report with its file and the system's words, and the end.
+// Another node holds the order log's lock past the deadline: the wait, the
+// failure report naming the side file that took the order, and the end.
 TEST_F(ActivityEvents, AnOrderLogLockedTooLongIsAWaitAndThenAFailureReport) {
   const std::string log = shop_.Path("orders.log");
   shop_.Write("orders.log", "");
@@ -148,16 +148,21 @@ TEST_F(ActivityEvents, AnOrderLogLockedTooLongIsAWaitAndThenAFailureReport) {
   const int held = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
-  // The caller stays on the line through the trap's retries.
+  // The caller stays on the line through the wait.
   std::vector<Chunk> keys = Keys(Then(Then({" ", "1", "y\r"}, kOrderAnswers), {"y\r"}));
   keys.push_back({" ", Millis(10 * 60'000)});
   const Events events = Call({"", {"-L"}, keys, {}});
   ::close(held);
-  ASSERT_EQ(events.size(), 5u) << testing::PrintToString(events);
+  ASSERT_EQ(events.size(), 4u) << testing::PrintToString(events);
   EXPECT_EQ(events[1], "waiting for the order log: another node holds its lock");
   EXPECT_EQ(events[2].rfind("failure report: error 70 in line 9795, ", 0), 0u) << events[2];
-  EXPECT_EQ(events[3], "order not saved: the door ended in the order form");
-  EXPECT_EQ(events[4].rfind("ended: failure report, exit status 70, after 0h02m", 0), 0u) << events[4];
+  EXPECT_NE(events[2].find(log + ": locked by another node or program for 10 s; the order was saved to " +
+                           log + ".node0"),
+            std::string::npos)
+      << events[2];
+  // The order is kept, so no "order not saved" line.
+  EXPECT_EQ(events[3].rfind("ended: failure report, exit status 70, after 0h00m1", 0), 0u) << events[3];
+  EXPECT_NE(shop_.Read("orders.log.node0").find("4111"), std::string::npos);
   // No answer, and so no card number, ever reaches the activity log.
   EXPECT_EQ(shop_.Read("activity.log").find("4111"), std::string::npos);
 }

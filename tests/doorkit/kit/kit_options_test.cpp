@@ -139,7 +139,7 @@ std::vector<std::vector<std::string>> BoardGuideCommandLines() {
   std::vector<std::vector<std::string>> lines;
   const std::regex forms[] = {
       std::regex(R"(^\|[^|\n]*\| `(-[^`]*)` \|)", std::regex::ECMAScript | std::regex::multiline),  // the quick reference
-      std::regex(R"(vendaric/vendaric ([^\n]*))"),          // a command line
+      std::regex(R"(/usr/bin/vendaric ([^\n]*))"),         // a command line
       std::regex(R"(args: \[ ([^\]]*) \])"),               // ENiGMA
   };
   for (const std::regex& form : forms) {
