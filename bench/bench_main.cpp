@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "orders_bench.h"
 #include "support/kit_session.h"
 #include "support/pty_session.h"
 
@@ -102,6 +105,17 @@ std::vector<Measure> MeasureWire(const std::string& charset, long& worst_writes)
   return rows;
 }
 
+// The sysop's `orders` on a generated log of `megabytes` MB: speed and peak memory.
+std::vector<OrdersRun> PrintOrdersBench(std::size_t megabytes) {
+  const std::vector<OrdersRun> runs = MeasureOrdersTool(megabytes * 1000 * 1000);
+  std::printf("%-44s %8s %8s %10s\n", "vendaric orders on a generated log", "MB", "MB/s", "peak KiB");
+  for (const OrdersRun& r : runs) {
+    std::printf("  %-42s %8.0f %8.0f %10ld\n", r.what.c_str(), static_cast<double>(r.bytes) / 1e6,
+                r.MegabytesPerSecond(), r.peak_kib);
+  }
+  return runs;
+}
+
 int RunBench() {
   struct Wire {
     const char* title;
@@ -117,6 +131,9 @@ int RunBench() {
   long worst_writes = 0;
   for (Wire& wire : wires) wire.rows = MeasureWire(wire.charset, worst_writes);
   long kib = UnsharedMemoryOfRunningDoor();
+  // A log of 64 MB keeps `make bench` quick; `vendaric_bench --orders-mb 1074`
+  // measures a log of a GiB alone.
+  const std::vector<OrdersRun> orders = PrintOrdersBench(64);
 
   for (const Wire& wire : wires) {
     std::printf("%-44s %8s %8s %10s\n", wire.title, "bytes", "writes", "2400 bps");
@@ -128,13 +145,20 @@ int RunBench() {
   std::printf("%-44s %8ld\n", "most write calls in one wait (every wire)", worst_writes);
   const std::vector<Measure>& cp437 = wires[0].rows;
   std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld "
-              "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu\n",
+              "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu orders_mb_s=%.0f orders_peak_kib=%ld\n",
               cp437[1].bytes, cp437[2].bytes, cp437[3].bytes, worst_writes, kib,
-              wires[1].rows[1].bytes, wires[2].rows[1].bytes, wires[3].rows[1].bytes);
+              wires[1].rows[1].bytes, wires[2].rows[1].bytes, wires[3].rows[1].bytes,
+              orders[0].MegabytesPerSecond(), orders[0].peak_kib);
   return 0;
 }
 
 }  // namespace
 }  // namespace vendaric
 
-int main() { return vendaric::RunBench(); }
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--orders-mb") == 0) {
+    vendaric::PrintOrdersBench(static_cast<std::size_t>(std::atol(argv[2])));
+    return 0;
+  }
+  return vendaric::RunBench();
+}

@@ -48,15 +48,6 @@ bool IsUtf8Text(const std::string& text) {
 }
 
 
-std::string TerminalText(const std::string& cp437) {
-  std::string out;
-  for (unsigned char c : cp437) {
-    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
-    else AppendUtf8(out, Cp437ToUnicode(c));
-  }
-  return out;
-}
-
 bool LooksLikeLatin1(const std::string& t) {
   const auto at = [&](std::size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; };
   const auto lower = [](unsigned char c) { return c >= 'a' && c <= 'z'; };

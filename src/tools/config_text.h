@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/base/cp437.h"  // TerminalText, for the tools that show configuration texts
 #include "startup/field_shift.h"
 
 namespace vendaric {
@@ -30,9 +31,5 @@ std::string Latin1Reading(const std::string& text);
 /// The file's lines, each ended by CR LF, LF or a lone CR as the
 /// configuration's field reader ends them.
 std::vector<std::string> FileLines(const std::string& bytes);
-
-/// Code page 437 text for the sysop's terminal and files: printable ASCII as
-/// it is, every other byte as its CP437 glyph in UTF-8.
-std::string TerminalText(const std::string& cp437);
 
 }  // namespace vendaric

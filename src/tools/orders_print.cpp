@@ -1,7 +1,12 @@
 // The three forms of `vendaric orders`: text for the sysop, CSV and JSON.
-#include <cstdio>
+// Each prints only a record's printed texts (ordering/printed_record.h), so
+// the masking of card numbers is the same in all three.
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
 
-#include "tools/config_text.h"
+#include "ordering/printed_record.h"
+#include "ordering/record_json.h"
 #include "tools/orders_tool.h"
 
 namespace vendaric {
@@ -15,39 +20,29 @@ int DateKey(const std::string& date) {
          std::atoi(date.substr(3, 2).c_str());
 }
 
-std::string IsoDate(const std::string& date) {
-  if (date.size() != 10) return "";
-  return date.substr(6, 4) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2);
-}
-
-std::string ShownAnswer(const RecordAnswer& a, bool full) {
-  return TerminalText(a.card_passed && !full ? MaskCardNumber(a.answer) : a.answer);
-}
-
-const char* CheckWord(std::optional<bool> check) {
-  if (!check) return "";
-  return *check ? "passed" : "failed";
-}
-
 std::string Joined(const std::vector<std::string>& parts) {
   std::string text;
   for (const std::string& p : parts) text += (text.empty() ? "" : "; ") + p;
   return text;
 }
 
-void PrintText(const OrderRecord& r, bool full, std::ostream& out) {
+std::string Where(const PrintedRecord& r) {
+  return std::to_string(r.line) + (r.file.empty() ? "" : " of " + r.file);
+}
+
+void PrintText(const PrintedRecord& r, std::ostream& out) {
   if (r.date.empty()) {
-    out << "Line " << r.line << ": damaged: " << Joined(r.damage) << "\n";
+    out << "Line " << Where(r) << ": damaged: " << Joined(r.damage) << "\n";
     return;
   }
-  out << "Record at line " << r.line << ": " << r.date << " " << r.time << ", " << TerminalText(r.caller)
-      << (r.phone.empty() ? ", no phone" : ", phone " + TerminalText(r.phone)) << ": " << RecordEndWord(r.end);
-  if (const auto check = r.CardCheck()) out << ", card check " << CheckWord(check);
+  out << "Record at line " << Where(r) << ": " << r.date << " " << r.time << ", " << r.caller
+      << (r.phone.empty() ? ", no phone" : ", phone " + r.phone) << ": " << r.ended;
+  if (r.card_check) out << ", card check " << CheckWord(r.card_check);
   if (r.glued) out << ", glued to the end of the line before";
-  if (r.Damaged()) out << ", damaged: " << Joined(r.damage);
+  if (!r.damage.empty()) out << ", damaged: " << Joined(r.damage);
   out << "\n";
-  for (const RecordAnswer& a : r.answers) {
-    out << "  " << TerminalText(a.prompt) << "\n    " << ShownAnswer(a, full);
+  for (const PrintedAnswer& a : r.answers) {
+    out << "  " << a.prompt << "\n    " << a.answer;
     if (a.card_passed) out << "  (card check " << CheckWord(a.card_passed) << ")";
     out << "\n";
   }
@@ -60,91 +55,91 @@ std::string Csv(const std::string& text) {
   return quoted + "\"";
 }
 
-void PrintCsv(const std::vector<const OrderRecord*>& records, bool full, std::ostream& out) {
-  std::size_t most = 0;
-  for (const OrderRecord* r : records) most = std::max(most, r->answers.size());
-  out << "line,date,time,caller,phone,ended,card_check,glued,damage";
-  for (std::size_t q = 1; q <= most; ++q) out << ",prompt_" << q << ",answer_" << q;
-  out << "\r\n";
-  for (const OrderRecord* r : records) {
-    out << r->line << "," << IsoDate(r->date) << "," << r->time << "," << Csv(TerminalText(r->caller)) << ","
-        << Csv(TerminalText(r->phone)) << "," << (r->date.empty() ? "" : RecordEndWord(r->end)) << ","
-        << CheckWord(r->CardCheck()) << "," << (r->glued ? "yes" : "") << "," << Csv(Joined(r->damage));
-    for (const RecordAnswer& a : r->answers) out << "," << Csv(TerminalText(a.prompt)) << "," << Csv(ShownAnswer(a, full));
-    out << "\r\n";
-  }
-}
-
-std::string Json(const std::string& text) {
-  std::string s = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      s += esc;
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s + "\"";
-}
-
-std::string JsonCheck(std::optional<bool> check) { return check ? Json(CheckWord(check)) : "null"; }
-
-void PrintJson(const OrderRecord& r, bool full, std::ostream& out) {
-  out << "{\"line\": " << r.line << ", \"date\": " << Json(IsoDate(r.date)) << ", \"time\": " << Json(r.time)
-      << ", \"caller\": " << Json(TerminalText(r.caller)) << ", \"phone\": " << Json(TerminalText(r.phone))
-      << ", \"ended\": " << (r.date.empty() ? "null" : Json(RecordEndWord(r.end)))
-      << ", \"card_check\": " << JsonCheck(r.CardCheck()) << ", \"glued\": " << (r.glued ? "true" : "false")
-      << ", \"damage\": [";
-  for (std::size_t i = 0; i < r.damage.size(); ++i) out << (i ? ", " : "") << Json(r.damage[i]);
-  out << "], \"answers\": [";
-  for (std::size_t i = 0; i < r.answers.size(); ++i) {
-    const RecordAnswer& a = r.answers[i];
-    out << (i ? ", " : "") << "{\"prompt\": " << Json(TerminalText(a.prompt)) << ", \"answer\": "
-        << Json(ShownAnswer(a, full)) << ", \"card_check\": " << JsonCheck(a.card_passed) << "}";
-  }
-  out << "]}";
-}
-
-void PrintSummary(const std::vector<const OrderRecord*>& records, std::ostream& out) {
-  std::size_t ends[4] = {}, glued = 0, damaged = 0, whole = 0;
-  for (const OrderRecord* r : records) {
-    if (!r->date.empty()) ++whole, ++ends[static_cast<int>(r->end)];
-    glued += r->glued ? 1 : 0;
-    damaged += r->Damaged() ? 1 : 0;
-  }
-  out << whole << (whole == 1 ? " record: " : " records: ") << ends[0] << " saved, " << ends[1] << " aborted, "
-      << ends[2] << " call ended, " << ends[3] << " cut; " << glued << " glued, " << damaged << " damaged\n";
-}
-
 }  // namespace
 
-void PrintOrders(const std::vector<OrderRecord>& records, const OrdersOptions& options, std::ostream& out) {
-  std::vector<const OrderRecord*> chosen;
-  for (const OrderRecord& r : records) {
-    // A fragment without a date is always shown: damage is never filtered away.
-    if (options.since != 0 && !r.date.empty() && DateKey(r.date) < options.since) continue;
-    chosen.push_back(&r);
+void CsvHeader(const CsvColumns& columns, std::ostream& out) {
+  out << "line,date,time,caller,phone,ended,card_check,glued,damage";
+  if (columns.file) out << ",file";
+  for (std::size_t q = 1; q <= columns.questions; ++q) out << ",prompt_" << q << ",answer_" << q;
+  out << "\r\n";
+}
+
+void CsvRow(const OrderRecord& record, const CsvColumns& columns, bool full, std::ostream& out) {
+  const PrintedRecord r = PrintedForm(record, full);
+  std::vector<std::string> damage = r.damage;
+  // Every row has the header's fields: a record with more answers than the
+  // columns (never one the door wrote) says so, and keeps those that fit.
+  if (r.answers.size() > columns.questions) {
+    damage.push_back(std::to_string(r.answers.size() - columns.questions) + " answers more than the columns");
   }
-  switch (options.format) {
+  out << r.line << "," << IsoDate(r.date) << "," << r.time << "," << Csv(r.caller) << "," << Csv(r.phone) << ","
+      << r.ended << "," << CheckWord(r.card_check) << "," << (r.glued ? "yes" : "") << "," << Csv(Joined(damage));
+  if (columns.file) out << "," << Csv(r.file);
+  for (std::size_t q = 0; q < columns.questions; ++q) {
+    if (q < r.answers.size()) out << "," << Csv(r.answers[q].prompt) << "," << Csv(r.answers[q].answer);
+    else out << ",,";
+  }
+  out << "\r\n";
+}
+
+void OrdersPrinter::Begin() {
+  if (options_.format == OrdersFormat::Csv) CsvHeader(columns_, out_);
+  if (options_.format == OrdersFormat::Json && !options_.follow) out_ << "[";
+}
+
+bool SinceKeeps(const OrderRecord& r, int since) {
+  // A fragment without a date is always shown: damage is never filtered away.
+  return since == 0 || r.date.empty() || DateKey(r.date) >= since;
+}
+
+void CsvColumns::Take(const OrderRecord& r) {
+  questions = std::max(questions, r.answers.size());
+  file = file || !r.file.empty();
+}
+
+void OrdersPrinter::Print(const OrderRecord& r) {
+  if (!SinceKeeps(r, options_.since)) return;
+  if (!r.date.empty()) ++whole_, ++ends_[static_cast<int>(r.end)];
+  glued_ += r.glued ? 1 : 0;
+  damaged_ += r.Damaged() ? 1 : 0;
+  // Each record goes out in one write.
+  std::ostringstream text;
+  switch (options_.format) {
     case OrdersFormat::Csv:
-      return PrintCsv(chosen, options.full, out);
+      CsvRow(r, columns_, options_.full, text);
+      break;
     case OrdersFormat::Json:
-      out << "[";
-      for (std::size_t i = 0; i < chosen.size(); ++i) {
-        out << (i ? ",\n " : "\n ");
-        PrintJson(*chosen[i], options.full, out);
-      }
-      out << "\n]\n";
-      return;
+      if (options_.follow) text << RecordJson(r, options_.full) << "\n";
+      else text << (printed_ ? ",\n " : "\n ") << RecordJson(r, options_.full);
+      break;
     case OrdersFormat::Text:
-      for (const OrderRecord* r : chosen) PrintText(*r, options.full, out);
-      return PrintSummary(chosen, out);
+      PrintText(PrintedForm(r, options_.full), text);
+      break;
   }
+  ++printed_;
+  const std::string bytes = text.str();
+  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (options_.follow) out_.flush();
+}
+
+void OrdersPrinter::End() {
+  if (options_.follow) return;
+  if (options_.format == OrdersFormat::Json) out_ << "\n]\n";
+  if (options_.format != OrdersFormat::Text) return;
+  out_ << whole_ << (whole_ == 1 ? " record: " : " records: ") << ends_[0] << " saved, " << ends_[1]
+       << " aborted, " << ends_[2] << " call ended, " << ends_[3] << " cut; " << glued_ << " glued, " << damaged_
+       << " damaged\n";
+}
+
+void PrintOrders(const std::vector<OrderRecord>& records, const OrdersOptions& options, std::ostream& out) {
+  CsvColumns columns;
+  for (const OrderRecord& r : records) {
+    if (SinceKeeps(r, options.since)) columns.Take(r);
+  }
+  OrdersPrinter printer(options, columns, out);
+  printer.Begin();
+  for (const OrderRecord& r : records) printer.Print(r);
+  printer.End();
 }
 
 }  // namespace vendaric

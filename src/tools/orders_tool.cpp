@@ -2,18 +2,13 @@
 // that no node's record is half written while it is read.
 #include "tools/orders_tool.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <thread>
+#include <cstdio>
 
 #include "doorkit/kit/kit_options.h"
 #include "tools/check_config.h"
+#include "tools/orders_files.h"
 #include "tools/sysop_tools.h"
 
 namespace vendaric {
@@ -21,17 +16,17 @@ namespace vendaric {
 namespace {
 
 constexpr char kOrdersUsage[] =
-    "usage: vendaric orders [LOG] [--csv | --json] [--since DATE] [--full]\n"
+    "usage: vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]\n"
     "Reads the order log (by default the one vendaric.cfg names) into records:\n"
     "date, time, caller, phone, each question and answer, the card check, and how\n"
     "the record ended (saved, aborted, call ended, cut). Card numbers show their\n"
     "last four digits only, unless --full. --since DATE (YYYY-MM-DD or MM-DD-YYYY)\n"
-    "leaves out records of earlier days. Exit status: 0 every record whole, 1 some\n"
-    "record cut, glued or damaged, 2 the log could not be read.\n";
-
-// The lock the door takes while it appends a record; waited for a while.
-constexpr int kLockTries = 100;
-constexpr auto kLockPause = std::chrono::milliseconds(100);
+    "leaves out records of earlier days. The log's side files (LOG.node<N>, records\n"
+    "a node could not append in time) are read after it. --follow prints records\n"
+    "as they are appended, from the end of the log (or from --since DATE), and\n"
+    "follows a new file under the log's name, until interrupted; --json then\n"
+    "prints one object a line. Exit status: 0 every record whole, 1 some record\n"
+    "cut, glued or damaged, 2 the log or a side file could not be read.\n";
 
 // YYYY-MM-DD or MM-DD-YYYY as YYYYMMDD; 0 when it is neither.
 int ParseDate(const std::string& text) {
@@ -64,6 +59,8 @@ OrdersCommand ParseOrdersArgs(const std::vector<std::string>& args) {
       c.options.format = format;
     } else if (a == "--full") {
       c.options.full = true;
+    } else if (a == "--follow") {
+      c.options.follow = true;
     } else if (a == "--since") {
       const std::string date = i + 1 < args.size() ? args[++i] : "nothing";
       c.options.since = ParseDate(date);
@@ -81,35 +78,68 @@ OrdersCommand ParseOrdersArgs(const std::vector<std::string>& args) {
   return c;
 }
 
-// The whole log; "" and the reason in `why` when it cannot be read.
-std::string ReadLog(const std::string& path, std::string& why) {
-  // Non-blocking, so a FIFO in the log's place cannot hold the tool.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return "";
+// A record file opened for reading, and the size it is read to.
+struct OpenFile {
+  RecordFile file;
+  int fd = -1;
+  off_t size = 0;
+};
+
+// One pass over every file: the log, then its side files.
+bool ReadEach(std::vector<OpenFile>& files, const OrderRecordStream::Sink& sink, std::ostream& err) {
+  bool read = true;
+  for (OpenFile& f : files) {
+    OrderRecordStream stream(sink, f.file.label);
+    std::string why;
+    off_t from = 0;
+    if (!FeedRange(f.fd, from, f.size, stream, why)) {
+      err << "vendaric orders: " << f.file.path << ": " << why << "\n";
+      read = false;
+    }
+    stream.Finish();
   }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "not a plain file";
-    close(fd);
-    return "";
-  }
-  for (int i = 0; i < kLockTries && flock(fd, LOCK_SH | LOCK_NB) != 0; ++i) std::this_thread::sleep_for(kLockPause);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) why = std::strerror(errno);
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return bytes;
+  return read;
 }
 
 }  // namespace
+
+int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<OpenFile> files;
+  bool all_read = true;
+  std::vector<RecordFile> all{{log, ""}};
+  for (RecordFile& side : SideFiles(log)) all.push_back(std::move(side));
+  for (const RecordFile& file : all) {
+    std::string why;
+    const int fd = OpenRecordFile(file, why);
+    if (fd < 0) {
+      err << "vendaric orders: " << file.path << ": " << why << "\n";
+      if (file.label.empty()) return 2;
+      all_read = false;
+      continue;
+    }
+    bool settled = false;
+    // Read to where the file stood while no record was being appended: what
+    // nodes append meanwhile is left for the next reading.
+    files.push_back({file, fd, SettledSize(fd, true, settled)});
+  }
+  CsvColumns columns;
+  if (options.format == OrdersFormat::Csv) {
+    // The header names as many questions as the longest record has.
+    all_read = ReadEach(files, [&](OrderRecord&& r) { if (SinceKeeps(r, options.since)) columns.Take(r); }, err) &&
+               all_read;
+  }
+  OrdersPrinter printer(options, columns, out);
+  printer.Begin();
+  bool damaged = false;
+  all_read = ReadEach(files, [&](OrderRecord&& r) {
+               damaged = damaged || r.end == RecordEnd::Cut || r.glued || r.Damaged();
+               printer.Print(r);
+             }, err) && all_read;
+  printer.End();
+  for (OpenFile& f : files) close(f.fd);
+  if (!all_read) return 2;
+  return damaged ? 1 : 0;
+}
 
 int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (WantsHelp(args)) {
@@ -130,18 +160,8 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
       return 2;
     }
   }
-  std::string why;
-  const std::string bytes = ReadLog(c.log, why);
-  if (!why.empty()) {
-    err << "vendaric orders: " << c.log << ": " << why << "\n";
-    return 2;
-  }
-  const std::vector<OrderRecord> records = ReadOrderRecords(bytes);
-  PrintOrders(records, c.options, out);
-  for (const OrderRecord& r : records) {
-    if (r.end == RecordEnd::Cut || r.glued || r.Damaged()) return 1;
-  }
-  return 0;
+  if (c.options.follow) return FollowOrders(c.log, c.options, out, err);
+  return ReadOrders(c.log, c.options, out, err);
 }
 
 }  // namespace vendaric

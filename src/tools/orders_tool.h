@@ -2,11 +2,12 @@
 // spreadsheet or a script.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "tools/order_records.h"
+#include "ordering/order_records.h"
 
 namespace vendaric {
 
@@ -16,13 +17,52 @@ struct OrdersOptions {
   OrdersFormat format = OrdersFormat::Text;
   bool full = false;         ///< card numbers whole instead of their last four digits
   int since = 0;             ///< YYYYMMDD: records dated earlier are left out; 0 none
+  bool follow = false;       ///< records as they are appended: JSON one object a line, no summary
+};
+
+/// True when --since keeps the record (always for lines of no record).
+bool SinceKeeps(const OrderRecord& record, int since);
+
+/// The CSV header's columns: as many question pairs as the longest record
+/// has, and the file column when any record comes from a side file.
+struct CsvColumns {
+  std::size_t questions = 0;
+  bool file = false;
+  void Take(const OrderRecord& record);
+};
+
+/// Prints records one at a time as they are read, in the chosen form. Card
+/// numbers are masked unless options.full.
+class OrdersPrinter {
+ public:
+  OrdersPrinter(const OrdersOptions& options, const CsvColumns& columns, std::ostream& out)
+      : options_(options), columns_(columns), out_(out) {}
+  /// The CSV header, or the JSON list's opening.
+  void Begin();
+  /// One record, unless --since leaves it out.
+  void Print(const OrderRecord& record);
+  /// The JSON list's end, or the text's summary line.
+  void End();
+
+ private:
+  OrdersOptions options_;
+  CsvColumns columns_;
+  std::ostream& out_;
+  std::size_t printed_ = 0, whole_ = 0, glued_ = 0, damaged_ = 0;
+  std::size_t ends_[4] = {};
 };
 
 /// Writes the records in the chosen form. Card numbers are masked unless full.
 void PrintOrders(const std::vector<OrderRecord>& records, const OrdersOptions& options,
                  std::ostream& out);
 
-/// The tool: `vendaric orders [LOG] [--csv | --json] [--since DATE] [--full]`.
+/// Reads the log and its side files and prints their records; the tool's exit status.
+int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err);
+/// --follow: prints the records appended to the log and its side files until
+/// SIGINT or SIGTERM (then 0), following a new file under each name.
+int FollowOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err);
+
+/// The tool: `vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]`.
 int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vendaric

@@ -1,10 +1,16 @@
 // The ready board files in examples/boards: each is read the way its board
-// reads it, must give the command line the board guide gives, and that
-// command line must take one order on the example shop through the built door.
-// With VENDARIC_BOARDS naming an installed boards folder (and VENDARIC_DOOR the
-// door installed with it), the installed files are tested instead.
+// reads it (or, for boards whose editors write their own files, as the sheet
+// of the editor's fields it is), must give the command line the board guide
+// gives, and that command line must take one order on the example shop
+// through the built door. Every HJSON text of the guide and the ENiGMA file
+// must read as HJSON. With VENDARIC_BOARDS naming an installed boards folder
+// (and VENDARIC_DOOR the door installed with it), the installed files are
+// tested instead.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -97,6 +103,23 @@ std::map<std::string, std::string> ParseMenuEntry(const std::string& text) {
   return fields;
 }
 
+/// A sheet of an editor's fields: "Field: value" lines, '#' comments.
+std::map<std::string, std::string> ParseSheet(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    const auto colon = line.find(": ");
+    EXPECT_NE(colon, std::string::npos) << "not a field: " << line;
+    if (colon == std::string::npos) continue;
+    const std::string field = line.substr(0, colon);
+    EXPECT_EQ(fields.count(field), 0u) << "twice: " << field;
+    fields[field] = Trim(line.substr(colon + 2));
+  }
+  return fields;
+}
+
 /// The first capture of a pattern in the board guide.
 std::string FromGuide(const std::string& pattern) {
   const std::string guide = Source("docs/boards.md");
@@ -141,7 +164,48 @@ struct BoardRun {
     EXPECT_NE(name, "") << why;
     return name;
   }
+
+  /// The same with the caller's own telnet connection handed to the door as
+  /// descriptor `socket`, as WWIV's DOOR32 mode does; the caller's end reads
+  /// the telnet stream.
+  std::string OrderOverTelnetSocketBy(const std::vector<std::string>& words, int socket) const {
+    LoopbackPair line = MakeLoopbackPair();
+    DoorLaunch launch;
+    launch.cwd = folder.Path();
+    launch.program = words.at(0);
+    launch.args.assign(words.begin() + 1, words.end());
+    launch.handed_fd = line.door.Get();
+    launch.child_fd = socket;
+    BoardSession s(launch);
+    s.DecodeTelnet();
+    s.AttachCaller(std::move(line.caller));
+    line.door.Reset();  // the door holds its own copy
+    std::string why;
+    EXPECT_TRUE(PlaceOrder(s, OrderAnswers{}, &why)) << why << s.Stderr();
+    s.HangUp();
+    EXPECT_EQ(s.WaitExit(), 0) << s.Stderr();
+    std::string name = StampedName(folder.File("orders.log"), &why);
+    EXPECT_NE(name, "") << why;
+    return name;
+  }
 };
+
+/// The command lines the guide gives in one section (from "## title" to the
+/// next section): its lines that start the door.
+std::vector<std::string> GuideCommandLines(const std::string& title) {
+  const std::string guide = Source("docs/boards.md");
+  const auto start = guide.find("\n## " + title + "\n");
+  EXPECT_NE(start, std::string::npos) << title;
+  if (start == std::string::npos) return {};
+  const std::string section = guide.substr(start, guide.find("\n## ", start + 1) - start);
+  std::vector<std::string> lines;
+  std::istringstream split(section);
+  for (std::string line; std::getline(split, line);) {
+    if (line.rfind("/usr/bin/vendaric ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
 
 TEST(BoardFiles, SynchronetInstallXtrnIni) {
   auto ini = ParseIni(BoardFile("install-xtrn.ini"));
@@ -190,6 +254,106 @@ void WriteDorinfo3(const BoardRun& run) {
   std::filesystem::create_directory(run.folder.File("node3"));
   run.folder.Write("node3/DORINFO3.DEF", "Blue Heron BBS\r\nAnn\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n"
                                          "Alan\r\nTuring\r\nWilmslow\r\n1\r\n50\r\n30\r\n");
+}
+
+TEST(BoardFiles, WwivChainSheet) {
+  auto chain = ParseSheet(BoardFile("wwiv-chain.txt"));
+  // The guide's DOOR32 (Socket) setup, the board's default mode.
+  EXPECT_EQ(chain["Exec Mode"], "DOOR32 (Socket)");
+  EXPECT_NE(FromGuide(R"(\n\*\*(DOOR32 \(Socket\))\*\*, the default)"), "");
+  EXPECT_EQ(chain["Filename"], FromGuide(R"(\n(/usr/bin/vendaric -T -S %H [^\n]*))"));
+  // A second node would be told the chain is in use.
+  EXPECT_EQ(chain["Multi user"], "Yes");
+  EXPECT_NE(chain["Description"], "");
+  // WWIV's chain editor takes no longer command line: neither the file's nor
+  // any of the guide's.
+  EXPECT_LE(chain["Filename"].size(), 79u);
+  const std::vector<std::string> guide_lines = GuideCommandLines("WWIV");
+  EXPECT_EQ(guide_lines.size(), 3u);
+  for (const std::string& line : guide_lines) EXPECT_LE(line.size(), 79u) << line;
+
+  BoardRun run;
+  std::filesystem::create_directory(run.folder.File("temp1"));
+  // WWIV's DOOR32.SYS: 0 on line 1 with a live socket, WWIV on line 4, seconds on line 9.
+  const std::string drop =
+      run.folder.Write("temp1/door32.sys", Door32Sys("0", "5", "WWIV 5.9", "Grace Hopper", 1800));
+  const std::vector<std::string> words =
+      run.Fill(Words(chain["Filename"]), {{"%H", "5"}, {"%E", drop}, {"%N", "1"}});
+  EXPECT_EQ(run.OrderOverTelnetSocketBy(words, 5), "Grace Hopper");
+}
+
+TEST(BoardFiles, MysticMenuCommandSheet) {
+  auto command = ParseSheet(BoardFile("mystic-menu.txt"));
+  EXPECT_EQ(command["Command"], "D3");
+  EXPECT_NE(FromGuide(R"(for example `(D3)` \(which writes DOOR32.SYS\))"), "");
+  EXPECT_EQ(command["Data"], FromGuide(R"(\n(/usr/bin/vendaric -D %P [^\n]*))"));
+  // The head's connection the guide asks for on Mystic.
+  EXPECT_EQ(command["Connection"], "STDIO");
+  EXPECT_NE(FromGuide(R"(Set the head's connection to \*\*`(STDIO)`\*\*)"), "");
+
+  BoardRun run;
+  // The shop's head with the connection the sheet names.
+  std::string config = ReadFileBytes(run.config);
+  const auto second_line = config.find('\n') + 1;
+  config.replace(second_line, config.find('\n', second_line) - second_line, command["Connection"]);
+  run.folder.Write("vendaric.cfg", config);
+  // Mystic's temporary folder for node 1, with the DOOR32.SYS of D3: the
+  // caller's socket on line 2, which a STDIO head never reads.
+  std::filesystem::create_directory(run.folder.File("temp1"));
+  run.folder.Write("temp1/DOOR32.SYS", Door32Sys("2", "7", "Mystic 1.12", "Ada Lovelace", 30));
+  EXPECT_EQ(run.OrderBy(run.Fill(Words(command["Data"]), {{"%P", run.folder.File("temp1")}, {"%N", "1"}})),
+            "Ada Lovelace");
+}
+
+/// Runs a command line through the shell; its exit status, and its standard
+/// output and error in `output`.
+int RunShell(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// The texts of the guide's ```hjson blocks.
+std::vector<std::string> GuideHjsonBlocks() {
+  const std::string guide = Source("docs/boards.md");
+  std::vector<std::string> blocks;
+  const std::regex fence("```hjson\n([\\s\\S]*?)```");
+  for (std::sregex_iterator it(guide.begin(), guide.end(), fence), end; it != end; ++it) {
+    blocks.push_back((*it)[1].str());
+  }
+  return blocks;
+}
+
+// ENiGMA refuses to start with a menu file that is no HJSON, so every HJSON
+// text a sysop copies from the guide or the ready file must read as HJSON to
+// the reference reader (Debian's hjson-go), and mean what the guide says.
+TEST(BoardFiles, EveryHjsonTextReadsAsHjson) {
+  std::string output;
+  ASSERT_EQ(RunShell("command -v hjson-cli", output), 0)
+      << "hjson-cli (Debian's hjson-go) is needed: sh scripts/install-deps.sh test\n" << output;
+  TempFolder folder;
+  auto as_json = [&](const std::string& text) {
+    const std::string file = folder.Write("block.hjson", text);
+    EXPECT_EQ(RunShell("hjson-cli -c '" + file + "'", output), 0) << text << "\n" << output;
+    return output;
+  };
+  const std::vector<std::string> blocks = GuideHjsonBlocks();
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_NE(as_json(blocks[0]).find(R"("encoding":"cp437")"), std::string::npos) << output;
+  // The menu item: the action is the whole quoted word, the closing brace is no part of it.
+  EXPECT_NE(as_json(blocks[1]).find(R"("action":"@menu:doorVendaric")"), std::string::npos) << output;
+  EXPECT_NE(as_json(blocks[2]).find(R"("io":"socket")"), std::string::npos) << output;
+  const std::string entry = as_json(BoardFile("enigma-menu.hjson"));
+  EXPECT_NE(entry.find(R"("cmd":"/usr/bin/vendaric")"), std::string::npos) << entry;
+  EXPECT_NE(entry.find(R"("io":"stdio")"), std::string::npos) << entry;
+
+  // The reader does catch the fault the guide once had.
+  const std::string unquoted = folder.Write("bad.hjson", "{ value: { command: \"V\" } action: @menu:doorVendaric }\n");
+  EXPECT_NE(RunShell("hjson-cli -c '" + unquoted + "'", output), 0) << output;
 }
 
 TEST(BoardFiles, GenericLaunchScript) {

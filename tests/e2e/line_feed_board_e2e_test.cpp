@@ -3,20 +3,15 @@
 // door's output as text): a relay between the door's socket and the caller
 // rewrites the line feeds, and a whole call must look, screen for screen,
 // exactly as the same call on a line that passes the bytes untouched.
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/board_harness.h"
+#include "support/board_relay.h"
 #include "support/pty_session.h"
 #include "support/temp_folder.h"
 #include "support/vterm_screen.h"
@@ -26,72 +21,11 @@ namespace {
 
 using std::chrono::milliseconds;
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::size_t BareLineFeeds(const std::string& bytes) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) n += bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
   return n;
 }
-
-/// Carries the bytes between the door's socket and the caller's, as a board
-/// in the middle does: keys pass as they are, every LF from the door goes on
-/// as CR LF. Either side closing ends the relay and closes the other.
-class CrLfRelay {
- public:
-  CrLfRelay(OwnedFd door_side, OwnedFd caller_side)
-      : door_(std::move(door_side)), caller_(std::move(caller_side)) {
-    int ends[2];
-    if (pipe(ends) == 0) {
-      stop_read_ = OwnedFd(ends[0]);
-      stop_write_ = OwnedFd(ends[1]);
-    }
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~CrLfRelay() {
-    if (stop_write_.Valid()) (void)!write(stop_write_.Get(), "x", 1);
-    thread_.join();
-  }
-  CrLfRelay(const CrLfRelay&) = delete;
-  CrLfRelay& operator=(const CrLfRelay&) = delete;
-
- private:
-  void Run() {
-    for (;;) {
-      pollfd p[3] = {{door_.Get(), POLLIN, 0}, {caller_.Get(), POLLIN, 0}, {stop_read_.Get(), POLLIN, 0}};
-      if (poll(p, 3, -1) < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      if (p[2].revents != 0) break;
-      if (p[0].revents != 0 && !Carry(door_.Get(), caller_.Get(), true)) break;
-      if (p[1].revents != 0 && !Carry(caller_.Get(), door_.Get(), false)) break;
-    }
-    door_.Reset();
-    caller_.Reset();
-  }
-
-  static bool Carry(int from, int to, bool rewrite) {
-    char buffer[4096];
-    const ssize_t n = read(from, buffer, sizeof buffer);
-    if (n < 0) return errno == EINTR || errno == EAGAIN;
-    if (n == 0) return false;
-    const std::string bytes(buffer, static_cast<std::size_t>(n));
-    return WriteAll(to, rewrite ? LineFeedsAsCrLf(bytes) : bytes);
-  }
-
-  OwnedFd door_, caller_, stop_read_, stop_write_;
-  std::thread thread_;
-};
 
 /// The example shop with an LF-only item file whose lines are indented by
 /// spaces and a tab, in place of the first modem's.
@@ -131,13 +65,14 @@ struct Call {
     }
     LoopbackPair outer = MakeLoopbackPair();
     session->AttachCaller(std::move(outer.caller));
-    relay = std::make_unique<CrLfRelay>(std::move(line.caller), std::move(outer.door));
+    relay = std::make_unique<BoardRelay>(std::move(line.caller), std::move(outer.door), LineFeedsAsCrLf,
+                                         nullptr);
   }
 
   TempFolder folder;
   std::string config;
   std::unique_ptr<BoardSession> session;
-  std::unique_ptr<CrLfRelay> relay;
+  std::unique_ptr<BoardRelay> relay;
 };
 
 struct Step {

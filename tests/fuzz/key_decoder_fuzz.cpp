@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chunked.Feed(chunk);
     events += Drain(chunked);
     if (expire) {
-      chunked.ExpireEscape();
-      if (chunked.PendingEscape()) FailIf("an escape still pending after its wait", "key decoder");
+      chunked.ExpireSequence();
+      if (chunked.PendingSequence()) FailIf("a sequence still pending after its wait", "key decoder");
       events += Drain(chunked);
     }
   }

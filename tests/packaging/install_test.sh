@@ -24,6 +24,7 @@ for f in bin/vendaric share/man/man1/vendaric.1.gz share/doc/vendaric/boards.md 
          share/doc/vendaric/configuration.md share/doc/vendaric/copyright share/doc/vendaric/README.md \
          share/vendaric/shop/vendaric.cfg share/vendaric/shop/items/mug.txt \
          share/vendaric/boards/install-xtrn.ini share/vendaric/boards/enigma-menu.hjson \
+         share/vendaric/boards/wwiv-chain.txt share/vendaric/boards/mystic-menu.txt \
          share/vendaric/boards/launch.sh; do
   [ -f "$p/$f" ] || fail "missing $f"
 done

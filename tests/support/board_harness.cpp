@@ -467,6 +467,10 @@ std::string OrderedBy(const DoorLaunch& launch, const std::string& order_log, st
     if (why != nullptr) *why = "exit status " + std::to_string(status) + "\n" + s.Stderr();
     return "";
   }
+  return StampedName(order_log, why);
+}
+
+std::string StampedName(const std::string& order_log, std::string* why) {
   const std::vector<std::string> log = SplitCrLfLines(ReadFileBytes(order_log));
   std::smatch stamp;
   if (log.size() < 2 || !std::regex_match(log[1], stamp, std::regex(R"( .* \| (.*))"))) {

@@ -203,6 +203,9 @@ bool EnterOrderForm(BoardSession& session, const std::string& typed, std::string
 /// `order_log`; "" (with the reason in `why`) when the order did not go
 /// through or the door did not end with 0.
 std::string OrderedBy(const DoorLaunch& launch, const std::string& order_log, std::string* why);
+/// The caller's name on the stamp line of the first record in `order_log`; ""
+/// (with the log in `why`) when it holds none.
+std::string StampedName(const std::string& order_log, std::string* why);
 
 
 /// A DOOR32.SYS: comm type, socket, baud, software, user number, names,

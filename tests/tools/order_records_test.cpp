@@ -1,10 +1,11 @@
 // `vendaric orders`: every kind of record the door writes reads back as it
 // was written, damaged records are reported as such without stopping the rest,
 // and card numbers show only their last four digits unless asked in full.
-#include "tools/order_records.h"
+#include "ordering/order_records.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "ordering/order_record.h"
+#include "ordering/printed_record.h"
+#include "ordering/record_json.h"
 #include "support/order_session.h"
 #include "support/temp_folder.h"
 #include "tools/orders_tool.h"
@@ -272,6 +275,157 @@ TEST(OrdersCommand, ExitStatusAndArguments) {
   EXPECT_EQ(run({whole, "--since", "yesterday"}), 2);
   mkfifo(folder.File("fifo").c_str(), 0600);
   EXPECT_EQ(run({folder.File("fifo")}), 2);  // refused at once, never waited on
+}
+
+
+TEST(OrdersOutput, LongDigitRunsAreMaskedToTheirLastFour) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"4111 1111 1111 1111", "**** **** **** 1111"},
+      {"4111-1111-1111-1111!!! - O", "****-****-****-1111!!! - O"},
+      {"card 4111111111111111 exp 12/27", "card ************1111 exp 12/27"},
+      {"4111\t1111.1111  1111", "****\t****.****  1111"},
+      {"12345678901", "12345678901"},       // eleven digits: a phone number stays
+      {"555-0100 and 12-22-2026", "555-0100 and 12-22-2026"},  // two runs, not one
+      {"123456789012", "********9012"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskDigitRuns(c.text), c.shown) << c.text;
+}
+
+TEST(OrdersOutput, EveryCsvRowHasTheHeadersFields) {
+  const std::string log = "a stray line\r\n" + Saved("A", "x") + Aborted("B") +
+                          CutBefore(Saved("C", "y"), "Card number?");
+  TempFolder folder;
+  const std::string csv = folder.Write("orders.csv", Printed(log, {OrdersFormat::Csv, false, 0}));
+  const std::string script = folder.Write("count.py",
+                                          "import csv, sys\n"
+                                          "rows = list(csv.reader(open(sys.argv[1], newline='')))\n"
+                                          "print(' '.join(str(len(r)) for r in rows))\n");
+  EXPECT_EQ(PythonOutput(script, {csv}), "13 13 13 13 13\n");
+}
+
+TEST(OrderRecords, CrOnlyAndCrCrLfLineEndsAreLineEnds) {
+  const std::string log = Saved("A", "x") + Aborted("B");
+  std::string cr_only;
+  for (char c : log) {
+    if (c != '\n') cr_only += c;
+  }
+  const std::string expected = Printed(log, {OrdersFormat::Json, true, 0});
+  EXPECT_EQ(Printed(cr_only, {OrdersFormat::Json, true, 0}), expected);
+  // CR CR LF after the card's verdict is a line end and an empty line: the
+  // verdict is still the end of the card's answer.
+  std::string doubled = Saved("A", "x");
+  doubled.replace(doubled.find("OK\r\n"), 4, "OK\r\r\n");
+  const std::vector<OrderRecord> records = ReadOrderRecords(doubled);
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_GE(records[0].answers.size(), 2u);
+  EXPECT_EQ(records[0].answers[1].card_passed, std::optional<bool>(true));
+  EXPECT_EQ(records[0].answers[1].answer, "4111 1111 1111 1111");
+}
+
+TEST(OrderRecords, ReadInPiecesOfAnySizeAsWhole) {
+  const std::string log = "note\r" + Saved("A", "x") + CutBefore(Saved("B", "y"), "1111 1111!!!") + Aborted("C") +
+                          "\r\n" + Saved("D", kAsterisks);
+  const std::string whole = Printed(log, {OrdersFormat::Json, true, 0});
+  for (std::size_t piece : {1, 2, 3, 7, 64}) {
+    std::vector<OrderRecord> records;
+    OrderRecordStream stream([&](OrderRecord&& r) { records.push_back(std::move(r)); });
+    for (std::size_t at = 0; at < log.size(); at += piece) stream.Feed(std::string_view(log).substr(at, piece));
+    stream.Finish();
+    std::ostringstream out;
+    PrintOrders(records, {OrdersFormat::Json, true, 0}, out);
+    EXPECT_EQ(out.str(), whole) << piece;
+  }
+}
+
+TEST(OrderRecords, AClosedRecordIsHandedOnBeforeTheNextBegins) {
+  std::vector<std::string> seen;
+  OrderRecordStream stream([&](OrderRecord&& r) { seen.push_back(r.caller); });
+  stream.Feed(Saved("A", "x"));
+  EXPECT_TRUE(seen.empty());  // its closing rule might yet open a record
+  stream.Settle();
+  EXPECT_EQ(seen, std::vector<std::string>{"A"});
+  stream.Feed(Aborted("B"));
+  stream.Settle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(OrderRecords, AnOverlongLineOrRecordIsKeptWithinItsBounds) {
+  // Endless empty lines after a header: the record stops at its bound, the
+  // rest is one run of lines that belong to no record.
+  const std::string header = CutBefore(Saved("A", "x"), "Ship to?");
+  std::vector<OrderRecord> records;
+  OrderRecordStream stream([&](OrderRecord&& r) { records.push_back(std::move(r)); });
+  stream.Feed(header);
+  const std::string empty_lines(100000, '\n');
+  for (int i = 0; i < 20; ++i) stream.Feed(empty_lines);
+  stream.Feed(std::string(kMaxRecordLineBytes + 5, 'z') + "\r\n");
+  stream.Feed(Aborted("B"));
+  stream.Finish();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].end, RecordEnd::Cut);
+  EXPECT_LE(records[0].answers.size(), kMaxRecordLines / 2);
+  ASSERT_EQ(records[0].damage.size(), 1u);
+  EXPECT_NE(records[0].damage[0].find("longer than any record the door writes"), std::string::npos);
+  EXPECT_EQ(records[1].damage, std::vector<std::string>{"lines " + std::to_string(kMaxRecordLines + 1) +
+                                                        " to 2000005 belong to no record"});
+  EXPECT_EQ(records[2].caller, "B");
+  // A line beyond the bound, inside a record, is kept to it and said.
+  const std::vector<OrderRecord> long_answer =
+      ReadOrderRecords(Saved("C", std::string(kMaxRecordLineBytes + 10, 'q')));
+  ASSERT_EQ(long_answer.size(), 1u);
+  EXPECT_EQ(long_answer[0].answers[0].answer.size(), kMaxRecordLineBytes);
+  EXPECT_EQ(long_answer[0].damage, std::vector<std::string>{"line 6 is longer than 1 MiB: its end is left out"});
+  EXPECT_EQ(long_answer[0].end, RecordEnd::Saved);
+}
+
+TEST(OrdersCommand, SideFilesAreReadAfterTheLogInNodeOrder) {
+  TempFolder folder;
+  const std::string log = folder.Write("orders.log", Saved("Log", "x"));
+  folder.Write("orders.log.node10", Aborted("Ten"));
+  folder.Write("orders.log.node2", Saved("Two", "y"));
+  folder.Write("orders.log.node2.bak", Aborted("Copy"));  // not a side file
+  folder.Write("other.log.node3", Aborted("Other"));
+  auto run = [&](std::vector<std::string> args, int& status) {
+    std::ostringstream out, err;
+    status = RunOrders(args, out, err);
+    return out.str() + err.str();
+  };
+  int status = -1;
+  const std::string text = run({log}, status);
+  EXPECT_EQ(status, 0);
+  const std::size_t at_log = text.find("Record at line 1: "), at_two = text.find("Record at line 1 of orders.log.node2: "),
+                    at_ten = text.find("Record at line 1 of orders.log.node10: ");
+  ASSERT_NE(at_ten, std::string::npos) << text;
+  EXPECT_LT(at_log, at_two);
+  EXPECT_LT(at_two, at_ten);
+  EXPECT_EQ(text.find("Copy"), std::string::npos);
+  EXPECT_EQ(text.find("Other"), std::string::npos);
+  EXPECT_NE(text.find("3 records: 2 saved, 1 aborted"), std::string::npos) << text;
+  const std::string csv = run({log, "--csv"}, status);
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "line,date,time,caller,phone,ended,card_check,glued,damage,file,prompt_1,answer_1,prompt_2,answer_2");
+  EXPECT_NE(csv.find(",Ten,,aborted,,,,orders.log.node10,,,,\r\n"), std::string::npos) << csv;
+  const std::string json = run({log, "--json"}, status);
+  EXPECT_NE(json.find("{\"line\": 1, \"file\": \"orders.log.node2\", \"date\""), std::string::npos) << json;
+  // A side file the door would never have written is named and left out.
+  ASSERT_EQ(symlink(log.c_str(), folder.File("orders.log.node5").c_str()), 0);
+  const std::string linked = run({log}, status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(linked.find("orders.log.node5: a link, not a side file the door wrote\n"), std::string::npos) << linked;
+  EXPECT_NE(linked.find("of orders.log.node10"), std::string::npos);
+}
+
+TEST(OrdersCommand, RecordJsonIsTheObjectOrdersPrints) {
+  const std::string log = Saved("Ada", "12 Main Street");
+  const std::vector<OrderRecord> records = ReadOrderRecords(log);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Printed(log, {OrdersFormat::Json, false, 0}), "[\n " + RecordJson(records[0], false) + "\n]\n");
+  EXPECT_NE(RecordJson(records[0], true).find("4111 1111 1111 1111"), std::string::npos);
 }
 
 }  // namespace

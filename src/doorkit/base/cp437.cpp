@@ -1,6 +1,7 @@
 // The CP437 table and UTF-8 encoding.
 #include "doorkit/base/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vendaric {
@@ -144,6 +145,18 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
+}
+
+std::string TerminalText(std::string_view cp437) {
+  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F; };
+  if (std::all_of(cp437.begin(), cp437.end(), plain)) return std::string(cp437);
+  std::string out;
+  out.reserve(cp437.size());
+  for (unsigned char c : cp437) {
+    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+    else AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  return out;
 }
 
 }  // namespace vendaric

@@ -34,4 +34,8 @@ std::string PrintableUtf8(std::string_view text);
 /// Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t code_point);
 
+/// Code page 437 text for the sysop's terminal and files: printable ASCII as
+/// it is, every other byte as its CP437 glyph in UTF-8.
+std::string TerminalText(std::string_view cp437);
+
 }  // namespace vendaric

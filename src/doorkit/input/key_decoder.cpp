@@ -50,9 +50,15 @@ bool KeyDecoder::Next(InputEvent& event) {
   return true;
 }
 
-void KeyDecoder::ExpireEscape() {
+void KeyDecoder::ExpireSequence() {
   if (state_ == State::Escape) Push(InputEvent::Kind::Key, static_cast<char>(kEsc));
   state_ = State::Ground;
+  if (utf8_needed_ > 0) BreakUtf8();
+}
+
+void KeyDecoder::SetUtf8Input(bool utf8) {
+  if (utf8_needed_ > 0) BreakUtf8();  // read as the wire it came on
+  utf8_ = utf8;
 }
 
 void KeyDecoder::Push(InputEvent::Kind kind, char key) {
@@ -73,7 +79,7 @@ void KeyDecoder::Take(std::uint8_t byte) {
         after_cr_ = false;
         if (byte == kLf || byte == kNul) return;  // the second half of one Enter
       }
-      if (utf8_ && (utf8_needed_ > 0 || byte >= 0x80)) {
+      if (utf8_needed_ > 0 || byte >= 0x80) {
         TakeUtf8(byte);
       } else {
         TakeGround(byte);
@@ -171,22 +177,30 @@ void KeyDecoder::EndCsi(std::uint8_t final_byte) {
 void KeyDecoder::TakeUtf8(std::uint8_t byte) {
   if (utf8_needed_ > 0) {
     if ((byte & 0xC0) != 0x80) {
-      // The sequence broke off: drop it and read this byte afresh.
-      utf8_needed_ = 0;
+      // The sequence broke off: its bytes go as the wire says, and this byte
+      // is read afresh.
+      BreakUtf8();
       Take(byte);
       return;
     }
+    utf8_bytes_.push_back(static_cast<char>(byte));
     utf8_code_ = (utf8_code_ << 6) | (byte & 0x3F);
     if (--utf8_needed_ > 0) return;
     const char32_t code = utf8_code_;
     const bool well_formed =
         code >= utf8_lowest_ && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    const int glyph = well_formed ? UnicodeToCp437(code) : -1;
+    if (!well_formed) {
+      BreakUtf8();
+      return;
+    }
+    utf8_bytes_.clear();
+    const int glyph = UnicodeToCp437(code);
     // Glyphs that code page 437 keeps in the control range (the smiling face,
     // the musical note on CR's place...) would act as control keys: dropped.
     if (glyph >= 0x80) Push(InputEvent::Kind::Key, static_cast<char>(glyph));
     return;
   }
+  utf8_bytes_.assign(1, static_cast<char>(byte));
   if (byte >= 0xC2 && byte <= 0xDF) {
     utf8_needed_ = 1;
     utf8_code_ = byte & 0x1F;
@@ -199,8 +213,21 @@ void KeyDecoder::TakeUtf8(std::uint8_t byte) {
     utf8_needed_ = 3;
     utf8_code_ = byte & 0x07;
     utf8_lowest_ = 0x10000;
+  } else {
+    // No lead byte (a lone continuation byte, C0, C1, F5..FF): no sequence.
+    BreakUtf8();
   }
-  // Anything else (a stray continuation byte, C0, C1, F5..FF) is malformed: dropped.
+}
+
+// Bytes that turned out to be no well-formed UTF-8 sequence: on a CP437 wire
+// they are the caller's CP437 keys (a CP437 caller's accented letters are
+// lone continuation bytes); on a UTF-8 wire they are malformed and dropped.
+void KeyDecoder::BreakUtf8() {
+  if (!utf8_) {
+    for (char b : utf8_bytes_) Push(InputEvent::Kind::Key, b);
+  }
+  utf8_bytes_.clear();
+  utf8_needed_ = 0;
 }
 
 }  // namespace vendaric

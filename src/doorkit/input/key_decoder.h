@@ -22,11 +22,19 @@ struct InputEvent {
 /// Backspace. Escape sequences (CSI ... final, SS3 x, ESC O x, the Linux
 /// console's ESC [ [ x, rxvt's ESC [ n $, VT52's ESC x) are swallowed, except
 /// that ESC [ row ; col R becomes a CursorReport, which is no keystroke of the
-/// caller's. A lone ESC waits: PendingEscape() says so, and when nothing has
-/// followed within the kit's short wait, ExpireEscape() delivers it as Key 0x1B.
+/// caller's. A lone ESC waits: PendingSequence() says so, and when nothing has
+/// followed within the kit's short wait, ExpireSequence() delivers it as Key 0x1B.
 /// Other bytes are Key events; control bytes among them are the caller's
 /// control keys (Tab, Ctrl-letters). At most kMaxTypeAhead events wait to be
 /// taken; what a caller types beyond that is dropped.
+///
+/// Bytes from 0x80 up: a well-formed UTF-8 sequence is the letter it encodes,
+/// as its CP437 byte, on either wire, because a converting board (ENiGMA with
+/// a CP437 door, Synchronet translating) hands the door a UTF-8 caller's keys
+/// untouched. A sequence with no printable CP437 glyph is dropped. What is no
+/// well-formed sequence is, on a CP437 wire, the CP437 keys the caller typed
+/// (a lead byte that waits for the rest of its sequence is let go like a lone
+/// ESC); on a UTF-8 wire it is dropped.
 class KeyDecoder {
  public:
   /// The type-ahead: keys (and reports) decoded and not yet taken. Far more
@@ -38,19 +46,18 @@ class KeyDecoder {
   /// Takes the next event; false when none is ready.
   bool Next(InputEvent& event);
 
-  /// True while an escape sequence has begun and not ended.
-  bool PendingEscape() const { return state_ != State::Ground; }
-  /// Ends a pending escape after the kit's wait: a lone ESC becomes Key 0x1B;
-  /// the beginning of a longer sequence that never finished is dropped.
-  void ExpireEscape();
+  /// True while an escape sequence or a UTF-8 sequence has begun and not ended.
+  bool PendingSequence() const { return state_ != State::Ground || utf8_needed_ > 0; }
+  /// Ends a pending sequence after the kit's wait: a lone ESC becomes Key
+  /// 0x1B; the beginning of a longer escape sequence that never finished is
+  /// dropped; the beginning of a UTF-8 sequence is what the wire says of bytes
+  /// that are no well-formed sequence.
+  void ExpireSequence();
 
-  /// When the caller's terminal speaks UTF-8, a multi-byte sequence becomes
-  /// the CP437 byte of its glyph; one with no printable CP437 glyph, and any
-  /// malformed sequence, is dropped. Bytes below 0x80 are the same either way.
-  void SetUtf8Input(bool utf8) {
-    utf8_ = utf8;
-    utf8_needed_ = 0;
-  }
+  /// Whether the caller's terminal speaks UTF-8 (the wire's character set):
+  /// it decides only what becomes of bytes that are no well-formed UTF-8.
+  /// Bytes below 0x80 are the same either way.
+  void SetUtf8Input(bool utf8);
 
  private:
   enum class State { Ground, Escape, Csi, CsiLinux, Ss3 };
@@ -58,6 +65,7 @@ class KeyDecoder {
   void Take(std::uint8_t byte);
   void TakeGround(std::uint8_t byte);
   void TakeUtf8(std::uint8_t byte);
+  void BreakUtf8();
   void TakeCsi(std::uint8_t byte);
   void EndCsi(std::uint8_t final_byte);
   void Push(InputEvent::Kind kind, char key = 0);
@@ -74,6 +82,7 @@ class KeyDecoder {
   char32_t utf8_code_ = 0;
   int utf8_needed_ = 0;       ///< continuation bytes still to come
   char32_t utf8_lowest_ = 0;  ///< the lowest code point the sequence's length may carry
+  std::string utf8_bytes_;    ///< the sequence's bytes so far, for a CP437 wire
 };
 
 }  // namespace vendaric

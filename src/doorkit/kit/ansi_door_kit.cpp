@@ -124,6 +124,7 @@ class AnsiDoorKit : public DoorKit {
   void OpenCallerLine();
   void ChooseTerminal();
   void ProbeTerminal(bool test_repeat);
+  void DiscardKeysTypedBeforeTheDoor();
 
   // Display.
   void Show(bool end_line);
@@ -213,6 +214,7 @@ void AnsiDoorKit::DoorStart() {
   v.RemoteActive = 1;
   Tick();
   RecordStart();
+  DiscardKeysTypedBeforeTheDoor();
 }
 
 // The sysop's activity log. One that cannot be opened is reported on the
@@ -389,7 +391,8 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
       continue;
     }
     if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
-    // A key typed ahead belongs to the first real read; a flood is dropped.
+    // A key typed meanwhile comes before the first screen: the end of the
+    // start throws it away (DiscardKeysTypedBeforeTheDoor).
     if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(ev);
   }
   TerminalOptions options = screen_.Options();
@@ -401,6 +404,40 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
   screen_.SetOptions(options);
   unsent_ = "\r\x1b[K";
+}
+
+// Keys the board meant for itself: what was typed before the door's first
+// screen (the Enter after the key that chose the door, which WWIV's listen
+// modes pass on; keys typed during the terminal probe) must not answer that
+// screen. Whatever is waiting on the line now is read without waiting and
+// thrown away, through the telnet filter and the key decoder, so that telnet
+// commands are still answered. An escape or UTF-8 sequence cut off at the end
+// is waited for as long as any sequence is, and goes too: its rest is no key
+// of the caller's. Keys that come after the first paint are the caller's.
+void AnsiDoorKit::DiscardKeysTypedBeforeTheDoor() {
+  if (!line_open_) return;
+  // A caller who floods the line stops the discarding after this much.
+  constexpr int kMostReads = 64;
+  char buffer[512];
+  for (int reads = 0; reads < kMostReads; ++reads) {
+    const std::size_t n = Receive(buffer, sizeof buffer, Millis{0});
+    if (n == 0) break;
+    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  }
+  const Millis until = clock_.Now() + kEscapeWait;
+  while (keys_.PendingSequence()) {
+    const Millis now = clock_.Now();
+    if (now >= until) {
+      keys_.ExpireSequence();
+      break;
+    }
+    const std::size_t n = Receive(buffer, sizeof buffer, until - now);
+    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  }
+  InputEvent discarded;
+  while (keys_.Next(discarded)) {
+  }
+  held_.clear();
 }
 
 // ---- Display ---------------------------------------------------------------
@@ -582,12 +619,12 @@ bool AnsiDoorKit::WaitOnce(std::optional<Millis> until, bool for_caller) {
   if (until && now >= *until) return false;
   Millis wait = timer_.UntilNext(now, Vars().KitSetting4 == 0, for_caller);
   if (until) wait = std::min(wait, *until - now);
-  if (keys_.PendingEscape()) wait = std::min(wait, kEscapeWait);
+  if (keys_.PendingSequence()) wait = std::min(wait, kEscapeWait);
   wait = std::max(wait, Millis(1));
   char buffer[512];
   const std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : SleepWithoutLine(wait);
   if (n == 0) {
-    if (keys_.PendingEscape()) keys_.ExpireEscape();
+    if (keys_.PendingSequence()) keys_.ExpireSequence();
     return true;
   }
   keys_.Feed(telnet_.Input(std::string_view(buffer, n)));

@@ -10,12 +10,19 @@
 namespace vendaric {
 
 void MemoryLine::AddInput(std::string bytes, Millis delay) {
-  script_.push_back({std::move(bytes), std::max(delay, Millis{0})});
+  script_.push_back({std::move(bytes), std::max(delay, Millis{0}), false});
+}
+
+void MemoryLine::AddWaitingInput(std::string bytes) {
+  script_.push_back({std::move(bytes), Millis{0}, true});
 }
 
 std::size_t MemoryLine::Read(char* buffer, std::size_t size, Millis timeout) {
   if (hung_up_) throw CarrierLost{};
   timeout = std::max(timeout, Millis{0});
+  // A read that does not wait finds only what was on the line before the door
+  // read at all; the rest of the script comes while the door waits.
+  if (timeout == Millis{0} && (script_.empty() || !script_.front().waiting)) return 0;
   // Empty chunks carry only a delay; they pass unseen once it has run out.
   while (!script_.empty() && script_.front().bytes.empty() && script_.front().delay <= timeout) {
     clock_.Advance(script_.front().delay);

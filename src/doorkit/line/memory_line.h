@@ -18,6 +18,11 @@ class MemoryLine : public Line {
   /// Queues a chunk of input that arrives `delay` after the previous chunk was
   /// taken (or after the start). Each Read hands over at most one chunk.
   void AddInput(std::string bytes, Millis delay = Millis{0});
+  /// Queues a chunk that is on the line already when the door starts: typed
+  /// before the door's first screen. Only such chunks are taken by a read that
+  /// does not wait (a timeout of zero); every other chunk is the caller's
+  /// answer to a wait, and such a read finds nothing (not even a hang-up).
+  void AddWaitingInput(std::string bytes);
   /// When the script is used up, Read throws CarrierLost instead of waiting.
   void HangUpWhenDone(bool hang_up = true) { hang_up_when_done_ = hang_up; }
   /// The caller goes at once: every later Read and WriteAll throws CarrierLost.
@@ -47,6 +52,7 @@ class MemoryLine : public Line {
   struct Chunk {
     std::string bytes;
     Millis delay;
+    bool waiting;  ///< on the line before the door read at all
   };
 
   FakeClock& clock_;

@@ -51,7 +51,7 @@ std::string Decode(bool utf8, const std::vector<std::string>& pieces) {
   KeyDecoder decoder;
   decoder.SetUtf8Input(utf8);
   for (const auto& piece : pieces) decoder.Feed(piece);
-  if (decoder.PendingEscape()) decoder.ExpireEscape();
+  if (decoder.PendingSequence()) decoder.ExpireSequence();
   return Describe(decoder);
 }
 
@@ -94,6 +94,30 @@ const std::vector<DecodeCase> kCases = {
     {"a sequence broken by a control byte gives that byte", false, {"\x1B[1\r"}, "<Enter>"},
     {"a sequence cut short at the end is dropped", false, {"a\x1B[1;"}, "a"},
     {"CP437 bytes as they come", false, {"\xE9\x82\xFF"}, "<E9><82><FF>"},
+    {"a CP437 caller's accented letters", false, {"Jos\x82 M\x81ller"}, "Jos<82> M<81>ller"},
+    {"box lines typed on a CP437 wire", false, {"\xB3\xB3\xC4\xC4"}, "<B3><B3><C4><C4>"},
+    // A pair that happens to be well-formed UTF-8 is read as UTF-8: this one
+    // (U+037B) has no CP437 glyph and goes, as it would on a UTF-8 wire.
+    {"box lines that spell UTF-8 with no CP437 glyph", false, {"\xCD\xBB"}, ""},
+    {"a CP437 lead-like key waits for its wait", false, {"\xE1"}, "<E1>"},
+    {"a CP437 lead-like key, then others", false, {"\xE1" "a\xE1\x81" "x\xE2\x94\r"},
+     "<E1>a<E1><81>x<E2><94><Enter>"},
+
+    // A UTF-8 caller behind a board that converts only the door's output.
+    {"UTF-8 on a CP437 wire is read as its letters", false, {"Jos\xC3\xA9 M\xC3\xBCller"},
+     "Jos<82> M<81>ller"},
+    {"UTF-8 on a CP437 wire, split between reads", false, {"\xC3", "\xA9\xE2\x94", "\x82"},
+     "<82><B3>"},
+    // The same bytes as a CP437 caller's box corner and not-sign: read as the
+    // letter, since no name or address holds that pair and UTF-8 callers are many.
+    {"a CP437 caller's \"├⌐\" is the UTF-8 e-acute", false, {"\xC3\xA9"}, "<82>"},
+    {"UTF-8 on a CP437 wire with no CP437 glyph is dropped", false,
+     {"a\xE2\x82\xAC" "b\xF0\x9F\x98\x80" "c\xE2\x98\xBA" "d"}, "abcd"},
+    {"no well-formed UTF-8 on a CP437 wire: the CP437 keys", false,
+     {"\xC1\xA9\xE0\x83\xA9"          // overlong forms of e-acute
+      "\xED\xA0\x80\xF4\x90\x80\x80"  // a surrogate, beyond U+10FFFF
+      "\xF5\x80\xFF\xC3\x1B[Ax"},      // no lead byte; a lead broken by an escape sequence
+     "<C1><A9><E0><83><A9><ED><A0><80><F4><90><80><80><F5><80><FF><C3>x"},
 
     {"UTF-8 mapped to CP437", true, {"\xC3\xA9\xE2\x94\x82\xC2\xA0"}, "<82><B3><FF>"},
     {"UTF-8 split between reads", true, {"\xC3", "\xA9", "\xE2\x94", "\x82"}, "<82><B3>"},
@@ -130,25 +154,51 @@ TEST(KeyDecoder, StreamsGiveTheExpectedEventsHoweverTheyAreSplit) {
 TEST(KeyDecoder, LoneEscapeWaitsUntilTheKitLetsItGo) {
   KeyDecoder decoder;
   decoder.Feed("\x1B");
-  EXPECT_TRUE(decoder.PendingEscape());
+  EXPECT_TRUE(decoder.PendingSequence());
   EXPECT_EQ(Describe(decoder), "") << "not a key yet: a cursor key may be on its way";
   decoder.Feed("[A");
-  EXPECT_FALSE(decoder.PendingEscape());
+  EXPECT_FALSE(decoder.PendingSequence());
   EXPECT_EQ(Describe(decoder), "");
 
   decoder.Feed("\x1B");
-  decoder.ExpireEscape();
-  EXPECT_FALSE(decoder.PendingEscape());
+  decoder.ExpireSequence();
+  EXPECT_FALSE(decoder.PendingSequence());
   EXPECT_EQ(Describe(decoder), "<1B>");
   decoder.Feed("[A");
   EXPECT_EQ(Describe(decoder), "[A") << "after the wait the bytes are the caller's own keys";
 
   decoder.Feed("\x1B[2");
-  EXPECT_TRUE(decoder.PendingEscape());
-  decoder.ExpireEscape();
-  decoder.ExpireEscape();
+  EXPECT_TRUE(decoder.PendingSequence());
+  decoder.ExpireSequence();
+  decoder.ExpireSequence();
   decoder.Feed("x");
   EXPECT_EQ(Describe(decoder), "x") << "an unfinished sequence is no key";
+}
+
+TEST(KeyDecoder, UnfinishedUtf8WaitsLikeAnEscape) {
+  KeyDecoder cp437;
+  cp437.Feed("\xE2\x94");
+  EXPECT_TRUE(cp437.PendingSequence());
+  EXPECT_EQ(Describe(cp437), "") << "the rest of a UTF-8 letter may be on its way";
+  cp437.ExpireSequence();
+  EXPECT_FALSE(cp437.PendingSequence());
+  EXPECT_EQ(Describe(cp437), "<E2><94>") << "after the wait, a CP437 caller's own keys";
+
+  KeyDecoder utf8;
+  utf8.SetUtf8Input(true);
+  utf8.Feed("\xE2\x94");
+  EXPECT_TRUE(utf8.PendingSequence());
+  utf8.ExpireSequence();
+  utf8.Feed("\x82z");
+  EXPECT_EQ(Describe(utf8), "z") << "on a UTF-8 wire the broken letter is dropped";
+
+  // The wire's character set changes (the terminal probe) with a lead waiting:
+  // the lead is read as the wire it came on.
+  KeyDecoder probed;
+  probed.Feed("\xC3");
+  probed.SetUtf8Input(true);
+  probed.Feed("\xA9");
+  EXPECT_EQ(Describe(probed), "<C3>");
 }
 
 }  // namespace

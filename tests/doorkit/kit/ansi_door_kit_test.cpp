@@ -223,8 +223,9 @@ TEST_F(KitLine, AWriteThatFailsWithoutTheTrapEndsWithItsNumberToo) {
 }
 
 // With the AUTO character set the kit asks the terminal where a test glyph
-// left the cursor: one column means UTF-8.
-TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndKeepsKeysTypedAhead) {
+// left the cursor: one column means UTF-8. A key typed while the kit waits
+// for the answer comes before the first screen and is dropped.
+TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndDropsKeysTypedBeforeTheFirstScreen) {
   struct Case {
     const char* answer;
     const char* glyph_on_the_wire;
@@ -242,8 +243,6 @@ TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndKeepsKeysTypedAhead) {
     kit.vars.DoorText = "\xCD";
     kit.Kit().ShowText();
     kit.Type("z");
-    kit.Kit().GetMenuKey();
-    EXPECT_EQ(kit.vars.DoorKey, "k") << c.answer;
     kit.Kit().GetMenuKey();
     EXPECT_EQ(kit.vars.DoorKey, "z") << c.answer;
     const std::string& out = kit.Line().Output();
@@ -286,14 +285,14 @@ TEST_F(KitLine, RepeatCodesGoOnlyToATerminalThatShowedItHonoursThem) {
     KitSetup setup;
     setup.charset = c.head;
     KitFixture& kit = Build(setup);
-    kit.Type(std::string(c.answers) + "k");
+    kit.Type(c.answers);
     kit.Start();
     kit.vars.DoorText = std::string(40, '\xCD');
     kit.Kit().ShowText();
-    kit.Type("z");
+    kit.Type("kz");
     kit.Kit().GetMenuKey();
     EXPECT_EQ(kit.vars.DoorKey, "k");
-    kit.Kit().GetMenuKey();  // a wait: the text goes out
+    kit.Kit().GetMenuKey();  // the text went out with the first wait
     EXPECT_EQ(kit.vars.DoorKey, "z");
     const std::string& out = kit.Line().Output();
     const std::size_t probe = out.find("\x1b[6n");

@@ -1,0 +1,52 @@
+// A record's texts as the sysop's tools and the door's notices print them:
+// code page 437 as UTF-8, card numbers masked unless asked for whole, and a
+// last guard that holds whatever state the record is in.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ordering/order_records.h"
+
+namespace vendaric {
+
+/// Every run of twelve digits or more, with blanks (space, tab), dashes or
+/// dots between them, with all its digits but the last four masked by '*'.
+/// A card number that lost its check verdict (a record cut inside its card
+/// line, a glued or damaged line) is still such a run, so no whole card
+/// number passes, whichever field it ended up in.
+std::string MaskDigitRuns(std::string_view text);
+
+struct PrintedAnswer {
+  std::string prompt;
+  std::string answer;
+  std::optional<bool> card_passed;
+};
+
+/// Every text of a record that is ever printed, each already masked (unless
+/// full_cards) and in UTF-8. The forms of `vendaric orders` print only these.
+struct PrintedRecord {
+  std::size_t line = 0;
+  std::string file;       ///< the side file it came from, "" the log itself
+  std::string date;       ///< MM-DD-YYYY, "" for lines that belong to no record
+  std::string time;
+  std::string caller;
+  std::string phone;
+  std::string ended;      ///< RecordEndWord, "" without a stamp
+  std::optional<bool> card_check;
+  bool glued = false;
+  std::vector<std::string> damage;
+  std::vector<PrintedAnswer> answers;
+};
+
+PrintedRecord PrintedForm(const OrderRecord& record, bool full_cards);
+
+/// "MM-DD-YYYY" as "YYYY-MM-DD", "" for any other text.
+std::string IsoDate(const std::string& date);
+/// "passed", "failed", or "" for no card number.
+const char* CheckWord(std::optional<bool> check);
+
+}  // namespace vendaric
