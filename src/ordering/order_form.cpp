@@ -170,6 +170,7 @@ void BeginOrderRecord(Door& door, OrderLog& log) {
   const OrderLines header =
       OrderRecordHeader(door.kit.Time().LocalNow(), door.vars.CallerName, door.vars.CallerPhone);
   CallPolicy policy(door);
+  log.NotifyTo(door.kit.Notify());
   log.Begin(door.kit.ResolveFileName(door.config.OrderLogFile), door.kit.NodeNumber(), header, policy);
 }
 

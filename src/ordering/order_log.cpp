@@ -15,6 +15,7 @@
 
 #include "doorkit/base/append_file.h"
 #include "doorkit/base/dos_errors.h"
+#include "ordering/order_notify.h"
 
 namespace vendaric {
 
@@ -285,7 +286,10 @@ std::optional<DoorFailure> OrderLog::SaveAside(std::string& side_file) {
 // The record is on disk: record_ holds its bytes, `file` is the log or the
 // side file that took them, end_ says how it ended. Whatever must follow a
 // stored record starts here, and only here.
-void OrderLog::Stored(const std::string& file) { stored_in_ = file; }
+void OrderLog::Stored(const std::string& file) {
+  stored_in_ = file;
+  NotifyRecordStored(notify_, record_, file, file != path_);
+}
 
 void OrderLog::End(const OrderLines& closing, OrderEnding end, LogPolicy& policy) {
   if (!RecordPending()) return CloseQuietly();

@@ -14,6 +14,7 @@
 
 #include "doorkit/base/clock.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/kit/kit_options.h"
 #include "ordering/order_record.h"
 
 namespace vendaric {
@@ -95,6 +96,10 @@ class OrderLog {
   /// Does nothing when no record is pending.
   void End(const OrderLines& closing, OrderEnding end, LogPolicy& policy);
 
+  /// The notification program that hears of the record once it is stored
+  /// (ordering/order_notify.h); none until this is called.
+  void NotifyTo(const Notification& notify) { notify_ = notify; }
+
   /// True from Begin until the record has gone to a file (or failed on its way there).
   bool RecordPending() const { return fd_ >= 0 && !written_; }
   /// True once the record is on disk, in the log or in the side file.
@@ -115,6 +120,7 @@ class OrderLog {
   bool closed_ = false;   ///< the closing has been added to record_
   bool written_ = false;  ///< the append has begun; it is never tried twice
   std::string stored_in_;  ///< the file the record is on disk in; empty until then
+  Notification notify_;    ///< who hears of the record once it is stored
 };
 
 /// True when the mode lets the file's group or anyone else read it.

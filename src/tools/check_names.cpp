@@ -92,7 +92,14 @@ std::string FieldReading(const CheckedField& f) {
   if (f.head == 1 && f.text.empty()) return " (from the command line, -D)";
   if (f.head == 2) {
     const ConnectionField field = SplitConnectionField(f.text);
-    return field.activity_log.empty() ? "" : " (activity log " + QuotedForTerminal(field.activity_log) + ")";
+    std::string reading;
+    if (!field.activity_log.empty()) reading += "activity log " + QuotedForTerminal(field.activity_log);
+    if (!field.notify.program.empty()) {
+      reading += std::string(reading.empty() ? "" : ", ") + "notification program " +
+                 QuotedForTerminal(field.notify.program) + (field.notify.all ? ", every record" : "") +
+                 (field.notify.full_cards ? ", whole card numbers" : "");
+    }
+    return reading.empty() ? "" : " (" + reading + ")";
   }
   if (f.head != 0) return "";
   switch (f.id.field) {

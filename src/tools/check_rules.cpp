@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "doorkit/base/cp437.h"
+#include "doorkit/base/detached_program.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/small_file.h"
@@ -284,11 +285,22 @@ void CheckActivityLog(Rules& rules, const CheckedField& f, const std::string& pa
   }
 }
 
+// The notification program named in the head: one the door cannot start is
+// reported at each stored order, and nobody hears of the order.
+void CheckNotifyProgram(Rules& rules, const CheckedField& f, const std::string& path) {
+  const std::string why = CannotStart(path);
+  if (!why.empty()) {
+    rules.Warn(f, "the notification program " + Q(path) + " cannot be started (" + why +
+                      "): no program hears of the orders");
+  }
+}
+
 // The connection and the character set are checked as the kit reads them:
 // an unknown word ends the door at start.
 void CheckHeadField(Rules& rules, const CheckedField& f) {
-  const std::string activity_log = f.head == 2 ? SplitConnectionField(f.text).activity_log : "";
-  if (!activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(activity_log));
+  const ConnectionField connection = f.head == 2 ? SplitConnectionField(f.text) : ConnectionField{};
+  if (!connection.activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(connection.activity_log));
+  if (!connection.notify.program.empty()) CheckNotifyProgram(rules, f, rules.Resolve(connection.notify.program));
   if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
     // The head is read before the program's fields and by its own rules: a
     // word here is a mistake of this field alone, never a sign that they moved.

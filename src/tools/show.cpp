@@ -317,7 +317,7 @@ CallerView CallerViewAt(const std::string& config_path, const std::vector<std::s
   environment.clock = &clock;
   environment.line = std::move(line);
   DoorVars vars;
-  auto kit = MakeAnsiDoorKit(vars, {"-L", "--log", "", config_path}, std::move(environment));
+  auto kit = MakeAnsiDoorKit(vars, {"-L", "--log", "", "--notify", "", config_path}, std::move(environment));
   CatalogueConfig config;
   AnswerSlots answers;
   Door door{*kit, vars, config, answers};

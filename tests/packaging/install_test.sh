@@ -1,9 +1,10 @@
 #!/bin/sh
 # `cmake --install` into a staging root: the door, its manual page, the
-# documents, the shop template and the board files land under the prefix and
-# nowhere else; the installed door runs, man finds its page from the PATH, the
-# copyright file states the MIT licence, and the installed board files take an
-# order through the installed door (launch.sh finding it by itself).
+# documents, the shop template, the board files and the notification examples
+# land under the prefix and nowhere else; the installed door runs, man finds
+# its page from the PATH, the copyright file states the MIT licence, and the
+# installed board files take an order through the installed door (launch.sh
+# finding it by itself).
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -25,11 +26,14 @@ for f in bin/vendaric share/man/man1/vendaric.1.gz share/doc/vendaric/boards.md 
          share/vendaric/shop/vendaric.cfg share/vendaric/shop/items/mug.txt \
          share/vendaric/boards/install-xtrn.ini share/vendaric/boards/enigma-menu.hjson \
          share/vendaric/boards/wwiv-chain.txt share/vendaric/boards/mystic-menu.txt \
-         share/vendaric/boards/launch.sh; do
+         share/vendaric/boards/launch.sh share/vendaric/notify/mail.sh share/vendaric/notify/webhook.sh; do
   [ -f "$p/$f" ] || fail "missing $f"
 done
 [ -x "$p/bin/vendaric" ] || fail "bin/vendaric is not executable"
 [ -x "$p/share/vendaric/boards/launch.sh" ] || fail "launch.sh is not executable"
+for f in mail.sh webhook.sh; do
+  [ -x "$p/share/vendaric/notify/$f" ] || fail "notify/$f is not executable"
+done
 [ ! -e "$p/share/vendaric/shop/orders.log" ] || fail "an order log was installed with the template"
 cmp -s "$source/examples/shop/vendaric.cfg" "$p/share/vendaric/shop/vendaric.cfg" || fail "the shop differs"
 

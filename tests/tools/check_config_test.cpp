@@ -272,6 +272,15 @@ const std::vector<BrokenCase>& BrokenCases() {
          ASSERT_EQ(symlink(f.File("notes.txt").c_str(), f.File("act.log").c_str()), 0);
        },
        {{2, "is a link, which the door never follows: the door keeps none"}}},
+      {"a notification program that is not there",
+       [](const TempFolder&, std::string& t) { Set(t, 2, "AUTO NOTIFY=notify/mail.sh"); },
+       {{2, "notify/mail.sh\" cannot be started (No such file or directory)"}}},
+      {"a notification program that is not executable",
+       [](const TempFolder& f, std::string& t) {
+         f.Write("mail.sh", "#!/bin/sh\n");
+         Set(t, 2, "AUTO LOG=activity.log NOTIFY ALL=mail.sh");
+       },
+       {{2, "cannot be started (Permission denied): no program hears of the orders"}}},
       {"a line missing from the department list",
        [](const TempFolder&, std::string& t) { Set(t, 9, ""); },
        {{10, "department A, switch: reads \"Disks & Storage\""},
@@ -312,7 +321,22 @@ TEST(CheckConfiguration, AnActivityLogInTheHeadIsClean) {
   EXPECT_NE(Listing(report).find("(activity log \"activity.log\")"), std::string::npos);
 }
 
-// Folders and files that refuse the door's user; root may write anywhere.
+// The notification program beside the activity log, read as the kit reads it.
+TEST(CheckConfiguration, ANotificationProgramInTheHeadIsClean) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  folder.Write("mail.sh", "#!/bin/sh\n");
+  chmod(folder.File("mail.sh").c_str(), 0755);
+  folder.Write("vendaric.cfg",
+               ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOG=activity.log NOTIFY ALL FULL=mail.sh"));
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_EQ(report.Status(), 0) << Listing(report);
+  EXPECT_NE(Listing(report).find("(activity log \"activity.log\", notification program \"mail.sh\", every "
+                                 "record, whole card numbers)"),
+            std::string::npos)
+      << Listing(report);
+}
+
 // A mistake in the kit's head is that field's alone: the program's fields
 // after it are read as they should be, so no move is reported.
 TEST(CheckConfiguration, AHeadWordOutOfPlaceIsNoShift) {
@@ -328,6 +352,7 @@ TEST(CheckConfiguration, AHeadWordOutOfPlaceIsNoShift) {
   EXPECT_EQ(Listing(report).find("every later field has moved"), std::string::npos) << Listing(report);
 }
 
+// Folders and files that refuse the door's user; root may write anywhere.
 TEST(CheckConfiguration, OrderLogFolderTheDoorCannotWrite) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
   TempFolder folder;

@@ -143,6 +143,7 @@ class AnsiDoorKit : public DoorKit {
   void ReadLine(std::size_t max_length, bool (*accepts)(char));
   [[noreturn]] void EndCall(const char* message, const std::string& event);
   void OpenActivityLog(const std::string& path);
+  void ChooseNotification();
   void RecordStart();
   void RecordHangUp();
   void WarnTime(Millis now);
@@ -159,6 +160,7 @@ class AnsiDoorKit : public DoorKit {
   std::unique_ptr<HangupSignals> signals_;
   std::unique_ptr<Line> line_;
   std::unique_ptr<ActivityLog> activity_log_;
+  std::string activity_log_path_;  ///< the open activity log's path, for the notification
   std::string drop_path_;  ///< the drop file read, for the activity log
   bool hung_up_ = false;
   bool auto_took_socket_ = false;  ///< AUTO found the drop file's socket, for the activity log
@@ -214,6 +216,7 @@ void AnsiDoorKit::DoorStart() {
   v.RemoteActive = 1;
   Tick();
   RecordStart();
+  ChooseNotification();
   DiscardKeysTypedBeforeTheDoor();
 }
 
@@ -228,7 +231,27 @@ void AnsiDoorKit::OpenActivityLog(const std::string& path) {
     return;
   }
   activity_log_->SetNode(command_line_.node);
+  activity_log_path_ = path;
   SetActivitySink(activity_log_.get());
+}
+
+// The command line's --notify wins over the head's NOTIFY=, as -A over LOG=;
+// --notify-all and --notify-full widen whichever program is named. A head's
+// program is taken from the configuration's folder, one on the command line
+// from the working folder.
+void AnsiDoorKit::ChooseNotification() {
+  Notification notify;
+  if (command_line_.notify) {
+    notify.choice.program = *command_line_.notify;
+  } else if (!head_.notify.program.empty()) {
+    notify.choice = head_.notify;
+    notify.choice.program = ResolveFileName(head_.notify.program);
+  }
+  notify.choice.all = notify.choice.all || command_line_.notify_all;
+  notify.choice.full_cards = notify.choice.full_cards || command_line_.notify_full;
+  notify.activity_log = activity_log_path_;
+  notify.node = NodeNumber();
+  SetNotify(std::move(notify));
 }
 
 void AnsiDoorKit::RecordStart() {

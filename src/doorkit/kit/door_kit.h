@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "doorkit/base/activity_log.h"
 #include "doorkit/base/clock.h"
 #include "doorkit/kit/door_vars.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/kit/field_file.h"
+#include "doorkit/kit/kit_options.h"
 
 namespace vendaric {
 
@@ -32,6 +34,11 @@ class DoorKit {
   /// the real kit installs the log when one is named, otherwise events go nowhere.
   void SetActivitySink(ActivitySink* sink) { activity_ = sink; }
   ActivitySink& Activity() { return activity_ != nullptr ? *activity_ : no_activity_; }
+
+  /// The notification program for stored order records; the real kit sets it
+  /// at start, otherwise there is none.
+  const Notification& Notify() const { return notify_; }
+  void SetNotify(Notification notify) { notify_ = std::move(notify); }
 
   /// Finds and opens the configuration file as file 1, reads the kit's head,
   /// reads the drop file, opens the line and sets RemoteActive, CallerName,
@@ -122,6 +129,7 @@ class DoorKit {
   NoTrap no_trap_;
   ActivitySink* activity_ = nullptr;
   NoActivity no_activity_;
+  Notification notify_;
   std::string file_folder_;
 };
 

@@ -38,6 +38,11 @@ const char* UsageText() {
 
 namespace {
 
+// The options without a one-letter form.
+constexpr int kNotifyOption = 256;
+constexpr int kNotifyAllOption = 257;
+constexpr int kNotifyFullOption = 258;
+
 struct OptionEntry {
   option long_form;
   const char* value;  ///< what the option's value is, for the messages; nullptr: no value
@@ -62,6 +67,12 @@ const OptionEntry kOptions[] = {
      "  -L, --local             the sysop's own terminal; no drop file needed"},
     {{"log", required_argument, nullptr, 'A'}, "a log file",
      "  -A, --log=FILE          the sysop's activity log; \"\" for none, whatever the head says"},
+    {{"notify", required_argument, nullptr, kNotifyOption}, "a program",
+     "      --notify=PROGRAM    start PROGRAM with each saved order on its input; \"\" for none"},
+    {{"notify-all", no_argument, nullptr, kNotifyAllOption}, nullptr,
+     "      --notify-all        tell the program of aborted and call-ended records too"},
+    {{"notify-full", no_argument, nullptr, kNotifyFullOption}, nullptr,
+     "      --notify-full       hand the program whole card numbers, not the last four digits"},
     {{"help", no_argument, nullptr, 'h'}, nullptr, "  -h, --help              this help, on standard output"},
     {{"version", no_argument, nullptr, 'V'}, nullptr,
      "      --version           the name, the version and the date it was built"},
@@ -106,6 +117,9 @@ bool TakeOption(CommandLine& cl, int name, const std::string& typed, const std::
     case 'h': cl.help = true; break;
     case 'V': cl.version = true; break;
     case 'A': cl.activity_log = value; break;
+    case kNotifyOption: cl.notify = value; break;
+    case kNotifyAllOption: cl.notify_all = true; break;
+    case kNotifyFullOption: cl.notify_full = true; break;
     default: break;
   }
   return true;
@@ -165,13 +179,79 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One setting's name at `at`: LOG=, or NOTIFY with ALL and FULL before its =.
+struct SettingName {
+  bool log = false;
+  NotifyChoice notify;   ///< its all and full_cards, for NOTIFY
+  std::size_t value = 0; ///< where the value begins, after the =
+};
+
+std::optional<SettingName> SettingAt(const std::string& text, std::size_t at) {
+  SettingName name;
+  if (Upper(text.substr(at, 4)) == "LOG=") {
+    name.log = true;
+    name.value = at + 4;
+    return name;
+  }
+  if (Upper(text.substr(at, 6)) != "NOTIFY") return std::nullopt;
+  std::size_t i = at + 6;
+  for (;;) {
+    if (i < text.size() && text[i] == '=') {
+      name.value = i + 1;
+      return name;
+    }
+    const std::size_t word = text.find_first_not_of(" \t", i);
+    if (word == i || word == std::string::npos) return std::nullopt;
+    if (Upper(text.substr(word, 3)) == "ALL" && !name.notify.all) {
+      name.notify.all = true;
+      i = word + 3;
+    } else if (Upper(text.substr(word, 4)) == "FULL" && !name.notify.full_cards) {
+      name.notify.full_cards = true;
+      i = word + 4;
+    } else {
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace
+
 ConnectionField SplitConnectionField(const std::string& text) {
   const std::size_t blank = text.find_first_of(" \t");
-  if (blank == std::string::npos) return {text, ""};
-  const std::size_t option = text.find_first_not_of(" \t", blank);
-  if (option == std::string::npos) return {text.substr(0, blank), ""};
-  if (Upper(text.substr(option, 4)) != "LOG=") return {text, ""};
-  return {text.substr(0, blank), text.substr(option + 4)};
+  if (blank == std::string::npos) return {text, "", {}};
+  const std::size_t at = text.find_first_not_of(" \t", blank);
+  if (at == std::string::npos) return {text.substr(0, blank), "", {}};
+  std::optional<SettingName> name = SettingAt(text, at);
+  if (!name) return {text, "", {}};
+  ConnectionField field{text.substr(0, blank), "", {}};
+  while (name) {
+    // The value ends at the blanks before the next setting's name.
+    std::size_t end = text.size();
+    std::optional<SettingName> following;
+    for (std::size_t i = name->value; i < text.size(); ++i) {
+      if (!IsBlank(text[i]) || (i > 0 && IsBlank(text[i - 1]))) continue;
+      const std::size_t word = text.find_first_not_of(" \t", i);
+      if (word == std::string::npos) break;
+      following = SettingAt(text, word);
+      if (following) {
+        end = i;
+        break;
+      }
+    }
+    const std::string value = text.substr(name->value, end - name->value);
+    if (name->log) {
+      field.activity_log = value;
+    } else {
+      field.notify = name->notify;
+      field.notify.program = value;
+    }
+    name = following;
+  }
+  return field;
 }
 
 namespace {
@@ -231,6 +311,7 @@ KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string
   const ConnectionField field = SplitConnectionField(texts[2]);
   head.connection = ConnectionFromText(field.word).value_or(Connection::Auto);
   head.activity_log = field.activity_log;
+  head.notify = field.notify;
   head.idle_minutes = std::max<int>(0, LeadingInteger16(texts[3]));
   head.charset = CharsetFromText(texts[4]).value_or(CharsetChoice::Cp437);
   head.repeat = RepeatFromText(texts[4]).value_or(RepeatChoice::Probe);

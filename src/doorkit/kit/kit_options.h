@@ -23,6 +23,22 @@
 namespace vendaric {
 
 enum class Connection { Auto, Stdio, Socket, Connect, Local };
+
+/// The sysop's notification program, started with each stored order record
+/// on its standard input (see ordering/order_notify.h).
+struct NotifyChoice {
+  std::string program;      ///< "" for none
+  bool all = false;         ///< aborted and call-ended records too, not only saved orders
+  bool full_cards = false;  ///< card numbers whole instead of their last four digits
+};
+
+/// The notification program as the command line and the head chose it, and
+/// what its supervisor needs to tell the activity log how it ended.
+struct Notification {
+  NotifyChoice choice;       ///< choice.program "" when there is none
+  std::string activity_log;  ///< the activity log's path, "" when there is none
+  int node = 0;              ///< the node the log's lines name
+};
 enum class CharsetChoice { Cp437, Utf8, Auto };
 /// REP (repeat the preceding glyph): tested by the AUTO probe, or forced.
 enum class RepeatChoice { Probe, On, Off };
@@ -39,6 +55,10 @@ struct CommandLine {
   bool version = false;                ///< --version
   /// -A or --log: the sysop's activity log; set but empty, none even if the head names one
   std::optional<std::string> activity_log;
+  /// --notify: the notification program; set but empty, none even if the head names one
+  std::optional<std::string> notify;
+  bool notify_all = false;   ///< --notify-all
+  bool notify_full = false;  ///< --notify-full
   std::string config_path = "vendaric.cfg";
   std::string error;                   ///< what was wrong with the command line, "" when nothing
 };
@@ -57,14 +77,20 @@ struct KitHead {
   CharsetChoice charset = CharsetChoice::Cp437;
   RepeatChoice repeat = RepeatChoice::Probe;
   std::string activity_log;  ///< `LOG=FILE` after the connection word, "" for none
+  NotifyChoice notify;       ///< `NOTIFY=PROGRAM` after the connection word
 };
 
-/// The head's connection field: its word and, after blanks, `LOG=FILE`
-/// naming the activity log (FILE is the rest of the field). Anything else
-/// after the word stays part of the word, so it is reported as unknown.
+/// The head's connection field: its word and, after blanks, its settings:
+/// `LOG=FILE` naming the activity log, and `NOTIFY=PROGRAM` naming the
+/// notification program, with ALL and FULL before the `=` when it is to hear
+/// of every record (`NOTIFY ALL=`) or get whole card numbers (`NOTIFY FULL=`,
+/// `NOTIFY ALL FULL=`). A setting's value runs to the blank before the next
+/// setting or to the end of the field, blanks included. Anything else after
+/// the word stays part of the word, so it is reported as unknown.
 struct ConnectionField {
   std::string word;
   std::string activity_log;
+  NotifyChoice notify;
 };
 ConnectionField SplitConnectionField(const std::string& text);
 

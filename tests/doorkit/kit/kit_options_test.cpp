@@ -222,6 +222,58 @@ TEST(KitHead, TheConnectionFieldMayNameTheActivityLog) {
   EXPECT_FALSE(ConnectionFromText(SplitConnectionField("AUTO extra").word).has_value());
 }
 
+TEST(KitHead, TheConnectionFieldMayNameTheNotificationProgramBesideTheLog) {
+  struct Case {
+    std::string field, word, log, program;
+    bool all = false, full = false;
+  };
+  const Case cases[] = {
+      {"AUTO NOTIFY=notify/mail.sh", "AUTO", "", "notify/mail.sh"},
+      {"AUTO LOG=logs/door.log NOTIFY=notify/mail.sh", "AUTO", "logs/door.log", "notify/mail.sh"},
+      {"AUTO NOTIFY=notify/mail.sh LOG=logs/door.log", "AUTO", "logs/door.log", "notify/mail.sh"},
+      // A value runs to the blank before the next setting, blanks inside it kept.
+      {"STDIO notify=/opt/bbs tools/tell sysop.sh  log=my logs/door.log", "STDIO", "my logs/door.log",
+       "/opt/bbs tools/tell sysop.sh"},
+      {"AUTO NOTIFY ALL=n.sh", "AUTO", "", "n.sh", true, false},
+      {"AUTO Notify Full=n.sh", "AUTO", "", "n.sh", false, true},
+      {"AUTO NOTIFY  ALL\tFULL=n.sh LOG=a.log", "AUTO", "a.log", "n.sh", true, true},
+      {"AUTO NOTIFY FULL ALL=n.sh", "AUTO", "", "n.sh", true, true},
+      {"AUTO NOTIFY=", "AUTO", "", ""},
+      // A word in a value that only looks like a setting's name stays in the value.
+      {"AUTO NOTIFY=n.sh NOTIFYING LOG=a.log", "AUTO", "a.log", "n.sh NOTIFYING"},
+      // The later of two settings of the same name wins.
+      {"AUTO NOTIFY=a.sh NOTIFY ALL=b.sh", "AUTO", "", "b.sh", true, false},
+      // Anything else after the word keeps the field one unknown word, reported as such.
+      {"AUTO NOTIFY ALL FULL ALL=n.sh", "AUTO NOTIFY ALL FULL ALL=n.sh", "", ""},
+      {"AUTO NOTIFY SOME=n.sh", "AUTO NOTIFY SOME=n.sh", "", ""},
+      {"AUTO NOTIFYALL=n.sh", "AUTO NOTIFYALL=n.sh", "", ""},
+  };
+  for (const auto& c : cases) {
+    const ConnectionField field = SplitConnectionField(c.field);
+    EXPECT_EQ(field.word, c.word) << c.field;
+    EXPECT_EQ(field.activity_log, c.log) << c.field;
+    EXPECT_EQ(field.notify.program, c.program) << c.field;
+    EXPECT_EQ(field.notify.all, c.all) << c.field;
+    EXPECT_EQ(field.notify.full_cards, c.full) << c.field;
+  }
+}
+
+TEST(CommandLine, TheNotificationProgramAndItsTwoSwitches) {
+  const auto cl = ParseCommandLine({"--notify", "notify/mail.sh", "--notify-all", "shop.cfg"});
+  EXPECT_EQ(cl.error, "");
+  EXPECT_EQ(cl.notify, "notify/mail.sh");
+  EXPECT_TRUE(cl.notify_all);
+  EXPECT_FALSE(cl.notify_full);
+  EXPECT_EQ(cl.config_path, "shop.cfg");
+  EXPECT_TRUE(ParseCommandLine({"--notify-full"}).notify_full);
+  const auto none = ParseCommandLine({"--notify=", "shop.cfg"});
+  ASSERT_TRUE(none.notify.has_value());
+  EXPECT_EQ(*none.notify, "");
+  EXPECT_FALSE(ParseCommandLine({"shop.cfg"}).notify.has_value());
+  EXPECT_EQ(ParseCommandLine({"--notify"}).error, "option --notify needs a program");
+  EXPECT_EQ(ParseCommandLine({"--notify-all=yes"}).error, "unknown option --notify-all");
+}
+
 TEST(ColourCodes, TextWithoutCodesStandsAsItIs) {
   for (const char* text : {"Ordering Section          ", "Quit     ", "50% off | today", "me@example",
                            "@X", "@XZZ sale", "|99 bottles", "|2", ""}) {
