@@ -13,6 +13,7 @@ all: build
 
 deps:
 	@sh scripts/install-deps.sh test
+	@sh scripts/install-test-terminals.sh
 
 deps-run:
 	@sh scripts/install-deps.sh run

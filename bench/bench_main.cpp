@@ -14,6 +14,7 @@
 #include "orders_bench.h"
 #include "support/kit_session.h"
 #include "support/pty_session.h"
+#include "support/scripted_session.h"
 
 namespace vendaric {
 namespace {
@@ -105,6 +106,54 @@ std::vector<Measure> MeasureWire(const std::string& charset, long& worst_writes)
   return rows;
 }
 
+// The whole scripted call (support/scripted_session.h) on the example shop
+// with the head's character set `charset`; with `answers` the caller's
+// terminal answers the AUTO probe so, one round trip after it. Returns every
+// byte the caller was sent.
+std::size_t WholeSessionBytes(const std::string& charset, const std::string& answers = "") {
+  TempFolder shop;
+  const std::string config = CopyExampleShopWithCharset(shop, charset);
+  KitSession session({"-L", config});
+  std::vector<std::string> keys;
+  for (const SessionStep& step : WholeSessionScript()) {
+    if (!step.keys.empty()) keys.push_back(step.keys);
+  }
+  if (!answers.empty()) {
+    session.Line().AddInput(answers, Millis{20});
+  } else {
+    // The first key after the probe's limit: a key typed during the probe comes
+    // before the first screen and is dropped.
+    session.Line().AddInput(keys.front(), Millis{2000});
+    keys.erase(keys.begin());
+  }
+  keys.push_back(" ");  // past the support screen: the door ends
+  session.Keys(keys);
+  session.Run();
+  return session.Line().Output().size();
+}
+
+struct SessionRow {
+  const char* what;
+  std::size_t bytes;
+};
+
+// Per wire the head can force, and per terminal in AUTO with the answers each
+// gives the probe (as the end-to-end tests on the real terminals show).
+std::vector<SessionRow> MeasureWholeSessions() {
+  return {
+      {"CP437", WholeSessionBytes("CP437")},
+      {"CP437 REP", WholeSessionBytes("CP437 REP")},
+      {"UTF8", WholeSessionBytes("UTF8")},
+      {"UTF8 REP", WholeSessionBytes("UTF8 REP")},
+      {"AUTO on xterm.js (UTF-8, REP)", WholeSessionBytes("AUTO", "\x1b[1;5R\x1b[1;1R")},
+      {"AUTO on tmux (UTF-8, no REP)", WholeSessionBytes("AUTO", "\x1b[1;2R\x1b[1;1R")},
+      {"AUTO on libvterm (UTF-8, REP)", WholeSessionBytes("AUTO", "\x1b[1;5R\x1b[1;2R")},
+      {"AUTO on an 8-bit C1 terminal (Latin-1, REP)", WholeSessionBytes("AUTO", "\x1b[1;6R\x1b[1;1R")},
+      {"AUTO on a CP437 terminal without REP", WholeSessionBytes("AUTO", "\x1b[1;3R\x1b[1;2R")},
+      {"AUTO on a silent terminal (CP437)", WholeSessionBytes("AUTO")},
+  };
+}
+
 // The sysop's `orders` on a generated log of `megabytes` MB: speed and peak memory.
 std::vector<OrdersRun> PrintOrdersBench(std::size_t megabytes) {
   const std::vector<OrdersRun> runs = MeasureOrdersTool(megabytes * 1000 * 1000);
@@ -131,6 +180,7 @@ int RunBench() {
   long worst_writes = 0;
   for (Wire& wire : wires) wire.rows = MeasureWire(wire.charset, worst_writes);
   long kib = UnsharedMemoryOfRunningDoor();
+  const std::vector<SessionRow> sessions = MeasureWholeSessions();
   // A log of 64 MB keeps `make bench` quick; `vendaric_bench --orders-mb 1074`
   // measures a log of a GiB alone.
   const std::vector<OrdersRun> orders = PrintOrdersBench(64);
@@ -141,14 +191,21 @@ int RunBench() {
       std::printf("  %-42s %8zu %8ld %9.2fs\n", r.what, r.bytes, r.writes, SecondsAt2400(r.bytes));
     }
   }
+  std::printf("%-44s %8s %10s\n", "the whole scripted call, per wire", "bytes", "2400 bps");
+  for (const SessionRow& row : sessions) {
+    std::printf("  %-42s %8zu %9.2fs\n", row.what, row.bytes, SecondsAt2400(row.bytes));
+  }
   std::printf("%-44s %8ld KiB\n", "memory a node cannot share (anonymous)", kib);
   std::printf("%-44s %8ld\n", "most write calls in one wait (every wire)", worst_writes);
   const std::vector<Measure>& cp437 = wires[0].rows;
   std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld "
-              "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu orders_mb_s=%.0f orders_peak_kib=%ld\n",
+              "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu orders_mb_s=%.0f orders_peak_kib=%ld "
+              "session_cp437=%zu session_utf8=%zu session_utf8_rep=%zu session_auto_xtermjs=%zu "
+              "session_auto_tmux=%zu session_auto_c1=%zu\n",
               cp437[1].bytes, cp437[2].bytes, cp437[3].bytes, worst_writes, kib,
               wires[1].rows[1].bytes, wires[2].rows[1].bytes, wires[3].rows[1].bytes,
-              orders[0].MegabytesPerSecond(), orders[0].peak_kib);
+              orders[0].MegabytesPerSecond(), orders[0].peak_kib, sessions[0].bytes, sessions[2].bytes,
+              sessions[3].bytes, sessions[4].bytes, sessions[5].bytes, sessions[7].bytes);
   return 0;
 }
 

@@ -1,14 +1,16 @@
 #!/bin/sh
 # Installs the Debian packages the project needs, by what it is for:
 #   run      building the door itself (make run, make install, make deb)
-#   test     building and running every test (make test): run's and more
+#   test     building and running every test (make test): run's and more,
+#            the real terminals the end-to-end tests drive (Node.js and npm
+#            for xterm.js, tmux)
 #   package  building and checking the .deb (make deb, scripts/ci-package.sh)
 #   arm64    the ARM cross-build and its run under qemu (scripts/ci-arm64.sh)
 #   fuzz     the fuzz targets on clang's libFuzzer (make fuzz): run's and clang
 # With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
 run="cmake make g++ libansilove-dev"
-test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go"
+test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm tmux"
 package="$run dpkg-dev file"
 arm64="cmake make g++-aarch64-linux-gnu qemu-user file"
 fuzz="$run clang libclang-rt-dev"
@@ -26,6 +28,8 @@ done
 missing=""
 for p in $packages; do
   case " $missing " in *" $p "*) continue ;; esac
+  # A Node.js built elsewhere brings its own npm (and conflicts with Debian's).
+  [ "$p" = npm ] && command -v npm >/dev/null 2>&1 && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0

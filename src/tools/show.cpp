@@ -43,11 +43,12 @@ constexpr char kShowUsage[] =
 // waits are the start-up probe, a delay, or the end of an escape sequence.
 constexpr Millis kCallerWait{10'000};
 constexpr std::string_view kCursorQuestion = "\x1b[6n";
-// The fake terminal's answer: the probe's glyph took three cells, as on a
-// terminal that speaks code page 437.
-constexpr std::string_view kCp437CursorReport = "\x1b[1;4R";
+// The fake terminal's answers to the start-up probe's two questions, as a
+// terminal that prints every byte of code page 437: its first glyph took two
+// cells (no REP), and byte 0x80 one.
+constexpr std::string_view kCp437CursorReports[] = {"\x1b[1;3R", "\x1b[1;2R"};
 
-// The caller of a shown screen: answers the kit's cursor question as a CP437
+// The caller of a shown screen: answers the kit's cursor questions as a CP437
 // terminal, presses its keys only when the door waits for a caller, and hangs
 // up at the first such wait once the keys are used up. That wait's paint is
 // the screen; everything written before it is kept.
@@ -58,10 +59,15 @@ class ShowLine : public MemoryLine {
   }
 
   std::size_t Read(char* buffer, std::size_t size, Millis timeout) override {
-    if (Output().find(kCursorQuestion, asked_) != std::string::npos && size >= kCp437CursorReport.size()) {
-      asked_ = Output().size();
-      std::memcpy(buffer, kCp437CursorReport.data(), kCp437CursorReport.size());
-      return kCp437CursorReport.size();
+    std::string answers;
+    for (auto at = Output().find(kCursorQuestion, asked_); at != std::string::npos;
+         at = Output().find(kCursorQuestion, asked_)) {
+      asked_ = at + kCursorQuestion.size();
+      answers += kCp437CursorReports[answered_++ % 2];
+    }
+    if (!answers.empty() && size >= answers.size()) {
+      std::memcpy(buffer, answers.data(), answers.size());
+      return answers.size();
     }
     if (timeout < kCallerWait) {
       clock_.Advance(timeout);
@@ -80,6 +86,7 @@ class ShowLine : public MemoryLine {
  private:
   FakeClock& clock_;
   std::size_t asked_ = 0;
+  std::size_t answered_ = 0;
   std::optional<std::size_t> reached_at_;
 };
 

@@ -245,10 +245,12 @@ TEST(Utf8WireTest, AnEscapeBeforeAHighByteInAnItemFileNeverSendsInvalidUtf8) {
 
 // A terminal that answers the start-up probe from where its cursor really
 // stands: one that honours REP gets its long runs as REP, one that ignores
-// REP never receives it after the probe, and both see the same screens.
+// REP never receives it after the probe, an 8-bit one that takes 0x80-0x9F as
+// C1 controls never receives such a byte and sees a plain frame, and all see
+// the same screens otherwise.
 struct RepeatTerminal {
   const char* name;
-  bool utf8;
+  VtermScreen::Wire wire;
   bool honours_repeat;
 };
 
@@ -258,11 +260,12 @@ class RepeatTerminalTest : public testing::TestWithParam<RepeatTerminal> {};
 
 TEST_P(RepeatTerminalTest, RepeatGoesOnlyWhereTheProbeSawItWork) {
   const RepeatTerminal& t = GetParam();
+  const bool c1 = t.wire == VtermScreen::Wire::Latin1;
   TempFolder folder;
-  BoardSession s(PtyLaunch(folder, "AUTO"), t.utf8 ? VtermScreen::Wire::Utf8 : VtermScreen::Wire::Cp437);
+  BoardSession s(PtyLaunch(folder, "AUTO"), t.wire);
   s.AnswerProbesFromScreen(t.honours_repeat);
 
-  const std::string top = FrameTopRow();
+  const std::string top = c1 ? " +" + std::string(76, '=') + "+" : FrameTopRow();
   ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
   s.Send(" ");
   ASSERT_TRUE(s.ReadUntilScreen("Gifts & Shirts")) << s.ScreenDump();
@@ -273,28 +276,33 @@ TEST_P(RepeatTerminalTest, RepeatGoesOnlyWhereTheProbeSawItWork) {
   ASSERT_TRUE(s.ReadUntil([&] { return s.ScreenHas("Gifts & Shirts") && s.ScreenRow(18).size() == 79; }))
       << s.ScreenDump();
   EXPECT_EQ(s.ScreenRow(1), top);
-  EXPECT_EQ(s.ScreenRow(18), " \xD4" + std::string(76, '\xCD') + "\xBE");
-  EXPECT_EQ(s.ScreenRow(10).substr(0, 21), " \xB3 G \xB3 Gifts & Shirts");
+  EXPECT_EQ(s.ScreenRow(18), c1 ? " +" + std::string(76, '=') + "+" : " \xD4" + std::string(76, '\xCD') + "\xBE");
+  EXPECT_EQ(s.ScreenRow(10).substr(0, 21), c1 ? " | G | Gifts & Shirts" : " \xB3 G \xB3 Gifts & Shirts");
 
-  // The probe's own test of REP, then REP only for a terminal that moved.
+  // The probe's own test of REP, right after its glyph, then REP only for a
+  // terminal that repeated it.
   const std::string& wire = s.Wire();
-  const std::size_t probe = wire.find("\x1b[6n\x1b[3b\x1b[6n");
+  const std::size_t probe = wire.find("\r\xC3\xA9\x1b[3b\x1b[6n\r\x80\x1b[6n");
   ASSERT_NE(probe, std::string::npos);
   const std::size_t after = wire.find("\r\x1b[K", probe);
   ASSERT_NE(after, std::string::npos);
   EXPECT_EQ(FindRepeat(wire, after) != std::string::npos, t.honours_repeat);
   // The character set was still told right.
-  EXPECT_EQ(wire.find("\xE2\x95\x90", after) != std::string::npos, t.utf8);
+  EXPECT_EQ(wire.find("\xE2\x95\x90", after) != std::string::npos, t.wire == VtermScreen::Wire::Utf8);
+  EXPECT_EQ(wire.find("\xCD\xCD", after) != std::string::npos, t.wire == VtermScreen::Wire::Cp437);
+  if (c1) EXPECT_EQ(FindC1Byte(wire, after), std::string::npos) << "a C1 byte to an 8-bit terminal";
   s.HangUp();
   EXPECT_EQ(s.WaitExit(milliseconds(10000)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, RepeatTerminalTest,
-    testing::Values(RepeatTerminal{"Cp437HonoursRepeat", false, true},
-                    RepeatTerminal{"Cp437IgnoresRepeat", false, false},
-                    RepeatTerminal{"Utf8HonoursRepeat", true, true},
-                    RepeatTerminal{"Utf8IgnoresRepeat", true, false}),
+    testing::Values(RepeatTerminal{"Cp437HonoursRepeat", VtermScreen::Wire::Cp437, true},
+                    RepeatTerminal{"Cp437IgnoresRepeat", VtermScreen::Wire::Cp437, false},
+                    RepeatTerminal{"Utf8HonoursRepeat", VtermScreen::Wire::Utf8, true},
+                    RepeatTerminal{"Utf8IgnoresRepeat", VtermScreen::Wire::Utf8, false},
+                    RepeatTerminal{"EightBitC1HonoursRepeat", VtermScreen::Wire::Latin1, true},
+                    RepeatTerminal{"EightBitC1IgnoresRepeat", VtermScreen::Wire::Latin1, false}),
     [](const testing::TestParamInfo<RepeatTerminal>& info) { return std::string(info.param.name); });
 
 }  // namespace

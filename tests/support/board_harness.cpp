@@ -3,6 +3,8 @@
 #include "support/board_harness.h"
 
 #include "support/pty_session.h"
+
+#include "support/pty_session.h"
 #include "support/temp_folder.h"
 
 #include <arpa/inet.h>
@@ -298,6 +300,11 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
   }
   data_ += data;
   screen_->Feed(data);
+  if (watch_) watch_(data);
+  if (answers_off_) {
+    screen_->TakeAnswers();
+    return;
+  }
   if (answers_from_screen_) {
     Send(screen_->TakeAnswers());
     return;
@@ -307,7 +314,7 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
        at = data_.find("\x1b[6n", at + 1)) {
     ++probes_answered_;
     probe_scan_ = at + 1;
-    Send("\x1b[1;" + std::to_string(probe_col_) + "R");
+    Send("\x1b[1;" + std::to_string(ProbeAnswerColumn(probe_utf8_, probes_answered_ - 1)) + "R");
   }
 }
 

@@ -109,7 +109,7 @@ class BoardSession {
   void DecodeTelnet() { telnet_ = true; }
   /// Answers the door's cursor question as a UTF-8 terminal (column 2) rather
   /// than a CP437 one (column 4).
-  void AnswerProbesAsUtf8(bool utf8) { probe_col_ = utf8 ? 2 : 4; }
+  void AnswerProbesAsUtf8(bool utf8) { probe_utf8_ = utf8; }
   /// The door's cursor questions are answered by the session's terminal
   /// itself, from where its cursor really stands; with `honours_repeat`
   /// false the terminal ignores REP, as one that does not know it.
@@ -117,6 +117,12 @@ class BoardSession {
     answers_from_screen_ = true;
     if (!honours_repeat) screen_->IgnoreRepeat();
   }
+
+  /// The door's cursor questions go unanswered: the test answers them itself.
+  void AnswerNoProbes() { answers_off_ = true; }
+  /// Each piece of data the caller receives also goes to `watch` (another
+  /// terminal, say), after the session's own screen has taken it.
+  void OnData(std::function<void(std::string_view)> watch) { watch_ = std::move(watch); }
 
   void Send(const std::string& bytes);
   /// Sends what the line takes at once, without waiting (a caller who types
@@ -171,8 +177,10 @@ class BoardSession {
   std::string pending_;  ///< an incomplete telnet sequence
   std::vector<std::string> commands_;
   int malformed_ = 0;
-  int probe_col_ = 4;
+  bool probe_utf8_ = false;
   bool answers_from_screen_ = false;
+  bool answers_off_ = false;
+  std::function<void(std::string_view)> watch_;
   std::size_t probes_answered_ = 0;
   std::size_t probe_scan_ = 0;
   std::size_t text_cursor_ = 0;  ///< where the next ReadUntilText looks from

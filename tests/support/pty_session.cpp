@@ -100,7 +100,7 @@ bool PtySession::ReadUntil(const std::function<bool(const std::string&)>& done,
         ++probes;
       }
       for (; probes_answered_ < probes; ++probes_answered_) {
-        Send("\x1b[1;" + std::to_string(probe_col_) + "R");
+        Send("\x1b[1;" + std::to_string(ProbeAnswerColumn(probe_utf8_, probes_answered_)) + "R");
       }
     } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
       return done(output_);  // the door has closed its side
@@ -157,6 +157,11 @@ long UnsharedKib(pid_t pid) {
     if (line.rfind("Anonymous:", 0) == 0) return std::atol(line.c_str() + 10);
   }
   return -1;
+}
+
+int ProbeAnswerColumn(bool utf8, std::size_t index) {
+  if (utf8) return 2;
+  return index % 2 == 0 ? 3 : 2;
 }
 
 std::string ExampleShopFolder() { return std::string(VENDARIC_SOURCE_DIR) + "/examples/shop"; }

@@ -31,7 +31,7 @@ class PtySession {
   /// The door asks the terminal where its cursor is after a test glyph, to
   /// tell a UTF-8 terminal from a CP437 one; the session answers as the
   /// terminal it plays (CP437 unless told otherwise).
-  void AnswerProbesAsUtf8(bool utf8) { probe_col_ = utf8 ? 2 : 4; }
+  void AnswerProbesAsUtf8(bool utf8) { probe_utf8_ = utf8; }
   /// Reads until `done` holds for everything read so far, or the time passes.
   /// Returns whether `done` held.
   bool ReadUntil(const std::function<bool(const std::string&)>& done,
@@ -59,7 +59,7 @@ class PtySession {
   bool exited_ = false;
   int status_ = 0;
   std::string output_;
-  int probe_col_ = 4;
+  bool probe_utf8_ = false;
   std::size_t probes_answered_ = 0;
 };
 
@@ -70,6 +70,12 @@ class PtySession {
 /// grow as the door runs new code and vanish at the next writeback, so they
 /// made the figure jump by hundreds of KiB with the machine's load.
 long UnsharedKib(pid_t pid);
+
+/// The column a scripted terminal answers the door's start-up probe with,
+/// for its `index`-th cursor question (0-based): a UTF-8 terminal without
+/// REP moved one cell for the first glyph; a CP437 one two, and one more for
+/// byte 0x80, which it prints.
+int ProbeAnswerColumn(bool utf8, std::size_t index);
 
 /// The folder of the bundled example shop in the source tree.
 std::string ExampleShopFolder();

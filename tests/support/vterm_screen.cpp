@@ -88,10 +88,27 @@ void VtermScreen::Feed(std::string_view raw) {
         text.push_back(ch);
       }
     }
+  } else if (wire_ == Wire::Latin1) {
+    for (char ch : bytes) {
+      const auto byte = static_cast<std::uint8_t>(ch);
+      if (byte >= 0x80 && byte < 0xA0) {
+        text.push_back('\x1b');
+        text.push_back(static_cast<char>(byte - 0x40));
+      } else if (byte >= 0xA0) {
+        AppendUtf8(text, byte);
+      } else {
+        text.push_back(ch);
+      }
+    }
   } else {
     text.assign(bytes);
   }
   vterm_input_write(vt_, text.data(), text.size());
+}
+
+char32_t VtermScreen::CodePointAt(int r, int c) const {
+  const VTermScreenCell cell = CellOf(screen_, r, c);
+  return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
 }
 
 int VtermScreen::GlyphAt(int r, int c) const {
@@ -147,6 +164,14 @@ std::string LineFeedsAsCrLf(std::string_view bytes) {
     out.push_back(ch);
   }
   return out;
+}
+
+std::size_t FindC1Byte(std::string_view bytes, std::size_t from) {
+  for (std::size_t i = from; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x80 && byte <= 0x9F) return i;
+  }
+  return std::string_view::npos;
 }
 
 std::size_t FindRepeat(std::string_view bytes, std::size_t from) {

@@ -50,15 +50,50 @@ bool KeyDecoder::Next(InputEvent& event) {
   return true;
 }
 
-void KeyDecoder::ExpireSequence() {
-  if (state_ == State::Escape) Push(InputEvent::Kind::Key, static_cast<char>(kEsc));
+void KeyDecoder::ExpireSequence(bool report_expected) {
+  if (report_expected && ReportInProgress()) {
+    if (state_ == State::Csi) tail_bytes_ = parameters_.size();
+    state_ = State::ReportTail;
+    return;
+  }
+  if (state_ == State::Escape && !stale_) Push(InputEvent::Kind::Key, static_cast<char>(kEsc));
   state_ = State::Ground;
+  stale_ = false;
   if (utf8_needed_ > 0) BreakUtf8();
+}
+
+void KeyDecoder::DiscardPendingReport() {
+  if (state_ == State::Escape || state_ == State::Csi) stale_ = true;
 }
 
 void KeyDecoder::SetUtf8Input(bool utf8) {
   if (utf8_needed_ > 0) BreakUtf8();  // read as the wire it came on
   utf8_ = utf8;
+}
+
+bool KeyDecoder::ReportShaped() const {
+  if (parameters_cut_) return false;
+  for (char c : parameters_) {
+    if (c != ';' && (c < '0' || c > '9')) return false;
+  }
+  return true;
+}
+
+// The rest of a cursor report whose first piece came too late to be an
+// answer: digits and ';' up to the final 'R' are swallowed; any other byte
+// (or more bytes than a report has) ends it and is read afresh.
+void KeyDecoder::TakeReportTail(std::uint8_t byte) {
+  constexpr std::size_t kLongestReport = 2 * kMaxReportDigits + 1;
+  if (byte == 'R') {
+    state_ = State::Ground;
+    return;
+  }
+  if ((byte == ';' || (byte >= '0' && byte <= '9')) && tail_bytes_ < kLongestReport) {
+    ++tail_bytes_;
+    return;
+  }
+  state_ = State::Ground;
+  Take(byte);
 }
 
 void KeyDecoder::Push(InputEvent::Kind kind, char key) {
@@ -79,14 +114,22 @@ void KeyDecoder::Take(std::uint8_t byte) {
         after_cr_ = false;
         if (byte == kLf || byte == kNul) return;  // the second half of one Enter
       }
-      if (utf8_needed_ > 0 || byte >= 0x80) {
+      if (latin1_ && byte >= 0x80) {
+        // C1 controls are dropped; a glyph becomes its CP437 byte, if it has one.
+        const int glyph = byte >= 0xA0 ? UnicodeToCp437(byte) : -1;
+        if (glyph >= 0x80) Push(InputEvent::Kind::Key, static_cast<char>(glyph));
+      } else if (utf8_needed_ > 0 || byte >= 0x80) {
         TakeUtf8(byte);
       } else {
         TakeGround(byte);
       }
       return;
+    case State::ReportTail:
+      TakeReportTail(byte);
+      return;
     case State::Escape:
       state_ = State::Ground;
+      if (byte != '[') stale_ = false;
       if (byte == '[') {
         state_ = State::Csi;
         parameters_.clear();
@@ -142,8 +185,10 @@ void KeyDecoder::TakeGround(std::uint8_t byte) {
 void KeyDecoder::TakeCsi(std::uint8_t byte) {
   if (byte == '[' && parameters_.empty() && !parameters_cut_) {
     state_ = State::CsiLinux;  // the Linux console's F1 to F5: ESC [ [ A..E
+    stale_ = false;
   } else if (byte == '$') {
     state_ = State::Ground;  // rxvt's shifted editing keys end in '$'
+    stale_ = false;
   } else if (byte >= 0x20 && byte <= 0x3F) {
     // Parameter and intermediate bytes; only a short position report is read.
     if (parameters_.size() < kMaxParameters) {
@@ -158,6 +203,7 @@ void KeyDecoder::TakeCsi(std::uint8_t byte) {
     // A control or high byte cannot be part of the sequence: it was cut short,
     // and the byte is the caller's.
     state_ = State::Ground;
+    stale_ = false;
     Take(byte);
   }
 }
@@ -165,6 +211,9 @@ void KeyDecoder::TakeCsi(std::uint8_t byte) {
 void KeyDecoder::EndCsi(std::uint8_t final_byte) {
   int row = 0;
   int col = 0;
+  const bool stale = stale_;
+  stale_ = false;
+  if (stale) return;
   if (final_byte == 'R' && !parameters_cut_ && ParsePositionReport(parameters_, row, col)) {
     InputEvent event;
     event.kind = InputEvent::Kind::CursorReport;

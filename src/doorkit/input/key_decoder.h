@@ -46,25 +46,50 @@ class KeyDecoder {
   /// Takes the next event; false when none is ready.
   bool Next(InputEvent& event);
 
-  /// True while an escape sequence or a UTF-8 sequence has begun and not ended.
+  /// True while an escape sequence or a UTF-8 sequence has begun and not
+  /// ended (or the rest of a cut cursor report is being swallowed).
   bool PendingSequence() const { return state_ != State::Ground || utf8_needed_ > 0; }
   /// Ends a pending sequence after the kit's wait: a lone ESC becomes Key
   /// 0x1B; the beginning of a longer escape sequence that never finished is
   /// dropped; the beginning of a UTF-8 sequence is what the wire says of bytes
-  /// that are no well-formed sequence.
-  void ExpireSequence();
+  /// that are no well-formed sequence. With `report_expected` (the kit has
+  /// asked where the cursor is and not yet had every answer), a cut sequence
+  /// that could still be a cursor report (ESC [ and digits and ';' only) is
+  /// the first piece of one: the bytes that would end it (digits, ';', the
+  /// final 'R') are swallowed when they come, so no piece of a late report is
+  /// ever the caller's key. Without it that swallowing stops.
+  void ExpireSequence(bool report_expected = false);
+  /// Whether what has begun can only be a cursor report (ESC [ and digits and
+  /// ';' so far, or the rest of a cut one being swallowed).
+  bool ReportInProgress() const {
+    return state_ == State::ReportTail || (state_ == State::Csi && ReportShaped());
+  }
+  /// The sequence begun so far came before the kit asked anything: a report
+  /// it ends in is an old one (a board's own late answer) and is dropped.
+  void DiscardPendingReport();
 
   /// Whether the caller's terminal speaks UTF-8 (the wire's character set):
   /// it decides only what becomes of bytes that are no well-formed UTF-8.
   /// Bytes below 0x80 are the same either way.
   void SetUtf8Input(bool utf8);
+  /// When the caller's terminal is 8-bit ISO 8859-1 (the Latin-1 wire), a
+  /// byte from 0xA0 on becomes the CP437 byte of its glyph (0xE9 e acute is
+  /// 0x82), or is dropped when code page 437 has none; bytes 0x80 to 0x9F are
+  /// the terminal's C1 controls and are dropped. No byte is read as UTF-8.
+  void SetLatin1Input(bool latin1) {
+    if (utf8_needed_ > 0) BreakUtf8();  // read as the wire it came on
+    latin1_ = latin1;
+  }
 
  private:
-  enum class State { Ground, Escape, Csi, CsiLinux, Ss3 };
+  enum class State { Ground, Escape, Csi, CsiLinux, Ss3, ReportTail };
 
   void Take(std::uint8_t byte);
   void TakeGround(std::uint8_t byte);
   void TakeUtf8(std::uint8_t byte);
+  void TakeReportTail(std::uint8_t byte);
+  /// ESC [ with digits and ';' only so far: the start of a cursor report.
+  bool ReportShaped() const;
   void BreakUtf8();
   void TakeCsi(std::uint8_t byte);
   void EndCsi(std::uint8_t final_byte);
@@ -79,6 +104,9 @@ class KeyDecoder {
   std::string parameters_;  ///< a CSI's parameter bytes, kept up to kMaxParameters
   bool parameters_cut_ = false;
   bool utf8_ = false;
+  bool latin1_ = false;
+  bool stale_ = false;         ///< the pending sequence began before the kit asked
+  std::size_t tail_bytes_ = 0;  ///< bytes of a cut report swallowed so far
   char32_t utf8_code_ = 0;
   int utf8_needed_ = 0;       ///< continuation bytes still to come
   char32_t utf8_lowest_ = 0;  ///< the lowest code point the sequence's length may carry

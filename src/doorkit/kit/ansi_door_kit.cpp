@@ -22,6 +22,7 @@
 #include "doorkit/line/hangup_signals.h"
 #include "doorkit/input/key_decoder.h"
 #include "doorkit/kit/kit_options.h"
+#include "doorkit/kit/terminal_probe.h"
 #include "doorkit/line/line.h"
 #include "doorkit/screen/ansi_codes.h"
 #include "doorkit/screen/screen_writer.h"
@@ -35,8 +36,16 @@ constexpr int kScreenCols = 80;
 constexpr int kDefaultMinutes = 60;
 constexpr Millis kEscapeWait{150};
 constexpr Millis kProbeWait{1500};
-// The least wait for the probe's second answer after its first.
+// An answer still coming in at the probe's limit may finish within this.
+constexpr Millis kProbeGrace{500};
+// The least wait for the probe's later answers after its first.
 constexpr Millis kSecondAnswerWait{100};
+// While the terminal owes the probe answers, the pieces of one may come this
+// far apart (a slow line, a board that passes bytes one by one) and are still
+// one report; a lone ESC waits this long before it is the caller's key.
+constexpr Millis kReportPieceWait{500};
+// How long after the probe a late answer's pieces are still known for one.
+constexpr Millis kLateAnswerWindow{5000};
 constexpr std::size_t kMaxLineInput = 255;
 constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
 constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
@@ -124,6 +133,10 @@ class AnsiDoorKit : public DoorKit {
   void OpenCallerLine();
   void ChooseTerminal();
   void ProbeTerminal(bool test_repeat);
+  void ReadWhatIsWaiting();
+  void SetAsideInputBeforeProbe();
+  void HoldTypeAhead(const InputEvent& key);
+  bool AwaitingReports(Millis now) const;
   void DiscardKeysTypedBeforeTheDoor();
 
   // Display.
@@ -185,6 +198,13 @@ class AnsiDoorKit : public DoorKit {
   // terminal's starting state, or screenfuls of a file shown without pauses.
   std::string unsent_;
   std::deque<InputEvent> held_;
+  Millis last_input_{0};  ///< when the line last handed over bytes
+  // Answers the probe asked for and has not had, and until when their pieces
+  // are still taken for theirs (never keys).
+  std::size_t reports_owed_ = 0;
+  Millis reports_owed_until_{0};
+  ProbeReading::Kind probed_ = ProbeReading::Kind::Silent;
+  bool probe_ran_ = false;
 };
 
 // ---- Start-up -------------------------------------------------------------
@@ -262,7 +282,11 @@ void AnsiDoorKit::RecordStart() {
                       ConnectionWord(head_.connection) +
                       (head_.connection != Connection::Auto ? "" : auto_took_socket_ ? " (socket)" : " (stdio)") +
                       ", " +
-                      (terminal.charset == Charset::Utf8 ? "UTF-8" : "CP437");
+                      (terminal.charset == Charset::Utf8     ? "UTF-8"
+                       : terminal.charset == Charset::Latin1 ? "8-bit Latin-1"
+                                                             : "CP437");
+  if (terminal.repeat) event += ", REP";
+  if (probe_ran_) event += std::string(", probe: ") + ProbeKindName(probed_);
   if (!terminal.ansi) event += ", no ANSI";
   Activity().Record(event);
   if (!have_caller_) return;
@@ -384,49 +408,95 @@ void AnsiDoorKit::ChooseTerminal() {
   }
 }
 
-// Writes a glyph that is one cell in UTF-8 and three in code page 437 and
-// asks where the cursor is; with `test_repeat` it then sends REP for three
-// more of the glyph and asks again. The first answer tells the character set
-// (no answer keeps CP437), and REP is used only when the second answer shows
-// the cursor moved exactly three cells along the same row. The probe goes out
-// with the terminal's starting state and its first paint, in one write, both
-// answers come back in the same round trip within the one time limit (after
-// the first, the second is waited for one more round trip at most), and
-// the glyphs are taken away with the next write, so the wait for the answer
-// is one write like every other.
+// What was waiting on the line before the probe went out is no answer to it
+// (a board's own late question, keys typed during the board's hand-over):
+// it is read now, without waiting; cursor reports in it are dropped, a
+// report still coming in is marked so that its end is dropped too, and keys
+// go with the other keys typed before the first screen.
+void AnsiDoorKit::SetAsideInputBeforeProbe() {
+  ReadWhatIsWaiting();
+  keys_.DiscardPendingReport();
+  InputEvent ev;
+  while (keys_.Next(ev)) {
+    if (ev.kind != InputEvent::Kind::CursorReport) HoldTypeAhead(ev);
+  }
+}
+
+// A key typed during the start comes before the first screen: the end of the
+// start throws it away (DiscardKeysTypedBeforeTheDoor); a flood is dropped.
+void AnsiDoorKit::HoldTypeAhead(const InputEvent& key) {
+  if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(key);
+}
+
+// Reads what is waiting on the line, without waiting, into the key decoder
+// (through the telnet filter, so telnet commands are still answered).
+void AnsiDoorKit::ReadWhatIsWaiting() {
+  // A caller who floods the line stops the reading after this much.
+  constexpr int kMostReads = 64;
+  char buffer[512];
+  for (int reads = 0; reads < kMostReads; ++reads) {
+    const std::size_t n = Receive(buffer, sizeof buffer, Millis{0});
+    if (n == 0) break;
+    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
+  }
+}
+
+// The probe (terminal_probe.h) goes out with the terminal's starting state,
+// in one write; both answers come back in the same round trip. Only what
+// arrives after it is read as its answers. The wait ends when both are in;
+// with none, at the probe's limit (a silent terminal keeps CP437); after the
+// first, one more round trip after the last byte received (0.1 seconds at
+// least); an answer still coming in at the limit gets a short grace. Answers
+// still owed after that are swallowed when they come, pieces and all, never
+// taken for keys. The glyphs are taken away with the next write, so the wait
+// for the answer is one write like every other.
 void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
-  std::string probe = "\r\xE2\x94\x80\x1b[6n";
-  if (test_repeat) probe += Repeat(3) + "\x1b[6n";
-  Send(telnet_.TakeReplies() + telnet_.EncodeOutput(unsent_ + screen_.TakeOutput() + probe));
+  SetAsideInputBeforeProbe();
+  Send(telnet_.TakeReplies() +
+       telnet_.EncodeOutput(unsent_ + screen_.TakeOutput() + TerminalProbeBytes(test_repeat)));
   unsent_.clear();
-  const std::size_t wanted = test_repeat ? 2 : 1;
-  std::vector<InputEvent> reports;
   const Millis sent = clock_.Now();
-  Millis until = sent + kProbeWait;
-  while (reports.size() < wanted) {
-    InputEvent ev = WaitForEvent(until);
-    if (ev.kind == InputEvent::Kind::CursorReport) {
-      reports.push_back(ev);
-      // The second answer comes with the first; a terminal that gave only
-      // one is waited for at most one more round trip.
-      const Millis now = clock_.Now();
-      until = std::min(until, now + std::max(now - sent, kSecondAnswerWait));
-      continue;
+  probe_ran_ = true;
+  reports_owed_ = kProbeQuestions;
+  reports_owed_until_ = sent + kProbeWait + kProbeGrace + kLateAnswerWindow;
+  std::vector<CursorAnswer> answers;
+  Millis round_trip{0};
+  for (;;) {
+    InputEvent ev;
+    while (answers.size() < kProbeQuestions && keys_.Next(ev)) {
+      if (ev.kind == InputEvent::Kind::CursorReport) {
+        answers.push_back({ev.row, ev.col});
+        --reports_owed_;
+        if (answers.size() == 1) round_trip = std::max(clock_.Now() - sent, kSecondAnswerWait);
+        continue;
+      }
+      HoldTypeAhead(ev);
     }
-    if (ev.kind == InputEvent::Kind::Key && ev.key == 0) break;  // the wait ran out
-    // A key typed meanwhile comes before the first screen: the end of the
-    // start throws it away (DiscardKeysTypedBeforeTheDoor).
-    if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(ev);
+    if (answers.size() == kProbeQuestions) break;
+    const bool answer_coming = keys_.PendingSequence();
+    Millis until = sent + kProbeWait + (answer_coming ? kProbeGrace : Millis{0});
+    if (!answers.empty()) until = std::min(until, last_input_ + round_trip);
+    if (answer_coming) {
+      until = std::max(until, std::min(last_input_ + kReportPieceWait, sent + kProbeWait + kProbeGrace));
+    }
+    if (clock_.Now() >= until) break;
+    WaitOnce(until, true);
   }
+  const ProbeReading reading = ReadProbeAnswers(answers, test_repeat);
+  probed_ = answers.empty() ? ProbeReading::Kind::Silent : reading.kind;
   TerminalOptions options = screen_.Options();
-  if (!reports.empty() && reports[0].col == 2) options.charset = Charset::Utf8;
-  if (test_repeat) {
-    options.repeat = reports.size() == 2 && reports[1].row == reports[0].row &&
-                     reports[1].col == reports[0].col + 3;
-  }
+  options.charset = reading.charset;
+  if (test_repeat) options.repeat = reading.repeat;
   keys_.SetUtf8Input(options.charset == Charset::Utf8);
+  keys_.SetLatin1Input(options.charset == Charset::Latin1);
   screen_.SetOptions(options);
   unsent_ = "\r\x1b[K";
+}
+
+// The probe still waits for answers it asked for: a lone ESC or a cut
+// sequence may be the first piece of one.
+bool AnsiDoorKit::AwaitingReports(Millis now) const {
+  return reports_owed_ > 0 && now < reports_owed_until_;
 }
 
 // Keys the board meant for itself: what was typed before the door's first
@@ -439,19 +509,16 @@ void AnsiDoorKit::ProbeTerminal(bool test_repeat) {
 // of the caller's. Keys that come after the first paint are the caller's.
 void AnsiDoorKit::DiscardKeysTypedBeforeTheDoor() {
   if (!line_open_) return;
-  // A caller who floods the line stops the discarding after this much.
-  constexpr int kMostReads = 64;
+  ReadWhatIsWaiting();
   char buffer[512];
-  for (int reads = 0; reads < kMostReads; ++reads) {
-    const std::size_t n = Receive(buffer, sizeof buffer, Millis{0});
-    if (n == 0) break;
-    keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
-  }
-  const Millis until = clock_.Now() + kEscapeWait;
+  // While the probe's answers are owed, a sequence waits as long as their
+  // pieces may; one that can only be a report is no key, and waits no more:
+  // its rest is swallowed when it comes.
+  const Millis until = clock_.Now() + (AwaitingReports(clock_.Now()) ? kReportPieceWait : kEscapeWait);
   while (keys_.PendingSequence()) {
     const Millis now = clock_.Now();
-    if (now >= until) {
-      keys_.ExpireSequence();
+    if (now >= until || (AwaitingReports(now) && keys_.ReportInProgress())) {
+      keys_.ExpireSequence(AwaitingReports(now));
       break;
     }
     const std::size_t n = Receive(buffer, sizeof buffer, until - now);
@@ -613,7 +680,11 @@ InputEvent AnsiDoorKit::WaitForEvent(std::optional<Millis> until) {
   for (;;) {
     InputEvent ev;
     while (keys_.Next(ev)) {
-      if (ev.kind == InputEvent::Kind::CursorReport && !until) continue;  // no caller activity
+      if (ev.kind == InputEvent::Kind::CursorReport && !until) {
+        // A late answer to the probe: no caller activity.
+        if (reports_owed_ > 0) --reports_owed_;
+        continue;
+      }
       if (ev.kind != InputEvent::Kind::CursorReport) timer_.KeyPressed();
       return ev;
     }
@@ -642,14 +713,16 @@ bool AnsiDoorKit::WaitOnce(std::optional<Millis> until, bool for_caller) {
   if (until && now >= *until) return false;
   Millis wait = timer_.UntilNext(now, Vars().KitSetting4 == 0, for_caller);
   if (until) wait = std::min(wait, *until - now);
-  if (keys_.PendingSequence()) wait = std::min(wait, kEscapeWait);
+  const bool awaiting_reports = AwaitingReports(now);
+  if (keys_.PendingSequence()) wait = std::min(wait, awaiting_reports ? kReportPieceWait : kEscapeWait);
   wait = std::max(wait, Millis(1));
   char buffer[512];
   const std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : SleepWithoutLine(wait);
   if (n == 0) {
-    if (keys_.PendingSequence()) keys_.ExpireSequence();
+    if (keys_.PendingSequence()) keys_.ExpireSequence(AwaitingReports(clock_.Now()));
     return true;
   }
+  last_input_ = clock_.Now();
   keys_.Feed(telnet_.Input(std::string_view(buffer, n)));
   return true;
 }

@@ -75,9 +75,21 @@ void AppendWireGlyph(std::string& out, std::uint8_t glyph, Charset charset) {
     AppendUtf8(out, Cp437ToUnicode(glyph));
   } else if (glyph < 0x20 || glyph == 0x7F) {
     out.push_back('.');
+  } else if (charset == Charset::Latin1 && glyph >= 0x80) {
+    out.push_back(static_cast<char>(Latin1Glyph(glyph)));
   } else {
     out.push_back(static_cast<char>(glyph));
   }
+}
+
+std::uint8_t Latin1Glyph(std::uint8_t glyph) {
+  if (glyph < 0x80) return glyph;
+  const char32_t code = Cp437ToUnicode(glyph);
+  if (code >= 0xA0 && code <= 0xFF) return static_cast<std::uint8_t>(code);
+  const std::uint8_t plain = PlainGlyph(glyph);
+  if (plain != glyph) return plain;
+  if ((glyph >= 0xB0 && glyph <= 0xB2) || (glyph >= 0xDB && glyph <= 0xDF)) return '#';
+  return '?';
 }
 
 std::uint8_t PlainGlyph(std::uint8_t glyph) {

@@ -201,5 +201,70 @@ TEST(KeyDecoder, UnfinishedUtf8WaitsLikeAnEscape) {
   EXPECT_EQ(Describe(probed), "<C3>");
 }
 
+// While the kit still waits for answers to its cursor questions, a report
+// cut by the kit's wait is the first piece of one: the rest is swallowed
+// when it comes, and only bytes that cannot end a report are keys again.
+// Pieces are fed in turn; "|" between them is the kit's wait running out.
+TEST(KeyDecoder, ThePiecesOfALateReportAreNeverKeys) {
+  struct Case {
+    const char* name;
+    bool report_expected;
+    std::vector<std::string> pieces;  ///< "|" is a wait that ran out
+    std::string events;
+  } const cases[] = {
+      {"a report cut after its row", true, {"\x1B[1;", "|", "4R", "k"}, "k"},
+      {"a report cut after ESC [", true, {"\x1B[", "|", "|", "12;40R", "k"}, "k"},
+      {"a report cut after each byte", true, {"\x1B[", "|", "2", "|", "5", "|", ";", "|", "2", "|", "R"}, ""},
+      {"a key after the cut piece is a key", true, {"\x1B[1;", "|", "q1"}, "q1"},
+      {"a report's tail no longer than a report", true, {"\x1B[", "|", "1234;12345"}, "5"},
+      {"no report expected: the rest is the caller's", false, {"\x1B[1;", "|", "4R"}, "4R"},
+      {"no more reports expected: the swallowing stops", true, {"\x1B[1;", "|", "{stop}", "4R"}, "4R"},
+      {"a lone ESC is still a key", true, {"\x1B", "|", "a"}, "<1B>a"},
+      {"a cursor key is no report", true, {"\x1B[A", "|", "4"}, "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    bool expected = c.report_expected;
+    for (const auto& piece : c.pieces) {
+      if (piece == "|") {
+        decoder.ExpireSequence(expected);
+      } else if (piece == "{stop}") {
+        expected = false;
+        decoder.ExpireSequence(expected);
+      } else {
+        decoder.Feed(piece);
+      }
+    }
+    EXPECT_EQ(Describe(decoder), c.events);
+  }
+}
+
+// What was on its way before the kit asked anything is no answer: a report
+// begun before, and finished after, is dropped; the next one counts.
+TEST(KeyDecoder, AReportBegunBeforeTheQuestionIsDropped) {
+  for (const std::string& begun : {"\x1B", "\x1B[", "\x1B[25;"}) {
+    SCOPED_TRACE(testing::PrintToString(begun));
+    KeyDecoder decoder;
+    decoder.Feed("k" + begun);
+    decoder.DiscardPendingReport();
+    decoder.Feed(std::string("\x1B[25;2R").substr(begun.size()) + "\x1B[1;3R");
+    EXPECT_EQ(Describe(decoder), "k<CPR 1;3>");
+  }
+  KeyDecoder decoder;
+  decoder.DiscardPendingReport();  // nothing begun: the next report counts
+  decoder.Feed("\x1B[1;3R");
+  EXPECT_EQ(Describe(decoder), "<CPR 1;3>");
+}
+
+// An 8-bit ISO 8859-1 terminal's keys: its letters become their CP437
+// glyphs, its C1 controls and letters CP437 lacks are dropped.
+TEST(KeyDecoder, Latin1KeysBecomeTheirCp437Glyphs) {
+  KeyDecoder decoder;
+  decoder.SetLatin1Input(true);
+  decoder.Feed("Ren\xE9\x80\x9B\xBD\xA4x\xFF\xA0");
+  EXPECT_EQ(Describe(decoder), "Ren<82><AB>x<98><FF>");
+}
+
 }  // namespace
 }  // namespace vendaric

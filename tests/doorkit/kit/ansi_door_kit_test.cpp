@@ -222,23 +222,23 @@ TEST_F(KitLine, AWriteThatFailsWithoutTheTrapEndsWithItsNumberToo) {
   EXPECT_EQ(ended->exit_code, kErrDeviceIo);
 }
 
-// With the AUTO character set the kit asks the terminal where a test glyph
-// left the cursor: one column means UTF-8. A key typed while the kit waits
-// for the answer comes before the first screen and is dropped.
+// With the AUTO character set the kit asks the terminal where its test glyphs
+// left the cursor. A key typed while the kit waits for the answer comes
+// before the first screen and is dropped.
 TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndDropsKeysTypedBeforeTheFirstScreen) {
   struct Case {
     const char* answer;
     const char* glyph_on_the_wire;
   } const cases[] = {
-      {"k\x1b[1;2R", "\xE2\x95\x90"},  // UTF-8: the double line as three bytes
-      {"k\x1b[1;4R", "\xCD"},          // CP437: the glyph as one byte
-      {"k", "\xCD"},                   // no answer at all
+      {"k\x1b[1;2R\x1b[1;1R", "\xE2\x95\x90"},  // UTF-8: the double line as three bytes
+      {"k\x1b[1;3R\x1b[1;2R", "\xCD"},          // CP437: the glyph as one byte
+      {"k", "\xCD"},                              // no answer at all
   };
   for (const auto& c : cases) {
     KitSetup setup;
     setup.charset = "AUTO";
     KitFixture& kit = Build(setup);
-    kit.Type(c.answer);
+    kit.Type(c.answer, 30ms);  // while the kit waits for the answer
     kit.Start();
     kit.vars.DoorText = "\xCD";
     kit.Kit().ShowText();
@@ -254,57 +254,114 @@ TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndDropsKeysTypedBeforeTheF
   }
 }
 
-// The AUTO probe tests REP in its one write: a terminal whose second answer
-// shows the cursor moved exactly three cells gets REP for long runs; any
-// other answer, or none, and the terminal never receives REP again. The head
-// can force REP on or off without the test.
-TEST_F(KitLine, RepeatCodesGoOnlyToATerminalThatShowedItHonoursThem) {
+// With the AUTO character set the kit asks the terminal where two test glyphs
+// left the cursor. The table is every kind of answer a terminal gives, and
+// the wire the door must choose for it: the character set, whether REP goes
+// out, and never a key from an answer; what was waiting on the line before
+// the probe (an old report) is no answer.
+TEST_F(KitLine, TheProbesAnswersChooseTheWire) {
   struct Case {
+    const char* name;
     const char* head;
-    const char* answers;
+    const char* waiting;  ///< on the line before the probe, after the key "k"
+    const char* answers;  ///< what the terminal sends back
+    std::chrono::milliseconds after;  ///< when the answers come
     bool probe_tests_repeat;
     bool repeat;
-    const char* glyph_on_the_wire;
+    const char* rule_on_the_wire;  ///< the double line as the wire carries it
   } const cases[] = {
-      {"AUTO", "\x1b[1;4R\x1b[1;7R", true, true, "\xCD"},            // CP437, REP moved three
-      {"AUTO", "\x1b[1;2R\x1b[1;5R", true, true, "\xE2\x95\x90"},  // UTF-8, REP moved three
-      {"AUTO", "\x1b[1;4R\x1b[1;4R", true, false, "\xCD"},           // REP ignored
-      {"AUTO", "\x1b[1;2R\x1b[1;3R", true, false, "\xE2\x95\x90"},  // REP shown as one cell
-      {"AUTO", "\x1b[1;4R\x1b[2;3R", true, false, "\xCD"},           // moved, but to another row
-      {"AUTO", "\x1b[1;2R", true, false, "\xE2\x95\x90"},            // no second answer
-      {"AUTO", "", true, false, "\xCD"},                               // no answer at all
-      {"AUTO NOREP", "\x1b[1;4R", false, false, "\xCD"},
-      {"auto rep", "\x1b[1;4R", false, true, "\xCD"},
-      {"CP437 REP", "", false, true, "\xCD"},
-      {"UTF8 REP", "", false, true, "\xE2\x95\x90"},
-      {"UTF8", "", false, false, "\xE2\x95\x90"},
-      {"CP437", "", false, false, "\xCD"},
+      {"UTF-8 with REP", "AUTO", "", "\x1b[1;5R\x1b[1;1R", 40ms, true, true, "\xE2\x95\x90"},
+      {"UTF-8 without REP", "AUTO", "", "\x1b[1;2R\x1b[1;2R", 40ms, true, false, "\xE2\x95\x90"},
+      {"CP437 with REP", "AUTO", "", "\x1b[1;6R\x1b[1;2R", 40ms, true, true, "\xCD"},
+      {"CP437 without REP", "AUTO", "", "\x1b[1;3R\x1b[1;2R", 40ms, true, false, "\xCD"},
+      {"8-bit C1 with REP", "AUTO", "", "\x1b[7;6R\x1b[7;1R", 40ms, true, true, "="},
+      {"8-bit C1 without REP", "AUTO", "", "\x1b[7;3R\x1b[7;1R", 40ms, true, false, "="},
+      {"8-bit, second answer missing", "AUTO", "", "\x1b[1;3R", 40ms, true, false, "="},
+      {"8-bit, second answer on another row", "AUTO", "", "\x1b[1;3R\x1b[2;2R", 40ms, true, false, "="},
+      {"silent", "AUTO", "", "", 40ms, true, false, "\xCD"},
+      {"late: after the limit and its grace", "AUTO", "", "\x1b[1;5R\x1b[1;1R", 2100ms, true, false, "\xCD"},
+      {"garbage: four cells", "AUTO", "", "\x1b[1;4R\x1b[1;2R", 40ms, true, false, "\xCD"},
+      {"garbage: no cell", "AUTO", "", "\x1b[1;1R\x1b[1;1R", 40ms, true, false, "\xCD"},
+      {"a stale report waiting is no answer", "AUTO", "\x1b[1;5R", "\x1b[1;3R\x1b[1;2R", 40ms, true, false, "\xCD"},
+      {"a stale report of UTF-8's column waiting", "AUTO", "\x1b[25;2R", "\x1b[1;3R\x1b[1;2R", 40ms, true, false, "\xCD"},
+      {"a stale report's first piece waiting", "AUTO", "\x1b[25;", "2R\x1b[1;5R\x1b[1;1R", 40ms, true, true, "\xE2\x95\x90"},
+      {"NOREP: UTF-8", "AUTO NOREP", "", "\x1b[1;2R\x1b[1;1R", 40ms, false, false, "\xE2\x95\x90"},
+      {"NOREP: a REP-like answer fits nothing", "AUTO NOREP", "", "\x1b[1;5R\x1b[1;1R", 40ms, false, false, "\xCD"},
+      {"AUTO REP: forced, the set still tested", "auto rep", "", "\x1b[1;3R\x1b[1;2R", 40ms, false, true, "\xCD"},
+      {"AUTO REP on an 8-bit C1 terminal", "auto rep", "", "\x1b[1;3R\x1b[1;1R", 40ms, false, true, "="},
+      {"CP437 REP", "CP437 REP", "", "", 40ms, false, true, "\xCD"},
+      {"UTF8 REP", "UTF8 REP", "", "", 40ms, false, true, "\xE2\x95\x90"},
+      {"UTF8", "UTF8", "", "", 40ms, false, false, "\xE2\x95\x90"},
+      {"CP437", "CP437", "", "", 40ms, false, false, "\xCD"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.head) + " answered " + testing::PrintToString(c.answers));
+    SCOPED_TRACE(c.name);
     KitSetup setup;
     setup.charset = c.head;
     KitFixture& kit = Build(setup);
-    kit.Type(c.answers);
+    if (*c.waiting != 0) kit.Line().AddWaitingInput(c.waiting);
+    if (*c.answers != 0) kit.Type(c.answers, c.after);
     kit.Start();
     kit.vars.DoorText = std::string(40, '\xCD');
     kit.Kit().ShowText();
     kit.Type("kz");
     kit.Kit().GetMenuKey();
     EXPECT_EQ(kit.vars.DoorKey, "k");
-    kit.Kit().GetMenuKey();  // the text went out with the first wait
+    kit.Kit().GetMenuKey();  // a wait: the text goes out; no byte of an answer is a key
     EXPECT_EQ(kit.vars.DoorKey, "z");
     const std::string& out = kit.Line().Output();
     const std::size_t probe = out.find("\x1b[6n");
-    EXPECT_EQ(out.find("\x1b[3b\x1b[6n") != std::string::npos, c.probe_tests_repeat);
+    EXPECT_EQ(probe != std::string::npos, std::string(c.head).find_first_of("Aa") == 0);
+    EXPECT_EQ(out.find("\xC3\xA9\x1b[3b\x1b[6n") != std::string::npos, c.probe_tests_repeat);
     // What follows the probe, or everything when there was none.
     const std::size_t after = probe == std::string::npos ? 0 : out.find("\r\x1b[K", probe);
     ASSERT_NE(after, std::string::npos) << testing::PrintToString(out);
     EXPECT_EQ(FindRepeat(out, after) != std::string::npos, c.repeat) << testing::PrintToString(out);
-    EXPECT_NE(out.find(c.glyph_on_the_wire, after), std::string::npos);
-    if (std::string(c.glyph_on_the_wire) == "\xCD") {
-      EXPECT_EQ(kit.Screen().Row(1).substr(0, 41), std::string(40, '\xCD') + " ");
+    EXPECT_NE(out.find(c.rule_on_the_wire, after), std::string::npos) << testing::PrintToString(out);
+    if (std::string(c.rule_on_the_wire) == "=") {
+      EXPECT_EQ(FindC1Byte(out, after), std::string::npos) << "a C1 byte to an 8-bit terminal";
     }
+  }
+}
+
+// The probe holds the start no longer than the terminal takes to answer: a
+// terminal that answers at once is painted one round trip after the probe;
+// a silent one after the limit; an answer still coming in at the limit gets
+// its grace, and no more.
+TEST_F(KitLine, TheProbeHoldsTheStartOnlyUntilItsAnswersAreIn) {
+  struct Piece {
+    const char* bytes;
+    std::chrono::milliseconds after;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    std::chrono::milliseconds took;
+    const char* rule_on_the_wire;
+  } const cases[] = {
+      {"both answers in one round trip", {{"\x1b[1;5R\x1b[1;1R", 80ms}}, 80ms, "\xE2\x95\x90"},
+      {"the answers apart in the same round trip", {{"\x1b[1;3R", 80ms}, {"\x1b[1;2R", 10ms}}, 90ms, "\xCD"},
+      {"silent", {}, 1500ms, "\xCD"},
+      {"an answer cut at the limit, finished within the grace",
+       {{"\x1b[1;", 1400ms}, {"5R\x1b[1;1R", 300ms}}, 1700ms, "\xE2\x95\x90"},
+      {"an answer cut at the limit, never finished", {{"\x1b[1;", 1400ms}, {"5R", 5000ms}}, 2000ms, "\xCD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KitSetup setup;
+    setup.charset = "AUTO";
+    KitFixture& kit = Build(setup);
+    for (const Piece& piece : c.pieces) kit.Type(piece.bytes, piece.after);
+    const auto before = kit.clock.Now();
+    kit.Start();
+    EXPECT_EQ(kit.clock.Now() - before, c.took);
+    kit.vars.DoorText = std::string(40, '\xCD');
+    kit.Kit().ShowText();
+    kit.Type("z", 6000ms);
+    kit.Kit().GetMenuKey();
+    EXPECT_EQ(kit.vars.DoorKey, "z") << "no byte of an answer is a key";
+    const std::string& out = kit.Line().Output();
+    EXPECT_NE(out.find(c.rule_on_the_wire, out.find("\r\x1b[K")), std::string::npos);
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doorkit/base/cp437.h"
+
 #include <array>
 #include <random>
 #include <string>
@@ -572,6 +574,30 @@ TEST(Utf8Caller, GlyphsDecodeToTheirPictures) {
   EXPECT_EQ(term.Row(2).substr(0, 4), "\x01\x03\x1b\x07");
   EXPECT_NE(out.find("\xE2\x95\x94"), std::string::npos);  // U+2554 for 0xC9
   EXPECT_EQ(out.find('\x07'), std::string::npos);
+}
+
+// An 8-bit terminal that takes 0x80-0x9F as C1 controls: no glyph ever goes
+// out as such a byte; letters arrive as their ISO 8859-1 selves, the frame
+// in plain glyphs, and an 8-bit libvterm that follows ECMA-48 shows it so.
+TEST(Latin1Caller, NoGlyphIsAC1ByteAndTheFrameIsPlain) {
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    std::string out;
+    AppendWireGlyph(out, static_cast<std::uint8_t>(glyph), Charset::Latin1);
+    ASSERT_EQ(out.size(), 1u) << glyph;
+    const auto byte = static_cast<unsigned char>(out[0]);
+    EXPECT_FALSE(byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F)) << glyph;
+    // A letter sent as itself is read back as the same CP437 glyph.
+    if (byte >= 0xA0) EXPECT_EQ(UnicodeToCp437(byte), glyph) << glyph;
+  }
+  ScreenWriter writer({true, Charset::Latin1, true, 24});
+  VtermScreen term(24, 80, VtermScreen::Wire::Latin1);
+  term.Feed(writer.StartBytes());
+  writer.Clear();
+  writer.SetColour(3);
+  writer.Write("\xC9\xCD\xBB \xB3 \xB0\xDB Ren\x82" "e 3\xAB-inch \x9C \xE3");
+  const std::string out = writer.TakeOutput();
+  term.Feed(out);
+  EXPECT_EQ(term.Row(1).substr(0, 27), "+=+ | ## Ren\x82" "e 3\xAB-inch \x9C ? ");
 }
 
 TEST(Cp437Caller, ControlBytesInTextNeverReachTheWire) {
