@@ -25,6 +25,7 @@ vendaric_sources(core_sources src/tools
 )
 vendaric_sources(core_sources src/startup
   config_reader.cpp
+  field_shift.cpp
   run_door.cpp
 )
 vendaric_sources(core_sources src/screens
@@ -80,6 +81,7 @@ vendaric_sources(core_sources src/doorkit/dropfiles
 )
 vendaric_sources(core_sources src/doorkit/base
   activity_log.cpp
+  append_file.cpp
   clock.cpp
   cp437.cpp
   detached_program.cpp

@@ -32,11 +32,12 @@ bool AnsweredHelpOrVersion(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   vendaric::OpenClosedStandardDescriptors();
+  // A file-size limit fails a write with EFBIG (reported as a full disk)
+  // instead of killing the door halfway through a record, or a tool
+  // halfway through its file without a word.
+  signal(SIGXFSZ, SIG_IGN);
   if (auto status = vendaric::RunSysopTool(argc, argv)) return *status;
   if (AnsweredHelpOrVersion(argc, argv)) return 0;
-  // A file-size limit fails the order log's write with EFBIG (reported as a
-  // full disk) instead of killing the door halfway through a record.
-  signal(SIGXFSZ, SIG_IGN);
   vendaric::DoorVars vars;
   auto kit = vendaric::MakeAnsiDoorKit(vars, argc, argv);
   if (!kit) return 1;
