@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "doorkit/base/ascii.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/dropfiles/drop_file.h"
 #include "doorkit/base/failure.h"
@@ -41,20 +42,6 @@ constexpr long long kPlaceholderSeconds[] = {15360};
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 /// A CP437 byte with a glyph of its own: not a control byte, DEL or 255.
 bool IsPrintable(char c) {
@@ -181,7 +168,7 @@ std::string RealPhone(const std::string& phone, const CallerRecord& caller) {
   }
   if (digits.find_first_not_of('0') == std::string::npos) return "";
   if (digits == "1234567890") return "";
-  if (EqualsIgnoringCase(phone, caller.real_name) || EqualsIgnoringCase(phone, caller.alias)) {
+  if (EqualsIgnoringAsciiCase(phone, caller.real_name) || EqualsIgnoringAsciiCase(phone, caller.alias)) {
     return "";
   }
   return phone;
@@ -196,7 +183,7 @@ void SettleNames(CallerRecord& caller) {
 
 /// "COMn" or "COMn:..." (WWIV leaves out the colon): the port number, else nullopt.
 std::optional<int> ComPort(std::string_view line, std::string_view* rest = nullptr) {
-  if (!StartsWithIgnoringCase(line, "COM")) return std::nullopt;
+  if (!StartsWithIgnoringAsciiCase(line, "COM")) return std::nullopt;
   std::size_t i = 3;
   int port = 0;
   for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
@@ -239,7 +226,7 @@ bool IsWhole(std::string_view text, long long low, long long high) {
 
 bool IsOneOfWords(std::string_view text, std::initializer_list<std::string_view> words) {
   return std::any_of(words.begin(), words.end(),
-                     [text](std::string_view word) { return EqualsIgnoringCase(text, word); });
+                     [text](std::string_view word) { return EqualsIgnoringAsciiCase(text, word); });
 }
 
 bool IsYesNo(std::string_view text) { return IsOneOfWords(text, {"Y", "N", "YES", "NO"}); }
@@ -269,7 +256,7 @@ bool IsDate(std::string_view text) {
 }
 
 bool StartsWithOneOf(std::string_view text, std::string_view letters) {
-  return !text.empty() && letters.find(UpperAscii(text[0])) != std::string_view::npos;
+  return !text.empty() && letters.find(AsciiUpper(text[0])) != std::string_view::npos;
 }
 
 /// What a checked line must hold.
@@ -289,7 +276,7 @@ constexpr Shape kTrueFalse{[](std::string_view t) {
                            },
                            "TRUE or FALSE"};
 constexpr Shape kNumberOrKb{
-    [](std::string_view t) { return IsNumber(t) || EqualsIgnoringCase(t, "KB"); },
+    [](std::string_view t) { return IsNumber(t) || EqualsIgnoringAsciiCase(t, "KB"); },
     "a number or KB"};
 constexpr Shape kCommType{[](std::string_view t) { return IsWhole(t, 0, 2); },
                           "a comm type 0, 1 or 2"};
@@ -377,7 +364,7 @@ CallerRecord ParseDoorWay(const DropLines& lines) {
   caller.local = *port == 0;
   caller.baud = Baud(lines.Number(3));
   caller.seconds_left = SecondsLeft({{lines.Number(4), 60, false}});
-  if (!graphics.empty()) caller.ansi = UpperAscii(graphics[0]) == 'G';
+  if (!graphics.empty()) caller.ansi = AsciiUpper(graphics[0]) == 'G';
   return caller;
 }
 
@@ -419,7 +406,7 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
 
   CallerRecord caller;
   if (*port == 0) {
-    if (StartsWithIgnoringCase(after_colon, "SOCKET")) {
+    if (StartsWithIgnoringAsciiCase(after_colon, "SOCKET")) {
       auto handle = LeadingNumber(after_colon.substr(6));
       if (handle && *handle >= 0 && *handle <= 65535)
         caller.socket_handle = static_cast<int>(*handle);
@@ -431,7 +418,7 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
   caller.baud = Baud(lines.Number(2));
   if (caller.baud == 0) {
     std::string locked = lines.Text(5);
-    caller.baud = EqualsIgnoringCase(locked, "Y") ? 19200 : Baud(LeadingNumber(locked));
+    caller.baud = EqualsIgnoringAsciiCase(locked, "Y") ? 19200 : Baud(LeadingNumber(locked));
   }
   caller.node = Node(lines.Number(4));
   caller.real_name = lines.Text(10);
@@ -441,9 +428,9 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
   if (caller.phone.empty()) caller.phone = RealPhone(lines.Text(13), caller);
   caller.seconds_left = SecondsLeft({{lines.Number(18), 1, true}, {lines.Number(19), 60, true}});
   std::string graphics = lines.Text(20);
-  if (StartsWithIgnoringCase(graphics, "RIP") || StartsWithIgnoringCase(graphics, "G")) {
+  if (StartsWithIgnoringAsciiCase(graphics, "RIP") || StartsWithIgnoringAsciiCase(graphics, "G")) {
     caller.ansi = true;
-  } else if (StartsWithIgnoringCase(graphics, "N") || StartsWithIgnoringCase(graphics, "7")) {
+  } else if (StartsWithIgnoringAsciiCase(graphics, "N") || StartsWithIgnoringAsciiCase(graphics, "7")) {
     caller.ansi = false;
   }
   return caller;
@@ -487,12 +474,12 @@ CallerRecord ParseCallInfo(const DropLines& lines) {
   CallerRecord caller;
   caller.real_name = lines.Text(1);
   SettleNames(caller);
-  caller.local = *code == 5 || EqualsIgnoringCase(lines.Text(28), "LOCAL");
+  caller.local = *code == 5 || EqualsIgnoringAsciiCase(lines.Text(28), "LOCAL");
   caller.baud = *code == 7 ? Baud(lines.Number(31)) : kBaudByCode[*code];
   caller.seconds_left = SecondsLeft({{lines.Number(5), 60, false}});
   std::string graphics = lines.Text(6);
-  if (StartsWithIgnoringCase(graphics, "M")) caller.ansi = false;
-  if (StartsWithIgnoringCase(graphics, "C")) caller.ansi = true;
+  if (StartsWithIgnoringAsciiCase(graphics, "M")) caller.ansi = false;
+  if (StartsWithIgnoringAsciiCase(graphics, "C")) caller.ansi = true;
   caller.phone = RealPhone(lines.Text(17), caller);
   caller.node = Node(lines.Number(35));
   return caller;
@@ -521,8 +508,8 @@ CallerRecord ParseSfDoors(const DropLines& lines) {
   caller.baud = Baud(baud);
   caller.seconds_left = SecondsLeft({{lines.Number(7), 60, false}});
   std::string ansi = lines.Text(10);
-  if (EqualsIgnoringCase(ansi, "TRUE")) caller.ansi = true;
-  if (EqualsIgnoringCase(ansi, "FALSE")) caller.ansi = false;
+  if (EqualsIgnoringAsciiCase(ansi, "TRUE")) caller.ansi = true;
+  if (EqualsIgnoringAsciiCase(ansi, "FALSE")) caller.ansi = false;
   caller.node = Node(lines.Number(24));
   caller.phone = RealPhone(lines.Text(31), caller);
   return caller;
@@ -551,7 +538,7 @@ CallerRecord ParseDoor32Sys(const DropLines& lines) {
   caller.alias = lines.Text(7);
   SettleNames(caller);
   // WWIV writes seconds on line 9 where everyone else writes minutes.
-  bool seconds = StartsWithIgnoringCase(lines.Text(4), "WWIV");
+  bool seconds = StartsWithIgnoringAsciiCase(lines.Text(4), "WWIV");
   caller.seconds_left = SecondsLeft({{lines.Number(9), seconds ? 1 : 60, true}});
   if (auto emulation = lines.Number(10); emulation && *emulation >= 0 && *emulation <= 4) {
     caller.ansi = *emulation != 0;
@@ -583,7 +570,7 @@ CallerRecord ParseChainTxt(const DropLines& lines) {
   SettleNames(caller);
   if (auto ansi = lines.Number(14)) caller.ansi = *ansi != 0;
   std::string baud = lines.Text(20);
-  caller.local = lines.Number(15) == 0 || EqualsIgnoringCase(baud, "KB");
+  caller.local = lines.Number(15) == 0 || EqualsIgnoringAsciiCase(baud, "KB");
   caller.seconds_left = SecondsLeft({{lines.Number(16), 1, false}});
   caller.baud = Baud(LeadingNumber(baud));
   return caller;
@@ -620,7 +607,7 @@ void CheckPcBoardShape(std::string_view bytes) {
        "graphics mode"},
       {13, 5, IsPaddedNumber, "a number", "DTE rate"},
       {18, 5,
-       [](std::string_view f) { return IsPaddedNumber(f) || EqualsIgnoringCase(f, "Local"); },
+       [](std::string_view f) { return IsPaddedNumber(f) || EqualsIgnoringAsciiCase(f, "Local"); },
        "a number or Local", "connect speed"},
       // An ASCII digit as the layout says; a blank, or the port as a binary
       // byte, as some writers put it.
@@ -668,7 +655,7 @@ CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
   CallerRecord caller;
   caller.ansi = graphics == 'Y';
   std::string connect = PaddedField(bytes, 18, 5);
-  caller.local = EqualsIgnoringCase(connect, "Local");
+  caller.local = EqualsIgnoringAsciiCase(connect, "Local");
   caller.baud = Baud(LeadingNumber(connect));
   if (caller.baud == 0 && !caller.local)
     caller.baud = Baud(LeadingNumber(PaddedField(bytes, 13, 5)));
@@ -684,7 +671,7 @@ CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
   if (users.size() >= kUsersSysPhonesEnd) {
     std::string users_name = TerminatedField(users, 40, 26);
     bool same_caller =
-        caller.real_name.empty() || StartsWithIgnoringCase(users_name, caller.real_name);
+        caller.real_name.empty() || StartsWithIgnoringAsciiCase(users_name, caller.real_name);
     if (same_caller && !users_name.empty()) {
       if (caller.real_name.empty()) caller.real_name = users_name;
       caller.phone = RealPhone(TerminatedField(users, 118, 14), caller);

@@ -14,10 +14,12 @@
 
 #include "doorkit/kit/call_timer.h"
 #include "doorkit/base/activity_log.h"
+#include "doorkit/base/ascii.h"
 #include "doorkit/kit/colour_codes.h"
 #include "doorkit/kit/file_pager.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/small_file.h"
+#include "doorkit/base/write_all.h"
 #include "doorkit/dropfiles/drop_file.h"
 #include "doorkit/line/hangup_signals.h"
 #include "doorkit/input/key_decoder.h"
@@ -735,7 +737,7 @@ void AnsiDoorKit::ReadKey(bool fold_upper) {
   // so nothing unprintable ever reaches an answer or the order log.
   if (ev.kind == InputEvent::Kind::Key && IsPrintable(ev.key)) {
     char key = ev.key;
-    if (fold_upper && key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+    if (fold_upper) key = AsciiUpper(key);
     v.DoorKey.assign(1, key);
   }
   Tick();
@@ -875,13 +877,7 @@ void AnsiDoorKit::FinishDoor() {
 void AnsiDoorKit::WriteLocalLine(std::string_view line) {
   std::string out(line);
   out.push_back('\n');
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::write(env_.local_fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(env_.local_fd, out);  // a local screen that takes no more loses the rest
 }
 
 }  // namespace
