@@ -17,6 +17,12 @@ constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<ch
 /// 'A' to 'Z' as 'a' to 'z'; every other byte as it is.
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+/// 'A' to 'Z' or 'a' to 'z'.
+constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+/// An ASCII letter or '0' to '9'.
+constexpr bool IsAsciiLetterOrDigit(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
+
 /// The text with each ASCII letter in upper case.
 std::string AsciiUpper(std::string_view text);
 

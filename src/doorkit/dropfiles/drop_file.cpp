@@ -39,10 +39,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool IsAsciiAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 /// The node character of a DORINFOx.DEF name: a digit is its node, except
 /// enigma's 0 for node 10; an upper-case letter counts on from A = 10 (hex
 /// for Synchronet, A..Z for others). Writers disagree on lower-case letters
@@ -212,7 +208,7 @@ std::optional<DropFormat> FormatFromFileName(std::string_view name) {
     if (EqualsIgnoringAsciiCase(base, known.name)) return known.format;
   }
   if (base.size() == 12 && EqualsIgnoringAsciiCase(base.substr(0, 7), "DORINFO") &&
-      IsAsciiAlnum(base[7]) && EqualsIgnoringAsciiCase(base.substr(8), ".DEF")) {
+      IsAsciiLetterOrDigit(base[7]) && EqualsIgnoringAsciiCase(base.substr(8), ".DEF")) {
     return DropFormat::DorInfo;
   }
   return std::nullopt;

@@ -41,6 +41,24 @@ TEST(Ascii, OnlyTheAsciiLettersChangeCase) {
   }
 }
 
+TEST(Ascii, LettersAndDigitsAreTheAsciiOnes) {
+  struct Case {
+    char c;
+    bool letter, letter_or_digit;
+  };
+  const Case cases[] = {
+      {'A', true, true},    {'Z', true, true},     {'a', true, true},      {'z', true, true},
+      {'0', false, true},   {'9', false, true},    {'@', false, false},    {'[', false, false},
+      {'`', false, false},  {'{', false, false},   {'/', false, false},    {':', false, false},
+      {'\x84', false, false}, {'\x8E', false, false}, {'\xC1', false, false}, {'\xE9', false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.c)));
+    EXPECT_EQ(IsAsciiLetter(c.c), c.letter);
+    EXPECT_EQ(IsAsciiLetterOrDigit(c.c), c.letter_or_digit);
+  }
+}
+
 TEST(Ascii, ComparisonsFoldTheLettersAndNothingElse) {
   struct Case {
     std::string_view a, b;
