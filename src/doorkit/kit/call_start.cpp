@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/kit/door_kit.h"
@@ -34,9 +33,6 @@ class CallStart {
 
  private:
   void ReadHead();
-  template <typename Word>
-  Word KnownHeadWord(std::optional<Word> reading, const std::string& text, const char* what,
-                     const char* known);
   void ReadCaller();
   void OpenCallerLine();
   void ChooseTerminal();
@@ -158,42 +154,10 @@ void CallStart::RecordStart() {
 void CallStart::ReadHead() {
   KitHead& head = call_.head;
   const CommandLine& command_line = call_.command_line;
-  std::string connection, idle, charset;
-  Step([&] { head.drop_file = file1_.ReadText(); });
-  Step([&] { connection = file1_.ReadText(); });
-  const ConnectionField field = SplitConnectionField(connection);
-  head.connection = KnownHeadWord(ConnectionFromText(field.word), connection, "connection",
-                                  "AUTO, STDIO, SOCKET or LOCAL");
-  head.activity_log = field.activity_log;
-  head.notify = field.notify;
-  Step([&] { idle = file1_.ReadText(); });
-  head.idle_minutes = std::max<int>(0, LeadingInteger16(idle));
-  Step([&] { charset = file1_.ReadText(); });
-  head.charset = KnownHeadWord(CharsetFromText(charset), charset, "character set",
-                               "CP437, UTF8 or AUTO");
-  head.repeat = KnownHeadWord(RepeatFromText(charset), charset, "character set",
-                              "CP437, UTF8 or AUTO, then REP or NOREP or nothing");
+  head = ReadKitHead(file1_, kit_.Failures(), command_line.config_path);
   if (command_line.local) head.connection = Connection::Local;
   if (command_line.socket) head.connection = Connection::Socket;
   if (!command_line.connect.empty()) head.connection = Connection::Connect;
-}
-
-// A misspelt word would silently become the default and garble the screen or
-// the connection, so a word that is none of the known ones ends the door with
-// error 64, and the sysop is told which word it was and on which line. Called
-// right after the word's field is read.
-template <typename Word>
-Word CallStart::KnownHeadWord(std::optional<Word> reading, const std::string& text, const char* what,
-                              const char* known) {
-  if (reading) return *reading;
-  Step([&] {
-    DoorFailure failure{kErrBadFileName};
-    failure.file_note = call_.command_line.config_path + ": line " +
-                        std::to_string(file1_.LastField().line) + ": the head's " + what + " \"" +
-                        text + "\" is none of " + known;
-    throw failure;
-  });
-  return Word{};
 }
 
 void CallStart::ReadCaller() {
