@@ -1,7 +1,6 @@
 // Shapes of configuration texts, for the sysop's tools.
 #include "tools/config_text.h"
 
-
 #include "doorkit/base/cp437.h"
 
 namespace vendaric {

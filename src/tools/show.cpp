@@ -207,7 +207,6 @@ std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
     ::close(fd);
     return why;
   }
-  errno = 0;
   return WriteAndClose(fd, bytes);
 }
 

@@ -95,7 +95,9 @@ std::string LookedFor(const std::vector<std::string>& names) {
     bool both_cases = name != upper && std::find(names.begin(), names.end(), upper) != names.end();
     const std::string& form = both_cases ? upper : name;
     bool seen = std::any_of(shown.begin(), shown.end(),
-                            [&form](const std::string& s) { return EqualsIgnoringAsciiCase(s, form); });
+                            [&form](const std::string& s) {
+                              return EqualsIgnoringAsciiCase(s, form);
+                            });
     if (!seen) shown.push_back(form);
   }
   std::string text;

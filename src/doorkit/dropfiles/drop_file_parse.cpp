@@ -168,7 +168,8 @@ std::string RealPhone(const std::string& phone, const CallerRecord& caller) {
   }
   if (digits.find_first_not_of('0') == std::string::npos) return "";
   if (digits == "1234567890") return "";
-  if (EqualsIgnoringAsciiCase(phone, caller.real_name) || EqualsIgnoringAsciiCase(phone, caller.alias)) {
+  if (EqualsIgnoringAsciiCase(phone, caller.real_name) ||
+      EqualsIgnoringAsciiCase(phone, caller.alias)) {
     return "";
   }
   return phone;
@@ -430,7 +431,8 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
   std::string graphics = lines.Text(20);
   if (StartsWithIgnoringAsciiCase(graphics, "RIP") || StartsWithIgnoringAsciiCase(graphics, "G")) {
     caller.ansi = true;
-  } else if (StartsWithIgnoringAsciiCase(graphics, "N") || StartsWithIgnoringAsciiCase(graphics, "7")) {
+  } else if (StartsWithIgnoringAsciiCase(graphics, "N") ||
+             StartsWithIgnoringAsciiCase(graphics, "7")) {
     caller.ansi = false;
   }
   return caller;

@@ -47,10 +47,12 @@ TEST(Ascii, LettersAndDigitsAreTheAsciiOnes) {
     bool letter, letter_or_digit;
   };
   const Case cases[] = {
-      {'A', true, true},    {'Z', true, true},     {'a', true, true},      {'z', true, true},
-      {'0', false, true},   {'9', false, true},    {'@', false, false},    {'[', false, false},
-      {'`', false, false},  {'{', false, false},   {'/', false, false},    {':', false, false},
-      {'\x84', false, false}, {'\x8E', false, false}, {'\xC1', false, false}, {'\xE9', false, false},
+      {'A', true, true},      {'Z', true, true},      {'a', true, true},
+      {'z', true, true},      {'0', false, true},     {'9', false, true},
+      {'@', false, false},    {'[', false, false},    {'`', false, false},
+      {'{', false, false},    {'/', false, false},    {':', false, false},
+      {'\x84', false, false}, {'\x8E', false, false}, {'\xC1', false, false},
+      {'\xE9', false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.c)));
@@ -70,10 +72,10 @@ TEST(Ascii, ComparisonsFoldTheLettersAndNothingElse) {
       {"Log=", "LOG=", true},
       {"door.sys", "door.sy", false},
       {"door.sys", "door.syx", false},
-      {"@", "`", false},           // one case bit apart, not letters
+      {"@", "`", false},  // one case bit apart, not letters
       {"[", "{", false},
-      {"\x84", "\x8E", false},     // CP437's a- and A-umlaut
-      {"\xE9", "\xC9", false},     // Latin-1's e- and E-acute
+      {"\x84", "\x8E", false},  // CP437's a- and A-umlaut
+      {"\xE9", "\xC9", false},  // Latin-1's e- and E-acute
       {"\x84", "\x84", true},
   };
   for (const Case& c : cases) {
@@ -85,7 +87,11 @@ TEST(Ascii, ComparisonsFoldTheLettersAndNothingElse) {
   EXPECT_TRUE(StartsWithIgnoringAsciiCase("COM", "com"));
   EXPECT_TRUE(StartsWithIgnoringAsciiCase("anything", ""));
   EXPECT_FALSE(StartsWithIgnoringAsciiCase("CO", "COM"));
-  EXPECT_FALSE(StartsWithIgnoringAsciiCase("\x8E" "COM", "\x84" "com"));
+  EXPECT_FALSE(
+      StartsWithIgnoringAsciiCase("\x8E"
+                                  "COM",
+                                  "\x84"
+                                  "com"));
 }
 
 }  // namespace

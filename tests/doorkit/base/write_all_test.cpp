@@ -37,7 +37,8 @@ struct Pipe {
 // Many times what a pipe holds, in bytes that show a slip or a repeat.
 std::string Payload() {
   std::string bytes;
-  for (int i = 0; bytes.size() < 1024 * 1024; ++i) bytes += std::to_string(i) + (i % 7 == 0 ? "\r\n" : " ");
+  for (int i = 0; bytes.size() < 1024 * 1024; ++i)
+    bytes += std::to_string(i) + (i % 7 == 0 ? "\r\n" : " ");
   return bytes;
 }
 
@@ -62,7 +63,8 @@ TEST(WriteAll, ABlockingWriteGoesOnThroughShortWritesAndSignals) {
 
   // A timer's signal every few milliseconds, its handler installed without
   // SA_RESTART so that a write blocked on the full pipe returns EINTR.
-  struct sigaction count {}, before {};
+  struct sigaction count {
+  }, before{};
   count.sa_handler = CountAlarm;
   sigemptyset(&count.sa_mask);
   ASSERT_EQ(sigaction(SIGALRM, &count, &before), 0);
@@ -73,18 +75,19 @@ TEST(WriteAll, ABlockingWriteGoesOnThroughShortWritesAndSignals) {
   pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
   std::string got;
   std::thread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer fills the pipe and waits
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(100));  // the writer fills the pipe and waits
     got = ReadToEnd(pipe.read);
   });
   pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
   alarms = 0;
-  itimerval every {{0, 5000}, {0, 5000}};
+  itimerval every{{0, 5000}, {0, 5000}};
   ASSERT_EQ(setitimer(ITIMER_REAL, &every, nullptr), 0);
 
   std::size_t done = 0;
   const int error = WriteAll(pipe.write, bytes, done);
 
-  itimerval off {};
+  itimerval off{};
   setitimer(ITIMER_REAL, &off, nullptr);
   ::close(pipe.write);
   pipe.write = -1;
