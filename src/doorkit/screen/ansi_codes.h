@@ -47,4 +47,12 @@ std::string SetScrollRegion(int top, int bottom);
 /// Scroll region back to the whole screen; the cursor goes home.
 std::string ResetScrollRegion();
 
+/// The shortest bytes that move a cursor known to stand at (from_row,
+/// from_col) to (to_row, to_col): CR, LF, backspaces, relative moves or a
+/// full position, whichever is shortest. Moves stay inside the screen, so a
+/// line feed never scrolls. A line feed is sent only from column 1 (after a
+/// CR where needed), so the move lands the same whether the board passes LF
+/// as it is or turns it into CR LF.
+std::string CheapestMove(int from_row, int from_col, int to_row, int to_col);
+
 }  // namespace vendaric
