@@ -2,6 +2,9 @@
 # and `make test` (build and run every test). Both install what they need first:
 # `make run` only what building the door needs, `make test` the test libraries too.
 # `make install` (PREFIX, DESTDIR) and `make deb` build the door alone as well.
+# Each build is one of the configure presets of CMakePresets.json: default (the
+# door and every test), door, sanitize, fuzz; BUILD and the other *_BUILD names
+# move a build to another folder.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -19,10 +22,12 @@ deps-run:
 	@sh scripts/install-deps.sh run
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON >/dev/null
+	@cmake --preset default -B $(BUILD) >/dev/null
 
+# A folder not configured yet gets the door preset; one configured already (for
+# the tests, say) builds the door as it is, without being configured again.
 configure-door: deps-run
-	@cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF >/dev/null
+	@test -f $(BUILD)/CMakeCache.txt || cmake --preset door -B $(BUILD) >/dev/null
 
 # The door alone: no test library is needed or built.
 door: configure-door
@@ -45,10 +50,11 @@ deb: door
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# with char unsigned as on ARM.
 ASAN_BUILD ?= build-asan
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DVENDARIC_SANITIZE=ON >/dev/null
+	@cmake --preset sanitize -B $(ASAN_BUILD) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
@@ -57,7 +63,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz:
 	@sh scripts/install-deps.sh fuzz
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVENDARIC_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+	@cmake --preset fuzz -B $(FUZZ_BUILD) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@sh scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

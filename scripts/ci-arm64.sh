@@ -1,8 +1,9 @@
 #!/bin/sh
 # CI's ARM look: the door cross-built for 64-bit ARM (a Raspberry Pi) with
-# Debian's g++-aarch64-linux-gnu, then one scripted order of that build run
-# under qemu-user, driven by the test build's board-file test (make test first),
-# and every test built with char unsigned, as ARM has it.
+# Debian's g++-aarch64-linux-gnu (the arm64 preset), then one scripted order of
+# that build run under qemu-user, driven by the test build's board-file test
+# (make test first). Every test with char unsigned, as ARM has it, runs in the
+# sanitizer build (scripts/ci-hardening.sh), not in a build of its own here.
 # The cross-build has no PNG pictures (VENDARIC_PNG=OFF): libansilove is not
 # needed to serve callers.
 set -eu
@@ -10,8 +11,7 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 build=build-arm64
 sh scripts/install-deps.sh arm64
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=scripts/aarch64-toolchain.cmake \
-  -DBUILD_TESTING=OFF -DVENDARIC_PNG=OFF >/dev/null
+cmake --preset arm64 -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target vendaric
 file "$build/vendaric" 2>/dev/null || true
 
@@ -23,10 +23,3 @@ printf '#!/bin/sh\nexec qemu-aarch64 -L %s %s "$@"\n' "$sysroot" "$door" > "$wra
 chmod +x "$wrapper"
 VENDARIC_DOOR="$wrapper" build/board_files_e2e_test --gtest_filter=BoardFiles.SynchronetInstallXtrnIni
 echo "arm64: the cross-built door took an order under qemu"
-
-# char is unsigned on ARM and signed on a PC: the whole test suite once more on
-# this machine with char unsigned, so a byte above 127 read as negative shows
-# up in every part, not only in the one order above.
-cmake -S . -B build-unsigned-char -DCMAKE_CXX_FLAGS=-funsigned-char >/dev/null
-cmake --build build-unsigned-char -j "$jobs" >/dev/null
-ctest --test-dir build-unsigned-char --output-on-failure -j "$jobs"

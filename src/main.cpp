@@ -11,6 +11,7 @@
 #include "doorkit/kit/kit_options.h"
 #include "doorkit/line/standard_descriptors.h"
 #include "startup/run_door.h"
+#include "startup/version.h"
 #include "tools/sysop_tools.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool AnsweredHelpOrVersion(int argc, char** argv) {
   const vendaric::CommandLine cl = vendaric::ParseCommandLine(args);
   if (!cl.error.empty() || (!cl.help && !cl.version)) return false;
   const std::string text = cl.help ? vendaric::OptionsHelpText() + "\n" + vendaric::SysopToolsUsage()
-                                   : "vendaric " VENDARIC_VERSION ", built " __DATE__ "\n";
+                                   : std::string("vendaric ") + vendaric::kDoorVersion + ", built " __DATE__ "\n";
   std::fputs(text.c_str(), stdout);
   return true;
 }
@@ -31,11 +32,12 @@ bool AnsweredHelpOrVersion(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   vendaric::OpenClosedStandardDescriptors();
+  // A file-size limit fails a write with EFBIG (reported as a full disk)
+  // instead of killing the door halfway through a record, or a tool
+  // halfway through its file without a word.
+  signal(SIGXFSZ, SIG_IGN);
   if (auto status = vendaric::RunSysopTool(argc, argv)) return *status;
   if (AnsweredHelpOrVersion(argc, argv)) return 0;
-  // A file-size limit fails the order log's write with EFBIG (reported as a
-  // full disk) instead of killing the door halfway through a record.
-  signal(SIGXFSZ, SIG_IGN);
   vendaric::DoorVars vars;
   auto kit = vendaric::MakeAnsiDoorKit(vars, argc, argv);
   if (!kit) return 1;

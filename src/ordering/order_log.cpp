@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "doorkit/base/append_file.h"
 #include "doorkit/base/dos_errors.h"
 #include "ordering/order_notify.h"
 
@@ -128,31 +129,6 @@ int OpenCheckedFile(const std::string& path, bool follow_link) {
     }
   });
   return fd;
-}
-
-// What goes before a record so that it starts on a line of its own: nothing
-// after a line end (or in an empty file), the LF a cut CR LF lacks, or CR LF.
-std::string LineStart(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || info.st_size == 0) return "";
-  char last = '\n';
-  if (pread(fd, &last, 1, info.st_size - 1) != 1) return "";  // a write-only log
-  if (last == '\n') return "";
-  return last == '\r' ? "\n" : "\r\n";
-}
-
-// Writes bytes[done..] to fd, looping over short writes; returns 0 or errno.
-int WriteRest(int fd, const std::string& bytes, std::size_t& done) {
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (wrote == 0) return ENOSPC;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return 0;
 }
 
 // One try for the lock: 0, EWOULDBLOCK while another holds it, or errno.
@@ -276,9 +252,11 @@ std::optional<DoorFailure> OrderLog::LockCurrent(LogPolicy& policy) {
 // the next node writes while this one waits for the disk (concurrent forces
 // are served together); the record is on disk before the caller goes on.
 std::optional<DoorFailure> OrderLog::WriteRecord(int fd, const std::string& path) {
-  const std::string bytes = LineStart(fd) + record_;
+  // A record starts on a line of its own: after a line end, the LF a cut CR
+  // LF lacks, or CR LF.
+  const std::string bytes = LineStartAfter(fd, "\r\n") + record_;
   std::size_t done = 0;
-  int error = WriteRest(fd, bytes, done);
+  int error = AppendAll(fd, bytes, done);
   flock(fd, LOCK_UN);
   // fsync of a device has nothing to force; only plain files get here.
   if (error == 0 && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;

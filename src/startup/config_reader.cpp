@@ -88,8 +88,8 @@ void ReadConfigurationFields(FieldFile& file, FailureHandler& failures, Catalogu
   ReadQuestions(in, cfg);
 }
 
-void ReadConfiguration(Door& door) {
-  ReadConfigurationFields(door.kit.ConfigFile(), door.kit.Failures(), door.config);
+void ReadConfiguration(Door& door, ConfigFieldObserver* observer) {
+  ReadConfigurationFields(door.kit.ConfigFile(), door.kit.Failures(), door.config, observer);
 }
 
 void ApplyEndOfReadRules(CatalogueConfig& cfg) {

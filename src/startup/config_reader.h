@@ -50,7 +50,7 @@ class ConfigFieldObserver {
 /// step under the trap. A read past the end of the file leaves by
 /// ConfigurationReadEnded; what was read so far stays in the record.
 /// QuestionCount is kept equal to the number of complete questions read.
-void ReadConfiguration(Door& door);
+void ReadConfiguration(Door& door, ConfigFieldObserver* observer = nullptr);
 
 /// The same reading from any field file, each field a step under `failures`,
 /// with every field handed to the observer as well (when there is one).

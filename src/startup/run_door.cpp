@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "errors/error_trap.h"
 #include "errors/locations.h"
@@ -12,6 +14,8 @@
 #include "screens/support_screen.h"
 #include "session/show.h"
 #include "startup/config_reader.h"
+#include "startup/field_shift.h"
+#include "startup/version.h"
 
 namespace vendaric {
 
@@ -19,19 +23,39 @@ namespace {
 
 constexpr char kBuildDate[] = "December 31, 1991";
 
+// A configuration whose fields moved (an unquoted comma, a line missing)
+// still reads, so the door runs; but the sysop is told, on standard error
+// and in the activity log, where to look and with what.
+void WarnOfMovedFields(Door& door, const std::vector<ReadField>& fields, const std::string& config) {
+  const std::optional<FieldShift> shift = FindFieldShift(fields);
+  if (!shift) return;
+  const std::string where = config + " line " + std::to_string(shift->Line(fields));
+  const std::string event =
+      shift->comma_split
+          ? "shifted shop: the configuration's fields most likely moved at " + where +
+                " (an unquoted comma splits it): later fields are read out of place; run vendaric check " + config
+          : "shifted shop: a value does not fit its field at " + where +
+                ": a field is most likely missing or extra before it; run vendaric check " + config;
+  door.kit.WriteLocalLine("vendaric: " + event);
+  door.kit.Activity().Record(event);
+}
+
 void StartAndReadConfiguration(Door& door) {
   LocationScope here(door, kLocStartup);
   // The kit opens file 1 at the program's first field.
   door.kit.DoorStart();
+  const std::string config = door.kit.ConfigFile().Path();
   // Read the configuration, ending either way at CloseConfiguration.
   door.BuildDate = kBuildDate;
   door.ReadingConfig = 1;
+  FieldCollector fields;
   try {
-    ReadConfiguration(door);
+    ReadConfiguration(door, &fields);
   } catch (const ConfigurationReadEnded&) {
     // The file ended early: the catalogue works with what was read.
   }
   CloseConfiguration(door);
+  WarnOfMovedFields(door, fields.fields, config);
 }
 
 }  // namespace
@@ -39,7 +63,7 @@ void StartAndReadConfiguration(Door& door) {
 void SetKitValues(DoorVars& v) {
   v.DoorTitle = "Vendaric";
   v.DoorId = "VENDARIC";
-  v.DoorVersion = "1.1";
+  v.DoorVersion = kDoorVersion;
   v.KitSetting1 = 0;
   v.KitSetting2 = 0;
   v.KitSetting3 = 1;

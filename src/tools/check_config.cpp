@@ -1,15 +1,22 @@
 // `vendaric check`: the reading, the listing and the tool's command line.
 #include "tools/check_config.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/base/small_file.h"
 #include "doorkit/kit/kit_options.h"
 #include "errors/error_messages.h"
 #include "errors/error_trap.h"
@@ -22,11 +29,13 @@ namespace vendaric {
 namespace {
 
 constexpr char kCheckUsage[] =
-    "usage: vendaric check [CONFIG]\n"
+    "usage: vendaric check [--user NAME] [CONFIG]\n"
     "Reads the configuration (vendaric.cfg when none is named) exactly as the door\n"
     "does, lists every field with its line, its name and the value read, then warns\n"
-    "of what would go wrong for a caller. Exit status: 0 clean, 1 warnings, 2 the\n"
-    "door could not start with this file.\n";
+    "of what would go wrong for a caller. --user NAME checks every file and folder\n"
+    "with the rights of the user the board runs the door as (root only, for\n"
+    "another user). Exit status: 0 clean, 1 warnings, 2 the door could not start\n"
+    "with this file.\n";
 
 // Decides each failure as the door's trap does; while the program's fields
 // are read, a read past the end ends the reading instead of the door.
@@ -34,6 +43,12 @@ class CheckFailures : public FailureHandler {
  public:
   bool reading_config = false;
 
+  std::optional<DoorFailure> last;  ///< the last failure handed over
+
+  TrapOutcome Handle(const DoorFailure& failure) override {
+    last = failure;
+    return Handle(failure.error_number);
+  }
   TrapOutcome Handle(int error_number) override {
     const DoorVars nothing_announced;
     const TrapDecision d = DecideTrap(error_number, nothing_announced, reading_config ? 1 : 0);
@@ -55,28 +70,17 @@ class FieldRecorder : public ConfigFieldObserver {
   int count_ = 0;
 };
 
-// A head word the kit does not know ends the door at start, as DoorStart ends it.
-void CheckHeadWord(int head, const std::string& text, std::size_t line, CheckReport& report) {
-  const bool known = head == 2 ? ConnectionFromText(SplitConnectionField(text).word).has_value()
-                   : head == 4 ? CharsetFromText(text).has_value() && RepeatFromText(text).has_value()
-                               : true;
-  if (known) return;
-  report.failure_note = "line " + std::to_string(line) + ": the head's " +
-                        (head == 2 ? "connection " : "character set ") +
-                        QuotedForTerminal(head == 2 ? SplitConnectionField(text).word : text) +
-                        " is none of " + (head == 2 ? "AUTO, STDIO, SOCKET or LOCAL" : "CP437, UTF8 or AUTO");
-  throw DoorExited{kErrBadFileName, ExitReason::FailureReport};
-}
-
-// The kit's head: four fields read before the program's, as DoorStart does.
-void ReadHead(FieldFile& file, FailureHandler& failures, CheckReport& report) {
-  for (int h = 1; h <= 4; ++h) {
-    std::string text;
-    RunStep(failures, [&] { text = file.ReadText(); });
-    report.fields.push_back({h, 0, {}, text, file.LastField()});
-    CheckHeadWord(h, text, file.LastField().line, report);
+// The kit's head, read by the kit's own reader; each field listed as read.
+class HeadRecorder : public HeadFieldObserver {
+ public:
+  explicit HeadRecorder(CheckReport& report) : report_(report) {}
+  void HeadFieldRead(int head, const std::string& text, const FieldFile::FieldPlace& place) override {
+    report_.fields.push_back({head, 0, {}, text, place});
   }
-}
+
+ private:
+  CheckReport& report_;
+};
 
 // Past the twentieth question the door stops reading; note where that is.
 void NoteUnreadFields(FieldFile& file, CheckReport& report) {
@@ -92,6 +96,75 @@ std::string WholeFile(const std::string& path) {
   return all.str();
 }
 
+// Runs `check` in a child with the user's rights (its groups, its group, its
+// uid, as a board's door would have them), its report read back through a
+// pipe; the child's status is the tool's. Only root may take another user's
+// rights; a user checking as themself needs no child.
+int CheckAsUser(const std::string& name, const std::function<int(std::ostream&)>& check, std::ostream& out,
+                std::ostream& err) {
+  const passwd* pw = getpwnam(name.c_str());
+  if (pw == nullptr) {
+    err << "vendaric check: no user named " << name << " on this system\n";
+    return 2;
+  }
+  const uid_t uid = pw->pw_uid;
+  const gid_t gid = pw->pw_gid;
+  const std::string header = "Checked with the rights of user " + name + " (uid " + std::to_string(uid) +
+                             ", gid " + std::to_string(gid) + ").\n";
+  if (uid == geteuid()) {
+    out << header;
+    return check(out);
+  }
+  if (geteuid() != 0) {
+    err << "vendaric check: only root can check with the rights of another user (" << name << ")\n";
+    return 2;
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    err << "vendaric check: " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    err << "vendaric check: " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    std::ostringstream report;
+    int status = 2;
+    if (initgroups(name.c_str(), gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || setuid(0) == 0) {
+      report << "vendaric check: cannot take the rights of " << name << ": " << std::strerror(errno) << "\n";
+    } else {
+      report << header;
+      status = check(report);
+    }
+    const std::string text = report.str();
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(status);
+  }
+  ::close(fds[1]);
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.write(chunk, n);
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
 }  // namespace
 
 int CheckReport::Status() const {
@@ -105,9 +178,26 @@ CheckReport CheckConfiguration(const std::string& path) {
   FieldFile file;
   CheckFailures failures;
   try {
-    RunStep(failures, [&] { file.Open(path); });
+    try {
+      RunStep(failures, [&] { file.Open(path); });
+    } catch (const DoorExited&) {
+      if (failures.last) {
+        report.failure_note = UnreadableConfiguration(path, *failures.last);
+        report.unreadable = true;
+      }
+      throw;
+    }
     report.bytes = WholeFile(path);
-    ReadHead(file, failures, report);
+    HeadRecorder head(report);
+    try {
+      ReadKitHead(file, failures, path, &head);
+    } catch (const DoorExited&) {
+      // A head word the kit refuses: its own words, for the sysop's terminal.
+      if (failures.last && failures.last->error_number == kErrBadFileName) {
+        report.failure_note = TerminalText(failures.last->file_note);
+      }
+      throw;
+    }
     failures.reading_config = true;
     FieldRecorder recorder(report);
     try {
@@ -125,16 +215,37 @@ CheckReport CheckConfiguration(const std::string& path) {
   return report;
 }
 
+std::string KindOfFile(unsigned mode) {
+  return S_ISDIR(mode)    ? "a folder"
+         : S_ISFIFO(mode) ? "a FIFO"
+         : S_ISCHR(mode)  ? "a character device"
+         : S_ISBLK(mode)  ? "a block device"
+         : S_ISSOCK(mode) ? "a socket"
+         : S_ISREG(mode)  ? ""
+                          : "not a plain file";
+}
+
+std::string UnreadableConfiguration(const std::string& path, const DoorFailure& failure) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (const std::string kind = KindOfFile(st.st_mode); !kind.empty()) return kind + ", not a configuration file";
+  if (failure.system_error == EFBIG || static_cast<unsigned long long>(st.st_size) > kMaxSmallFileBytes) {
+    return std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMaxSmallFileBytes >> 20) +
+           " MiB the door reads of a configuration";
+  }
+  if (failure.system_error != 0) return std::string("it cannot be read: ") + std::strerror(failure.system_error);
+  return "it cannot be read";
+}
+
 std::string QuotedForTerminal(const std::string& text) { return "\"" + TerminalText(text) + "\""; }
 
 std::string ConfiguredOrderLog(const std::string& config_path, std::string& why) {
   const CheckReport report = CheckConfiguration(config_path);
   if (report.failure) {
     // A file that is not there or cannot be read is said in the system's words.
-    why = access(config_path.c_str(), R_OK) != 0
-              ? std::string(std::strerror(errno))
-              : "the door could not start with it (error " + std::to_string(*report.failure) + ": " +
-                    std::string(ErrorMessage(*report.failure)) + ")";
+    why = report.unreadable ? report.failure_note
+                            : "the door could not start with it (error " + std::to_string(*report.failure) + ": " +
+                                  std::string(ErrorMessage(*report.failure)) + ")";
     return "";
   }
   if (report.config.OrderLogFile.empty()) {
@@ -147,6 +258,11 @@ std::string ConfiguredOrderLog(const std::string& config_path, std::string& why)
 }
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
+  if (report.failure && report.unreadable) {
+    out << report.path << ": the door could not start (error " << *report.failure << "): " << report.failure_note
+        << "\n";
+    return;
+  }
   if (report.failure) {
     out << report.path << ": the door could not start: Error # " << *report.failure << ": "
         << ErrorMessage(*report.failure) << "\n";
@@ -177,18 +293,40 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
       << report.fields.size() << " fields read.\n";
 }
 
-int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (WantsHelp(args)) {
+int RunCheck(const std::vector<std::string>& all_args, std::ostream& out, std::ostream& err) {
+  if (WantsHelp(all_args)) {
     out << kCheckUsage;
     return 0;
+  }
+  std::vector<std::string> args;
+  std::optional<std::string> user;
+  for (std::size_t i = 0; i < all_args.size(); ++i) {
+    if (all_args[i] != "--user") {
+      args.push_back(all_args[i]);
+    } else if (i + 1 >= all_args.size() || all_args[i + 1].empty()) {
+      err << "vendaric check: --user needs the name of the board's user\n" << kCheckUsage;
+      return 2;
+    } else {
+      user = all_args[++i];
+    }
   }
   if (const std::string wrong = MisusedArguments(args, 0, "configuration"); !wrong.empty()) {
     err << "vendaric check: " << wrong << "\n" << kCheckUsage;
     return 2;
   }
-  const CheckReport report = CheckConfiguration(args.empty() ? CommandLine().config_path : args[0]);
-  PrintCheckReport(report, out);
-  return report.Status();
+  const std::string path = args.empty() ? CommandLine().config_path : args[0];
+  const auto check = [&](std::ostream& to) {
+    const CheckReport report = CheckConfiguration(path);
+    PrintCheckReport(report, to);
+    return report.Status();
+  };
+  if (user) return CheckAsUser(*user, check, out, err);
+  const int status = check(out);
+  if (geteuid() == 0) {
+    out << "Run as root: the board user's rights were not tested (root reads and writes every file); "
+           "run vendaric check --user NAME with the user the board runs the door as.\n";
+  }
+  return status;
 }
 
 }  // namespace vendaric

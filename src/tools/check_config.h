@@ -39,6 +39,7 @@ struct CheckReport {
   std::size_t unread_from_line = 0;  ///< the first line after twenty questions, 0 if none
   std::optional<int> failure;        ///< the error number when the door could not start
   std::string failure_note;          ///< what in the file made it fail, "" when the number says it
+  bool unreadable = false;           ///< the failure is the file itself: failure_note says what it is
   std::vector<CheckWarning> warnings;
 
   /// 0 clean, 1 warnings, 2 the door could not start.
@@ -47,6 +48,16 @@ struct CheckReport {
 
 /// Reads the configuration as the door does and collects every warning.
 CheckReport CheckConfiguration(const std::string& path);
+
+/// What a file that is not a plain file is: "a folder", "a FIFO", "a
+/// character device", "a block device", "a socket"; "" for a plain file.
+std::string KindOfFile(unsigned mode);
+
+/// Why the door cannot read the configuration at `path`, in the system's
+/// words and saying what stands under the name: "a FIFO, not a
+/// configuration file", "Too many levels of symbolic links", "it cannot be
+/// read: Input/output error", "2000000 bytes, more than the 1 MiB the door reads".
+std::string UnreadableConfiguration(const std::string& path, const DoorFailure& failure);
 
 /// The sysop's name of a field: "department C, item 4, file", "question 7, answer type".
 std::string FieldName(const CheckedField& field);

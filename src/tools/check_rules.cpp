@@ -50,15 +50,6 @@ class Rules {
 
 std::string Q(const std::string& text) { return QuotedForTerminal(text); }
 
-bool MisfitOfName(Rules& rules, const CheckedField& f) {
-  const std::string& t = f.text;
-  if (LooksLikeFileName(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a file name, not a name", true);
-  else if (LooksLikeRule(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a separator, not a name", true);
-  else if (!f.place.quoted && LooksLikeSwitch(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a switch, not a name", true);
-  else return false;
-  return true;
-}
-
 void CheckWidth(Rules& rules, const CheckedField& f, const std::string& shown, std::size_t width,
                 const std::string& what) {
   if (shown.size() <= width) return;
@@ -67,7 +58,6 @@ void CheckWidth(Rules& rules, const CheckedField& f, const std::string& shown, s
 }
 
 void CheckName(Rules& rules, const CheckedField& f) {
-  if (MisfitOfName(rules, f)) return;
   const CatalogueConfig& c = rules.Config();
   switch (f.id.field) {
     case ConfigField::Title:
@@ -82,19 +72,10 @@ void CheckName(Rules& rules, const CheckedField& f) {
   }
 }
 
-void CheckIntegerSwitch(Rules& rules, const CheckedField& f) {
-  if (f.text.empty() || IsWholeNumberText(f.text)) return;
-  rules.Warn(f, "reads " + Q(f.text) + ", which is not a number: the door reads 0, so it is on", true);
-}
-
 void CheckItemSwitch(Rules& rules, const CheckedField& f) {
   const std::string& t = f.text;
   if (t.empty() || t == "0" || t == "1") return;
-  if (IsWholeNumberText(t)) {
-    rules.Warn(f, Q(t) + " is not exactly 1, so the item is on (only 1 turns an item off)");
-  } else {
-    rules.Warn(f, "reads " + Q(t) + ", which is not a switch: the item is on", true);
-  }
+  rules.Warn(f, Q(t) + " is not exactly 1, so the item is on (only 1 turns an item off)");
 }
 
 // Read as the door reads a file it shows; its bytes go to the caller as they
@@ -111,6 +92,14 @@ void CheckShownBytes(Rules& rules, const CheckedField& f, const std::string& pat
   if (IsUtf8Text(bytes)) {
     rules.Warn(f, Q(path) + " is saved in UTF-8; the door shows its bytes as code page 437, so the "
                   "caller sees " + Q(bytes.substr(0, std::min<std::size_t>(bytes.find_first_of("\r\n"), 60))));
+  } else if (LooksLikeLatin1(bytes)) {
+    for (const std::string& line : FileLines(bytes)) {
+      if (!LooksLikeLatin1(line)) continue;
+      const std::string shown = line.substr(0, 60);
+      rules.Warn(f, Q(path) + " looks like text saved as Windows-1252 or Latin-1; the door shows its bytes as "
+                    "code page 437, so the caller sees " + Q(shown) + " for \"" + Latin1Reading(shown) + "\"");
+      break;
+    }
   }
 }
 
@@ -133,20 +122,8 @@ void CheckReadable(Rules& rules, const CheckedField& f) {
   }
 }
 
-// A file name out of place; true when the field holds something else.
-bool MisfitOfFileName(Rules& rules, const CheckedField& f) {
-  if (LooksLikeTitle(f.text)) {
-    rules.Warn(f, "names the file " + Q(f.text) + ", which looks like a title, not a file name", true);
-  } else if (LooksLikeSwitch(f.text)) {
-    rules.Warn(f, "names the file " + Q(f.text) + ", which looks like a switch, not a file name", true);
-  } else {
-    return false;
-  }
-  return true;
-}
-
 void CheckShownFile(Rules& rules, const CheckedField& f, bool used) {
-  if (MisfitOfFileName(rules, f) || !used) return;
+  if (!used) return;
   if (f.text.empty()) {
     rules.Warn(f, "is on but names no file: the caller is told that the file is not available");
     return;
@@ -174,7 +151,7 @@ void CheckLogFolder(Rules& rules, const CheckedField& f, const std::string& path
 }
 
 void CheckOrderLog(Rules& rules, const CheckedField& f) {
-  if (MisfitOfFileName(rules, f) || !OrderingOn(rules.Config())) return;
+  if (!OrderingOn(rules.Config())) return;
   if (f.text.empty()) {
     rules.Warn(f, "names no order log: the first caller who orders ends the door (error 64)");
     return;
@@ -182,15 +159,24 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
   const std::string path = rules.Resolve(f.text);
   struct stat st {};
   struct stat link {};
-  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+  const int found = stat(path.c_str(), &st) == 0 ? 0 : errno;
+  if (found == ELOOP) {
+    // The door's open fails as stat does, and ends the door with 75.
+    rules.Warn(f, Q(path) + " is a link loop: " + std::strerror(ELOOP) +
+                      ": the first order ends the door (error 75)");
+  } else if (found == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     rules.Warn(f, Q(path) + " is a link to a file that does not exist, and the door creates no "
                   "file through a link: the first order ends the door (error 53)");
-  } else if (stat(path.c_str(), &st) != 0) {
+  } else if (found == ENOENT) {
     CheckLogFolder(rules, f, path);
+  } else if (found != 0) {
+    rules.Warn(f, "the door cannot reach " + Q(path) + ": " + std::strerror(found) + " (error " +
+                      std::to_string(ErrorNumberFromErrno(found)) + " at the first order)");
   } else if (S_ISDIR(st.st_mode)) {
-    rules.Warn(f, Q(path) + " is a folder: the first order ends the door (error 75)");
+    rules.Warn(f, Q(path) + " is a folder: the first order ends the door (error 75): " + std::strerror(EISDIR));
   } else if (!S_ISREG(st.st_mode)) {
-    rules.Warn(f, Q(path) + " is not a plain file: the first order ends the door (error 75)");
+    rules.Warn(f, Q(path) + " is not a plain file: the first order ends the door (error 75): it is " +
+                      KindOfFile(st.st_mode));
   } else if (access(path.c_str(), W_OK) != 0) {
     rules.Warn(f, "the door cannot write " + Q(path) + ": " + std::strerror(errno));
   } else if (ReadableByOthers(st.st_mode)) {
@@ -202,37 +188,66 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
   }
 }
 
-void CheckAnswerType(Rules& rules, const CheckedField& f) {
-  if (AnswerTypeReading(f.text)) return;
-  const bool text_like = std::any_of(f.text.begin(), f.text.end(), [](unsigned char c) {
-    return std::isalpha(c) || c == ' ' || c == '/' || c == '-';
-  });
+std::string AnswerTypeWords(const CheckedField& f) {
   std::string words = "reads " + Q(f.text) + ", which is none of the answer types (101 to 108, or a "
                       "line length from 1 to 79): the caller gets a line of up to 60 characters";
   if (f.text.size() == 3 && f.text[0] == '1') words += "; a card number is 106, 107 or 108";
-  rules.Warn(f, words, text_like);
+  return words;
+}
+
+void CheckAnswerType(Rules& rules, const CheckedField& f) {
+  if (!AnswerTypeReading(f.text)) rules.Warn(f, AnswerTypeWords(f));
 }
 
 void CheckPrompt(Rules& rules, const CheckedField& f) {
-  const std::string& t = f.text;
-  if (IsWholeNumberText(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like an answer type, not a prompt", true);
-  else if (LooksLikeFileName(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a file name, not a prompt", true);
-  else if (LooksLikeRule(t)) rules.Warn(f, "reads " + Q(t) + ", which looks like a separator, not a prompt", true);
-  else if (t.size() > kPromptWidth) {
-    rules.Warn(f, "the prompt is " + std::to_string(t.size()) + " characters; a line of the screen holds " +
+  if (f.text.size() > kPromptWidth) {
+    rules.Warn(f, "the prompt is " + std::to_string(f.text.size()) + " characters; a line of the screen holds " +
                       std::to_string(kPromptWidth));
   }
 }
 
-void CheckSeparator(Rules& rules, const CheckedField& f) {
-  if (!f.place.quoted && IsWholeNumberText(f.text)) {
-    rules.Warn(f, "reads " + Q(f.text) + ", which looks like a switch, not a separator", true);
-  } else if (LooksLikeFileName(f.text)) {
-    rules.Warn(f, "reads " + Q(f.text) + ", which looks like a file name, not a separator", true);
+// What a field holds is, in the sysop's words.
+const char* FieldKind(ConfigField field) {
+  switch (field) {
+    case ConfigField::HeadingSeparator:
+    case ConfigField::ItemsSeparator:
+    case ConfigField::DepartmentEnd:
+    case ConfigField::QuestionsSeparator: return "a separator";
+    case ConfigField::QuestionPrompt: return "a prompt";
+    default: return "a name";
+  }
+}
+
+// A value out of place (the door's own detector, startup/field_shift.h), in words.
+std::string MisfitWords(Misfit misfit, const CheckedField& f) {
+  const std::string looks = misfit == Misfit::FileName ? "a file name"
+                            : misfit == Misfit::Rule   ? "a separator"
+                            : misfit == Misfit::Switch ? "a switch"
+                            : misfit == Misfit::Title  ? "a title"
+                                                       : "an answer type";
+  switch (misfit) {
+    case Misfit::None: return "";
+    case Misfit::NotNumber: return "reads " + Q(f.text) + ", which is not a number: the door reads 0, so it is on";
+    case Misfit::NotSwitch: return "reads " + Q(f.text) + ", which is not a switch: the item is on";
+    case Misfit::NotAnswerType: return AnswerTypeWords(f);
+    default: break;
+  }
+  switch (f.id.field) {
+    case ConfigField::ItemFile:
+    case ConfigField::OrderIntroFile:
+    case ConfigField::OrderClosingFile:
+    case ConfigField::OrderLogFile:
+      return "names the file " + Q(f.text) + ", which looks like " + looks + ", not a file name";
+    default: return "reads " + Q(f.text) + ", which looks like " + looks + ", not " + FieldKind(f.id.field);
   }
 }
 
 void CheckProgramField(Rules& rules, const CheckedField& f) {
+  if (const Misfit misfit = FieldMisfit(f.id, f.text, f.place); misfit != Misfit::None) {
+    // A value out of place: what else the field would say means little.
+    rules.Warn(f, MisfitWords(misfit, f), true);
+    return;
+  }
   const CatalogueConfig& c = rules.Config();
   switch (f.id.field) {
     case ConfigField::Title:
@@ -242,9 +257,9 @@ void CheckProgramField(Rules& rules, const CheckedField& f) {
     case ConfigField::HeadingSeparator:
     case ConfigField::ItemsSeparator:
     case ConfigField::DepartmentEnd:
-    case ConfigField::QuestionsSeparator: return CheckSeparator(rules, f);
+    case ConfigField::QuestionsSeparator:
     case ConfigField::DepartmentSwitch:
-    case ConfigField::OrderingSwitch: return CheckIntegerSwitch(rules, f);
+    case ConfigField::OrderingSwitch: return;
     case ConfigField::ItemSwitch: return CheckItemSwitch(rules, f);
     case ConfigField::ItemFile: return CheckShownFile(rules, f, ItemUsed(c, f.id));
     case ConfigField::OrderIntroFile:
@@ -261,7 +276,9 @@ void CheckActivityLog(Rules& rules, const CheckedField& f, const std::string& pa
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    rules.Warn(f, "the activity log " + Q(path) + " is a link, which the door never follows: the door keeps none");
+  } else if (stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) rules.Warn(f, "the activity log " + Q(path) + " is not a plain file: the door keeps none");
   } else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     rules.Warn(f, "the activity log's folder " + Q(folder) + " does not exist: the door keeps no activity log");
@@ -285,7 +302,9 @@ void CheckHeadField(Rules& rules, const CheckedField& f) {
   if (!connection.activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(connection.activity_log));
   if (!connection.notify.program.empty()) CheckNotifyProgram(rules, f, rules.Resolve(connection.notify.program));
   if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
-    rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit", true);
+    // The head is read before the program's fields and by its own rules: a
+    // word here is a mistake of this field alone, never a sign that they moved.
+    rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit");
   }
 }
 
@@ -296,6 +315,10 @@ void CheckEncoding(Rules& rules, const CheckedField& f) {
   if (IsUtf8Text(text)) {
     rules.Warn(f, "is written in UTF-8 (\"" + text + "\"); the door sends its bytes as code page 437, "
                   "so the caller sees " + Q(text) + ": write it in code page 437");
+  }
+  else if (LooksLikeLatin1(text)) {
+    rules.Warn(f, "reads " + Q(text) + " as code page 437; it looks like text saved as Windows-1252 or "
+                  "Latin-1 (\"" + Latin1Reading(text) + "\"): save the file in code page 437 or UTF-8");
   }
   if (f.place.cut) rules.Warn(f, "is longer than 255 characters: the door cuts it there");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/check_rules.h"
+#include "startup/field_shift.h"
 #include "tools/config_text.h"
 
 namespace vendaric {
@@ -47,22 +48,6 @@ void CutWarningsAfter(CheckReport& report, std::size_t first_misfit) {
                                         "and check again", false, false});
 }
 
-bool SplitsText(const CheckedField& f) { return !f.place.quoted && f.place.ended_at_comma; }
-
-// The last field before `line` (or on it) that an unquoted comma ended, and
-// after it a field on the same line: the first such field of its line.
-std::optional<std::size_t> LastCommaSplit(const CheckReport& report, std::size_t line) {
-  const auto& fields = report.fields;
-  for (std::size_t k = fields.size(); k-- > 1;) {
-    const CheckedField& f = fields[k - 1];
-    if (f.place.line > line || !SplitsText(f) || fields[k].place.line != f.place.line) continue;
-    std::size_t first = k - 1;
-    while (first > 0 && fields[first - 1].place.line == f.place.line && SplitsText(fields[first - 1])) --first;
-    return first;
-  }
-  return std::nullopt;
-}
-
 // Keeps the warnings in line order: after those of the same line.
 void InsertAt(CheckReport& report, CheckWarning warning) {
   auto at = std::find_if(report.warnings.begin(), report.warnings.end(),
@@ -96,26 +81,40 @@ void AddEndWarnings(CheckReport& report) {
 }
 
 void AddShiftWarning(CheckReport& report) {
+  // The door's own detector, on the program's fields as read.
+  std::vector<ReadField> read;
+  std::vector<std::size_t> at;  // each one's place in report.fields
+  for (std::size_t k = 0; k < report.fields.size(); ++k) {
+    const CheckedField& f = report.fields[k];
+    if (f.head != 0) continue;
+    read.push_back({f.id, f.text, f.place});
+    at.push_back(k);
+  }
   std::optional<std::size_t> first_misfit;
+  if (const std::optional<FieldShift> shift = FindFieldShift(read)) {
+    first_misfit = read[shift->first_misfit].place.line;
+  }
+  // What only check looks at (an order log's first line) may show a misfit too.
   for (const CheckWarning& w : report.warnings) {
     if (w.misfit && (!first_misfit || w.line < *first_misfit)) first_misfit = w.line;
   }
   if (!first_misfit) return;
   CutWarningsAfter(report, *first_misfit);
-  const auto split = LastCommaSplit(report, *first_misfit);
-  if (!split) {
+  const std::optional<std::size_t> comma_split = CommaSplitBefore(read, *first_misfit);
+  if (!comma_split) {
     InsertAt(report, Whole(*first_misfit, "the first value that does not fit its field: a field is most "
                                "likely missing or extra before it, and every later field has moved"));
     return;
   }
-  const CheckedField& f = report.fields[*split];
+  const std::size_t split = at[*comma_split];
+  const CheckedField& f = report.fields[split];
   std::size_t moves = 0;
-  for (std::size_t k = *split; k + 1 < report.fields.size() && SplitsText(report.fields[k]) &&
-                               report.fields[k + 1].place.line == f.place.line;
+  for (std::size_t k = split; k + 1 < report.fields.size() && SplitsText(report.fields[k].place) &&
+                              report.fields[k + 1].place.line == f.place.line;
        ++k) {
     ++moves;
   }
-  const CheckedField& next = report.fields[*split + 1];
+  const CheckedField& next = report.fields[split + 1];
   InsertAt(report, Whole(f.place.line, "the fields most likely moved here: an unquoted comma splits " +
                          QuotedForTerminal(LineText(report.bytes, f.place.line)) + ", so " +
                          QuotedForTerminal(next.text) + " is read as " + FieldName(next) +

@@ -10,21 +10,6 @@ namespace vendaric {
 
 namespace {
 
-bool HasBlank(const std::string& t) { return t.find_first_of(" \t") != std::string::npos; }
-
-// An extension of one to four letters or digits, at least one a letter.
-bool HasExtension(const std::string& t) {
-  const std::size_t dot = t.rfind('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 >= t.size() || t.size() - dot - 1 > 4) return false;
-  bool letter = false;
-  for (std::size_t i = dot + 1; i < t.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(t[i]);
-    if (!std::isalnum(c)) return false;
-    letter = letter || std::isalpha(c);
-  }
-  return letter;
-}
-
 // The length of the UTF-8 sequence a lead byte opens, 0 when it opens none.
 std::size_t SequenceLength(unsigned char lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -34,29 +19,6 @@ std::size_t SequenceLength(unsigned char lead) {
 }
 
 }  // namespace
-
-bool IsWholeNumberText(const std::string& t) {
-  std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-  if (i >= t.size()) return false;
-  return std::all_of(t.begin() + static_cast<long>(i), t.end(),
-                     [](unsigned char c) { return std::isdigit(c); });
-}
-
-bool LooksLikeFileName(const std::string& t) {
-  if (t.empty() || HasBlank(t)) return false;
-  return t.find('/') != std::string::npos || t.find('\\') != std::string::npos || HasExtension(t);
-}
-
-bool LooksLikeRule(const std::string& t) {
-  return t.rfind("---", 0) == 0 || t.rfind("===", 0) == 0 || t.rfind("***", 0) == 0;
-}
-
-bool LooksLikeSwitch(const std::string& t) { return t == "0" || t == "1"; }
-
-bool LooksLikeTitle(const std::string& t) {
-  if (LooksLikeRule(t)) return true;
-  return HasBlank(t) && t.find('/') == std::string::npos && !HasExtension(t);
-}
 
 std::string UpperText(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -85,6 +47,31 @@ bool IsUtf8Text(const std::string& text) {
   return any;
 }
 
+
+bool LooksLikeLatin1(const std::string& t) {
+  const auto at = [&](std::size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; };
+  const auto lower = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+  const auto box = [](unsigned char c) { return c >= 0xB0 && c <= 0xDF; };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const unsigned char c = at(i);
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7 || c == 0xE1 || c == 0xE6) continue;
+    const unsigned char before = i > 0 ? at(i - 1) : 0;
+    const unsigned char after = at(i + 1);
+    if (box(before) || box(after)) continue;
+    if (lower(before) || lower(after)) return true;
+  }
+  return false;
+}
+
+std::string Latin1Reading(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+    else if (c >= 0xA0) AppendUtf8(out, c);
+    else AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  return out;
+}
 
 std::vector<std::string> FileLines(const std::string& bytes) {
   std::vector<std::string> lines;

@@ -1,24 +1,16 @@
 // What a text of the configuration looks like to the sysop's tools: a file
-// name, a title, a switch, a separator's rule, UTF-8 rather than code page 437.
+// name, a title, a switch, a separator's rule (the door's own shapes, from
+// startup/field_shift.h), UTF-8 rather than code page 437.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "doorkit/base/cp437.h"  // TerminalText, for the tools that show configuration texts
+#include "startup/field_shift.h"
 
 namespace vendaric {
 
-/// An optional sign and one or more digits, nothing else.
-bool IsWholeNumberText(const std::string& text);
-/// No blanks, and a folder in it or an extension at its end ("items/a.txt", "a.ans").
-bool LooksLikeFileName(const std::string& text);
-/// Starts with a rule of three dashes, equals signs or asterisks ("----- Items -----").
-bool LooksLikeRule(const std::string& text);
-/// "0" or "1".
-bool LooksLikeSwitch(const std::string& text);
-/// A text with blanks and without a folder or an extension, or a rule: not a file name.
-bool LooksLikeTitle(const std::string& text);
 std::string UpperText(std::string text);
 
 /// Starts with the bytes EF BB BF.
@@ -26,6 +18,15 @@ bool HasByteOrderMark(const std::string& bytes);
 /// Holds bytes above 127, and every one of them is part of a well-formed UTF-8
 /// sequence: text saved in UTF-8 rather than code page 437.
 bool IsUtf8Text(const std::string& text);
+
+/// A text read as code page 437 that looks like Windows-1252 or Latin-1
+/// letters instead: a byte from 0xC0 to 0xFF (letters there, box-drawing and
+/// Greek in code page 437) next to a lower-case ASCII letter, with no
+/// box-drawing byte beside it ("Caf\xE9" for "Café"). Code page 437's own
+/// letters in that range (0xE1 the sharp s, 0xE6 the micro sign) never count.
+bool LooksLikeLatin1(const std::string& cp437);
+/// The text read as Latin-1, in UTF-8: what the sysop meant ("Café Élan").
+std::string Latin1Reading(const std::string& text);
 
 /// The file's lines, each ended by CR LF, LF or a lone CR as the
 /// configuration's field reader ends them.

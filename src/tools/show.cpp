@@ -3,6 +3,7 @@
 #include "tools/show.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -112,13 +113,20 @@ std::optional<std::string> EntryKey(const std::string& word, bool numbers) {
 // The wire's character set as the head names it; the fake terminal answers
 // an AUTO probe as CP437.
 bool HeadSaysUtf8(const std::string& config_path) {
+  // Any failure ends the reading here; the door reports it when it starts.
+  class EndAtFailure : public FailureHandler {
+   public:
+    using FailureHandler::Handle;
+    TrapOutcome Handle(int) override { return TrapOutcome::EndDoor; }
+  } failures;
   try {
     FieldFile file;
     file.Open(config_path);
-    for (int field = 1; field < 4; ++field) file.ReadText();
-    return CharsetFromText(file.ReadText()) == CharsetChoice::Utf8;
+    return ReadKitHead(file, failures, config_path).charset == CharsetChoice::Utf8;
   } catch (const DoorFailure&) {
-    return false;  // the door reports it when it starts
+    return false;
+  } catch (const DoorExited&) {
+    return false;
   }
 }
 
@@ -145,11 +153,77 @@ bool WriteAllTo(int fd, std::string_view bytes) {
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+std::string Errno() { return std::strerror(errno); }
+
+// Writes all of `bytes` to an open descriptor and closes it; "" or why not.
+std::string WriteAndClose(int fd, std::string_view bytes) {
   const bool written = WriteAllTo(fd, bytes);
-  return ::close(fd) == 0 && written;
+  const std::string why = written ? "" : errno == 0 ? "nothing written" : Errno();
+  if (::close(fd) != 0 && why.empty()) return Errno();
+  return why;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file in the target's folder, renamed over the target once whole, so
+// a failed write leaves the earlier file as it was and no part of a new one.
+std::string ReplaceThroughTemporary(const std::string& path, std::string_view bytes) {
+  std::string temporary = FolderOf(path) + "/.vendaric-show-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return Errno();
+  // A picture is for showing around: readable as a new file would be.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::string why = WriteAndClose(fd, bytes);
+  if (why.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) why = Errno();
+  if (!why.empty()) ::unlink(temporary.c_str());
+  return why;
+}
+
+// Writes a file of `show` (the caller's bytes, a picture) whole; "" or why
+// not, in the system's words. Nothing blocks: a FIFO is refused at once
+// (with or without a reader), a device (/dev/null, /dev/full) is written
+// directly and its failures are reported, and a temporary file is made only
+// in a folder the tool may write, for a plain file or a new name there. A
+// link is written through, in place, and stays a link.
+std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENXIO) return "a FIFO: show writes to a file or a device, never a FIFO";
+    if (errno != ENOENT) return Errno();
+    if (::access(FolderOf(path).c_str(), W_OK | X_OK) != 0) return Errno();
+    return ReplaceThroughTemporary(path, bytes);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const std::string why = Errno();
+    ::close(fd);
+    return why;
+  }
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    ::close(fd);
+    return S_ISFIFO(st.st_mode) ? "a FIFO: show writes to a file or a device, never a FIFO"
+                                : "a socket: show writes to a file or a device";
+  }
+  struct stat named {};
+  const bool link = ::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+  if (S_ISREG(st.st_mode) && !link && ::access(FolderOf(path).c_str(), W_OK | X_OK) == 0) {
+    ::close(fd);
+    return ReplaceThroughTemporary(path, bytes);
+  }
+  // A device, a link, or a file in a folder the tool may not write: in place.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    const std::string why = Errno();
+    ::close(fd);
+    return why;
+  }
+  errno = 0;
+  return WriteAndClose(fd, bytes);
 }
 
 bool TerminalSpeaksUtf8() {
@@ -287,13 +361,16 @@ int RunShow(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         << "department " << (*keys)[1] << "\n";
     return 1;
   }
-  if (!parsed->ansi_file.empty() && !WriteWholeFile(parsed->ansi_file, view.bytes)) {
-    err << "vendaric show: cannot write " << parsed->ansi_file << ": " << std::strerror(errno) << "\n";
-    return 2;
+  if (!parsed->ansi_file.empty()) {
+    if (const std::string failed = WriteOutputFile(parsed->ansi_file, view.bytes); !failed.empty()) {
+      err << "vendaric show: cannot write " << parsed->ansi_file << ": " << failed << "\n";
+      return 2;
+    }
   }
   if (!parsed->png_file.empty()) {
-    const std::string failed =
-        WriteScreenPng(view.utf8 ? TextFileAsCp437(view.bytes) : view.bytes, parsed->png_file);
+    std::string png;
+    std::string failed = RenderScreenPng(view.utf8 ? TextFileAsCp437(view.bytes) : view.bytes, png);
+    if (failed.empty()) failed = WriteOutputFile(parsed->png_file, png);
     if (!failed.empty()) {
       err << "vendaric show: cannot write " << parsed->png_file << ": " << failed << "\n";
       return 2;

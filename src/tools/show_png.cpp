@@ -1,5 +1,6 @@
-// The picture goes through a temporary file beside it, which is how libansilove
-// reads. The library (with the dozens of image libraries under it) is loaded only
+// libansilove reads its ANSI from a file: a private temporary one in the
+// temporary folder. The picture it renders is taken from its memory, so the
+// tool itself writes it and sees every failure to. The library (with the dozens of image libraries under it) is loaded only
 // when a picture is asked for, so a door serving a caller never maps it: it
 // would cost every node about a mebibyte of memory it cannot share.
 #include "tools/show_png.h"
@@ -10,7 +11,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdlib>  // mkstemp
+#include <cerrno>
+#include <cstdlib>  // mkstemps, getenv
 #include <cstring>
 #include <string>
 
@@ -18,13 +20,18 @@ namespace vendaric {
 
 namespace {
 
-// A temporary file holding the bytes beside `beside` (where the picture goes,
-// so a folder that takes the picture takes it too), removed when this goes.
+// The temporary folder: TMPDIR when it names one, else /tmp.
+std::string TemporaryFolder() {
+  const char* named = std::getenv("TMPDIR");
+  return named != nullptr && *named != '\0' ? named : "/tmp";
+}
+
+// A private temporary file holding the bytes, removed when this goes.
 class TempBytes {
  public:
-  TempBytes(std::string_view bytes, const std::string& beside) {
-    path_ = beside + ".ansi-XXXXXX";
-    const int fd = ::mkstemp(path_.data());
+  explicit TempBytes(std::string_view bytes) {
+    path_ = TemporaryFolder() + "/vendaric-show-XXXXXX.ans";
+    const int fd = ::mkstemps(path_.data(), 4);
     if (fd < 0) {
       path_.clear();
       return;
@@ -95,12 +102,12 @@ class Ansilove {
 
 }  // namespace
 
-std::string WriteScreenPng(std::string_view cp437_bytes, const std::string& path) {
+std::string RenderScreenPng(std::string_view cp437_bytes, std::string& png) {
   // The screen as the caller's terminal holds it, in the plain form the renderer reads.
   ScreenPicture picture(kPngRows);
   picture.Feed(cp437_bytes);
-  TempBytes source(picture.PlainAnsi(), path);
-  if (!source.Ok()) return std::strerror(errno);
+  TempBytes source(picture.PlainAnsi());
+  if (!source.Ok()) return "a temporary file in " + TemporaryFolder() + ": " + std::strerror(errno);
   const Ansilove library;
   if (const std::string problem = library.Problem(); !problem.empty()) return problem;
   ansilove_ctx ctx{};
@@ -110,9 +117,12 @@ std::string WriteScreenPng(std::string_view cp437_bytes, const std::string& path
   options.bits = kPngCellWidth;
   options.columns = 80;
   std::string error;
-  if (library.loadfile(&ctx, source.Path().c_str()) != 0 || library.ansi(&ctx, &options) != 0 ||
-      library.savefile(&ctx, path.c_str()) != 0) {
+  if (library.loadfile(&ctx, source.Path().c_str()) != 0 || library.ansi(&ctx, &options) != 0) {
     error = library.error(&ctx);
+  } else if (ctx.png.buffer == nullptr || ctx.png.length <= 0) {
+    error = "libansilove rendered no picture";
+  } else {
+    png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<std::size_t>(ctx.png.length));
   }
   library.clean(&ctx);
   return error;

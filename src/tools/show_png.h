@@ -14,8 +14,8 @@ inline constexpr int kPngRows = 24;
 inline constexpr int kPngCols = 80;
 
 /// Renders what a terminal of 80 columns and 24 rows shows after the CP437
-/// ANSI bytes into a PNG file of kPngCols x kPngRows cells. Returns
-/// "" when written, else what went wrong.
-std::string WriteScreenPng(std::string_view cp437_bytes, const std::string& path);
+/// ANSI bytes into a PNG picture of kPngCols x kPngRows cells, in `png`.
+/// Returns "" when rendered, else what went wrong.
+std::string RenderScreenPng(std::string_view cp437_bytes, std::string& png);
 
 }  // namespace vendaric

@@ -4,7 +4,7 @@
 
 namespace vendaric {
 
-std::string WriteScreenPng(std::string_view, const std::string&) {
+std::string RenderScreenPng(std::string_view, std::string&) {
   return "this build of vendaric has no PNG pictures (built without libansilove); use --ansi";
 }
 

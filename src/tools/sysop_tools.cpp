@@ -1,6 +1,10 @@
 // The table of the sysop's tools and the dispatch from the command line.
 #include "tools/sysop_tools.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "tools/check_config.h"
@@ -12,12 +16,53 @@ namespace vendaric {
 
 const std::vector<SysopToolEntry>& SysopTools() {
   static const std::vector<SysopToolEntry> tools = {
-      {"check", RunCheck, "check [CONFIG]         what the door reads from a configuration, and warnings"},
+      {"check", RunCheck, "check [--user NAME] [CONFIG]   what the door reads from a configuration, and warnings"},
       {"new", RunNew, "new DIR                a small working shop in an empty folder, to start from"},
       {"orders", RunOrders, "orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]   the order log as records"},
       {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };
   return tools;
+}
+
+namespace {
+
+// Edits (a letter left out, added, changed, or two swapped) between two
+// words, without regard to case.
+std::size_t Edits(const std::string& a, const std::string& b) {
+  const auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+const SysopToolEntry* ToolNameCloseTo(const std::string& word) {
+  if (word.empty() || word[0] == '-' || word.size() > 12) return nullptr;
+  // A word that names something on disk, or reads as a file's name (a folder
+  // or an extension in it), is the door's configuration.
+  struct stat st {};
+  if (lstat(word.c_str(), &st) == 0 || word.find_first_of("./") != std::string::npos) return nullptr;
+  for (const SysopToolEntry& tool : SysopTools()) {
+    const std::string name = tool.name;
+    // A tool's whole name with more after it ("checks") is a name of its own.
+    if (word.size() > name.size() && Edits(word.substr(0, name.size()), name) == 0) return nullptr;
+    // One edit for a short name (new, show), two for a longer one.
+    const std::size_t allowed = name.size() <= 4 ? 1 : 2;
+    if (Edits(word, name) <= allowed) return &tool;
+  }
+  return nullptr;
 }
 
 std::optional<int> RunSysopTool(int argc, char** argv) {
@@ -27,6 +72,10 @@ std::optional<int> RunSysopTool(int argc, char** argv) {
     if (name != tool.name) continue;
     const std::vector<std::string> args(argv + 2, argv + argc);
     return tool.run(args, std::cout, std::cerr);
+  }
+  if (const SysopToolEntry* close = ToolNameCloseTo(name)) {
+    std::cerr << "vendaric: no tool named " << name << "; did you mean " << close->name << "?\n";
+    return 2;
   }
   return std::nullopt;
 }

@@ -25,8 +25,13 @@ struct SysopToolEntry {
 /// Every tool, in the order the usage text lists them.
 const std::vector<SysopToolEntry>& SysopTools();
 
-/// When argv[1] names a tool, runs it and returns its exit status; otherwise
-/// nothing, and the door runs.
+/// The tool whose name the word most likely misspells ("chek": check), when
+/// the word names nothing on disk; nullptr otherwise.
+const SysopToolEntry* ToolNameCloseTo(const std::string& word);
+
+/// When argv[1] names a tool, runs it and returns its exit status; when it
+/// names nothing on disk and is close to a tool's name, says "no tool named
+/// chek; did you mean check?" and returns 2; otherwise nothing, and the door runs.
 std::optional<int> RunSysopTool(int argc, char** argv);
 
 /// The lines that list the tools under the door's usage text.

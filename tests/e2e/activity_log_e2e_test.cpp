@@ -2,6 +2,7 @@
 // the example shop, a whole call with an order, and nodes that share a log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <regex>
@@ -159,6 +160,120 @@ TEST(ActivityLogEndToEnd, TheStartedLineSaysWhatAutoFoundOnASocket) {
                                 ", connection auto (socket), CP437");
   EXPECT_EQ(lines[1].event, "drop file " + drop + " read: named by -D");
   EXPECT_EQ(lines[2].event, "hang-up: the caller's line closed");
+}
+
+// One call of the built door on a pty for the caller a DOOR.SYS names, with
+// `log` as its activity log; the caller hangs up at the first pause. With a
+// shell line, the door runs under it (a file-size limit). Returns what the
+// door wrote on standard error.
+std::string OneCallWithLog(const ShopCopy& shop, const std::string& caller, const std::string& log,
+                           const std::string& shell = "") {
+  shop.Write("DOOR.SYS", SampleDoorSys(caller, "555-0100", 30));
+  DoorLaunch launch;
+  launch.cwd = shop.Folder();
+  launch.stdio = DoorLaunch::Stdio::Pty;
+  launch.args = {"-D", shop.Path("DOOR.SYS"), "-A", log, shop.Config()};
+  if (!shell.empty()) {
+    launch.program = "/bin/sh";
+    launch.args.insert(launch.args.begin(), {"-c", shell + "; exec \"$0\" \"$@\"", DoorBinary()});
+  }
+  BoardSession session(launch);
+  EXPECT_TRUE(session.ReadUntilScreen("Press any key to continue...")) << session.ScreenDump();
+  session.HangUp();
+  EXPECT_EQ(session.WaitExit(milliseconds(15000)), 0) << session.Stderr();
+  return session.Stderr();
+}
+
+// A name that is no plain file: the door writes nothing through it, creates
+// nothing at a dangling link's end, says so once and takes the call.
+TEST(ActivityLogEndToEnd, ALinkADanglingLinkOrADeviceIsRefusedAndTheCallGoesOn) {
+  struct Case {
+    const char* name;
+    const char* log;     ///< the activity log's name in the shop, or an absolute path
+    const char* target;  ///< where the link leads, "" for none
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a link to a file", "link.log", "notes.txt", "a link, which the door never follows"},
+      {"a dangling link", "dangling.log", "missing.txt", "a link, which the door never follows"},
+      {"/dev/full", "/dev/full", "", "not a plain file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShopCopy shop("CP437");
+    shop.Write("notes.txt", "the sysop's notes\n");
+    const std::string log = c.log[0] == '/' ? std::string(c.log) : shop.Path(c.log);
+    if (*c.target != '\0') {
+      ASSERT_EQ(symlink(shop.Path(c.target).c_str(), log.c_str()), 0);
+    }
+    const std::string err = OneCallWithLog(shop, "Ada Lovelace", log);
+    EXPECT_NE(err.find("vendaric: activity log " + log + ": " + c.says + "; the call goes on without it"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(shop.Read("notes.txt"), "the sysop's notes\n");
+    struct stat st {};
+    EXPECT_NE(lstat(shop.Path("missing.txt").c_str(), &st), 0);
+  }
+}
+
+// A full disk (a file-size limit) cuts the first line: the door says so once
+// on standard error, whatever it still has to log; the next call closes the
+// cut line before its own.
+TEST(ActivityLogEndToEnd, AFullDiskIsSaidOnceAndTheCutLineIsClosedByTheNextCall) {
+  ShopCopy shop("CP437");
+  const std::string log = shop.Path("activity.log");
+  // Earlier lines up to 40 bytes short of the shell's unit of 512.
+  const std::string earlier_line = "2026-12-22 09:29:00 node 1 hang-up: the caller's line closed\n";
+  std::string earlier;
+  while (earlier.size() + earlier_line.size() <= 472) earlier += earlier_line;
+  earlier.resize(472, '#');
+  earlier.back() = '\n';
+  shop.Write("activity.log", earlier);
+  chmod(log.c_str(), 0600);
+  const std::string err = OneCallWithLog(shop, "Ada Lovelace", log, "ulimit -f 1");
+  const std::string said = "vendaric: activity log " + log + ": File too large";
+  const std::size_t at = err.find(said);
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(said, at + 1), std::string::npos) << "said more than once:\n" << err;
+  const std::string cut = shop.Read("activity.log");
+  ASSERT_EQ(cut.size(), 512u);
+  ASSERT_NE(cut.back(), '\n');
+
+  OneCallWithLog(shop, "Grace Hopper", log);
+  const std::string text = shop.Read("activity.log");
+  ASSERT_EQ(text.substr(0, cut.size()), cut);
+  ASSERT_EQ(text[cut.size()], '\n');
+  const auto lines = LinesOf(text.substr(cut.size() + 1));
+  ASSERT_EQ(lines.size(), 4u) << text;
+  EXPECT_EQ(lines[0].event.rfind("started: caller \"Grace Hopper\"", 0), 0u) << lines[0].event;
+}
+
+// A caller's name with a CSI (0x9B) or its UTF-8 form (C2 9B): no C1 byte
+// reaches the log, and a code page 437 letter shows as itself in UTF-8.
+TEST(ActivityLogEndToEnd, NoC1ControlOfACallersNameReachesTheLog) {
+  const std::pair<std::string, std::string> names[] = {
+      {"Ada\x9B" "2J Lovelace", "Ada\xC2\xA2" "2J Lovelace"},
+      {"Ada\xC2\x9B" "2J Lovelace", "Ada?2J Lovelace"},
+      {"J\x81rgen", "J\xC3\xBCrgen"},
+  };
+  for (const auto& [name, logged] : names) {
+    SCOPED_TRACE(name);
+    ShopCopy shop("CP437");
+    OneCallWithLog(shop, name, shop.Path("activity.log"));
+    const std::string text = shop.Read("activity.log");
+    const auto lines = LinesOf(text);
+    ASSERT_EQ(lines.size(), 4u) << text;
+    EXPECT_EQ(lines[0].event.rfind("started: caller \"" + logged + "\"", 0), 0u) << lines[0].event;
+    for (unsigned char c : text) EXPECT_FALSE(c < 0x20 && c != '\n') << "a C0 byte " << int(c);
+    EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos);
+    // Every byte 0x80 to 0x9F is a continuation of a longer UTF-8 sequence.
+    for (std::size_t k = 1; k < text.size(); ++k) {
+      const auto b = static_cast<unsigned char>(text[k]);
+      if (b >= 0x80 && b <= 0x9F) {
+        EXPECT_GE(static_cast<unsigned char>(text[k - 1]), 0x80u) << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -80,6 +80,11 @@ const LogCase kLogCases[] = {
      [](const TempFolder& folder, const std::string&) {
        return !std::filesystem::exists(folder.File("elsewhere"));
      }},
+    {"ALinkLoop",
+     [](const TempFolder&, const std::string& log) { symlink(log.c_str(), log.c_str()); }, 75,
+     [](const TempFolder&, const std::string& log) {
+       return IsType(log, std::filesystem::file_type::symlink);
+     }},
     {"ALinkToAFileOthersCanRead",
      [](const TempFolder& folder, const std::string& log) {
        folder.Write("notes.txt", "the sysop's notes\r\n");

@@ -127,6 +127,11 @@ const ReportCase kReportCases[] = {
     {"a misspelt connection", [](const TempFolder& f) { ReplaceLine(f, 2, "SOCKT"); },
      {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
      "vendaric: vendaric.cfg: line 2: the head's connection \"SOCKT\" is none of AUTO, STDIO, SOCKET or LOCAL"},
+    {"an activity log named with blanks around '='",
+     [](const TempFolder& f) { ReplaceLine(f, 2, "AUTO LOG = act.log"); }, {"-L", "vendaric.cfg"}, 64,
+     "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: line 2: the head's connection \"AUTO LOG = act.log\" is none of AUTO, STDIO, "
+     "SOCKET or LOCAL; the activity log is named without blanks around '=': AUTO LOG=act.log"},
     {"a misspelt character set", [](const TempFolder& f) { ReplaceLine(f, 4, "UFT8"); },
      {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
      "vendaric: vendaric.cfg: line 4: the head's character set \"UFT8\" is none of CP437, UTF8 or AUTO"},
@@ -224,6 +229,51 @@ TEST(SysopStartEndToEnd, AnOrderLogInAMissingFolderIsNamedUnderTheReport) {
   EXPECT_EQ(s.WaitExit(), 76);
   EXPECT_TRUE(s.ScreenHas("Path not found.")) << s.ScreenDump();
   EXPECT_EQ(s.Stderr(), "vendaric: " + folder.Path() + "/gone/orders.log: No such file or directory\n");
+}
+
+// A shop whose fields moved still runs, but the door says so at start-up, on
+// standard error and in the activity log, with the line and the tool to run;
+// a shop that reads well (a head word misspelt aside) gets no such line.
+TEST(SysopStartEndToEnd, AShiftedShopIsNamedAtStartUpAndTheDoorStillRuns) {
+  struct Case {
+    const char* what;
+    int line;
+    const char* text;
+    const char* says;  ///< "" for no warning
+  };
+  const Case cases[] = {
+      {"an unquoted comma in the title", 5, "Blue Heron, Computer Supply",
+       "shifted shop: the configuration's fields most likely moved at vendaric.cfg line 5 (an unquoted comma "
+       "splits it): later fields are read out of place; run vendaric check vendaric.cfg"},
+      {"a department's line missing", 9, "",
+       "shifted shop: a value does not fit its field at vendaric.cfg line 10: a field is most likely missing "
+       "or extra before it; run vendaric check vendaric.cfg"},
+      {"idle minutes written as a word", 3, "ten", ""},
+      {"a shop as it came", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    CopyExampleShop(folder);
+    if (c.line != 0) ReplaceLine(folder, c.line, c.text);
+    DoorLaunch launch = LocalOnPty(folder, "vendaric.cfg");
+    launch.args = {"-L", "-A", "activity.log", "vendaric.cfg"};
+    BoardSession s(launch);
+    ASSERT_TRUE(AtMainMenu(s)) << s.ScreenDump();
+    s.HangUp();
+    EXPECT_EQ(s.WaitExit(std::chrono::milliseconds(10000)), 0);
+    const std::string err = s.Stderr();
+    const std::string log = folder.Read("activity.log");
+    if (*c.says == '\0') {
+      EXPECT_EQ(err.find("shifted shop"), std::string::npos) << err;
+      EXPECT_EQ(log.find("shifted shop"), std::string::npos) << log;
+      continue;
+    }
+    EXPECT_NE(err.find(std::string("vendaric: ") + c.says + "\n"), std::string::npos) << err;
+    const std::size_t at = log.find(std::string(" node 0 ") + c.says + "\n");
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("shifted shop", at + 20), std::string::npos) << "more than one line:\n" << log;
+  }
 }
 
 }  // namespace

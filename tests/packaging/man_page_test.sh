@@ -1,6 +1,7 @@
 #!/bin/sh
-# The manual page renders without a warning from man or groff, and names every
-# option and every tool the door's own --help lists.
+# The manual page renders without a warning from man or groff, names every
+# option and every tool the door's own --help lists, and tells the version the
+# door's --version tells (both are written from the project's one version).
 #   man_page_test.sh DOOR MAN_PAGE
 set -eu
 door=$1
@@ -19,4 +20,8 @@ for section in SYNOPSIS OPTIONS SUBCOMMANDS CONFIGURATION FILES "EXIT STATUS" SI
   printf '%s\n' "$text" | grep -q -x "$section" || missing="$missing section:$section"
 done
 [ -z "$missing" ] || { echo "FAILED: the manual page lacks:$missing"; exit 1; }
-echo "the manual page renders cleanly and covers every option and tool"
+version=$("$door" --version | sed -n 's/^vendaric \([0-9][0-9.]*\), built .*/\1/p')
+header=$(sed -n 's/^\.TH VENDARIC 1 "[^"]*" "vendaric \([^"]*\)".*/\1/p' "$page")
+[ -n "$version" ] && [ "$header" = "$version" ] ||
+  { echo "FAILED: the manual page tells version '$header', --version '$version'"; exit 1; }
+echo "the manual page renders cleanly, covers every option and tool, and tells version $version"

@@ -58,6 +58,27 @@ TEST(CheckConfiguration, ExampleShopIsClean) {
 }
 
 // The head's connection word may be followed by the activity log's name.
+// Code page 437's own letters, box-drawing beside words and a sharp s are
+// code page 437 as meant: no Latin-1 warning.
+TEST(CheckConfiguration, CodePage437LettersAndBoxesAreNoLatin1) {
+  for (const char* title : {"M\x81nchner Stra\xE1" "e", "\xC9\xCD\xCD Sale \xCD\xCD\xBB", "Caf\x82 \x90lan",
+                            "5\xE6m at 20\xF8" "C"}) {
+    TempFolder folder;
+    const std::string path = CopyExampleShop(folder);
+    folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 5, title));
+    const CheckReport report = CheckConfiguration(path);
+    EXPECT_EQ(report.Status(), 0) << title << "\n" << Listing(report);
+  }
+  for (const char* title : {"Caf\xE9 \xC9lan", "Gr\xFCn", "Stra\xDF" "e", "\xC9lan"}) {
+    TempFolder folder;
+    const std::string path = CopyExampleShop(folder);
+    folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 5, title));
+    const CheckReport report = CheckConfiguration(path);
+    EXPECT_TRUE(HasWarning(report, 5, "looks like text saved as Windows-1252 or Latin-1")) << title << "\n"
+                                                                                          << Listing(report);
+  }
+}
+
 TEST(CheckConfiguration, AConnectionThatNamesTheActivityLogIsClean) {
   TempFolder folder;
   const std::string path = CopyExampleShop(folder);
@@ -191,6 +212,11 @@ const std::vector<BrokenCase>& BrokenCases() {
          if (symlink("gone.log", f.File("orders.log").c_str()) != 0) ADD_FAILURE();
        },
        {{341, "creates no file through a link: the first order ends the door (error 53)"}}},
+      {"an order log that is a link loop",
+       [](const TempFolder& f, std::string&) {
+         if (symlink(f.File("orders.log").c_str(), f.File("orders.log").c_str()) != 0) ADD_FAILURE();
+       },
+       {{341, "is a link loop: Too many levels of symbolic links: the first order ends the door (error 75)"}}},
       {"an order log that is a folder",
        [](const TempFolder&, std::string& t) { Set(t, 341, "items"); },
        {{341, "is a folder: the first order ends the door (error 75)"}}},
@@ -240,6 +266,12 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"an activity log in a folder that does not exist",
        [](const TempFolder&, std::string& t) { Set(t, 2, "AUTO LOG=logs/vendaric.log"); },
        {{2, "connection: the activity log's folder"}}},
+      {"an activity log that is a link",
+       [](const TempFolder& f, std::string& t) {
+         Set(t, 2, "AUTO LOG=act.log");
+         ASSERT_EQ(symlink(f.File("notes.txt").c_str(), f.File("act.log").c_str()), 0);
+       },
+       {{2, "is a link, which the door never follows: the door keeps none"}}},
       {"a notification program that is not there",
        [](const TempFolder&, std::string& t) { Set(t, 2, "AUTO NOTIFY=notify/mail.sh"); },
        {{2, "notify/mail.sh\" cannot be started (No such file or directory)"}}},
@@ -305,6 +337,21 @@ TEST(CheckConfiguration, ANotificationProgramInTheHeadIsClean) {
       << Listing(report);
 }
 
+// A mistake in the kit's head is that field's alone: the program's fields
+// after it are read as they should be, so no move is reported.
+TEST(CheckConfiguration, AHeadWordOutOfPlaceIsNoShift) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  std::string text = folder.Read("vendaric.cfg");
+  Set(text, 3, "ten");
+  folder.Write("vendaric.cfg", text);
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_TRUE(HasWarning(report, 3, "idle minutes: reads \"ten\", which is not a whole number: no idle limit"))
+      << Listing(report);
+  EXPECT_EQ(report.warnings.size(), 1u) << Listing(report);
+  EXPECT_EQ(Listing(report).find("every later field has moved"), std::string::npos) << Listing(report);
+}
+
 // Folders and files that refuse the door's user; root may write anywhere.
 TEST(CheckConfiguration, OrderLogFolderTheDoorCannotWrite) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
@@ -337,6 +384,16 @@ TEST(CheckConfiguration, DoorCouldNotStart) {
     EXPECT_NE(Listing(report).find("line " + std::to_string(line) + ": the head's"), std::string::npos)
         << Listing(report);
   }
+  // A spaced LOG = FILE is told its right form, in the kit's own words.
+  const std::string spaced = CopyExampleShop(folder);
+  folder.Write("vendaric.cfg", ReplaceLine(folder.Read("vendaric.cfg"), 2, "AUTO LOG = act.log"));
+  const CheckReport report = CheckConfiguration(spaced);
+  EXPECT_EQ(report.failure, 64);
+  EXPECT_NE(Listing(report).find("line 2: the head's connection \"AUTO LOG = act.log\" is none of AUTO, STDIO, "
+                                 "SOCKET or LOCAL; the activity log is named without blanks around '=': "
+                                 "AUTO LOG=act.log\n"),
+            std::string::npos)
+      << Listing(report);
 }
 
 // Through the built binary: the subcommand, its help and its exit statuses.

@@ -1,5 +1,5 @@
-// Appending the activity log's lines: opened without waiting, plain files
-// only, each line one write under an exclusive lock.
+// Appending the activity log's lines: opened as every shared log is
+// (append_file.h), each line one write under an exclusive lock.
 #include "doorkit/base/activity_log.h"
 
 #include <fcntl.h>
@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include "doorkit/base/append_file.h"
+#include "doorkit/base/cp437.h"
 
 namespace vendaric {
 
@@ -40,11 +43,7 @@ std::string ActivityLine(const LocalDateTime& t, int node, std::string_view even
   char stamp[48];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d node %d ", t.year % 10000,
                 t.month % 100, t.day % 100, t.hour % 100, t.minute % 100, t.second % 100, node);
-  std::string line = stamp;
-  for (char c : event) {
-    const auto b = static_cast<unsigned char>(c);
-    line.push_back(b < 0x20 || b == 0x7F ? '?' : c);
-  }
+  std::string line = stamp + PrintableUtf8(event);
   line.push_back('\n');
   return line;
 }
@@ -60,37 +59,36 @@ std::string Quoted(std::string_view text) {
 }
 
 std::unique_ptr<ActivityLog> ActivityLog::Open(const std::string& path, Clock& clock, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                        kNewLogMode);
-  if (fd < 0) {
-    // A FIFO without a reader (or a device that is not there) refuses the
-    // open without waiting.
-    error = errno == ENXIO ? "not a plain file" : std::strerror(errno);
+  const AppendFile opened = OpenForAppend(path, kNewLogMode);
+  if (opened.fd < 0) {
+    error = AppendRefusalText(opened);
     return nullptr;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = "not a plain file";
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<ActivityLog>(new ActivityLog(fd, clock));
+  return std::unique_ptr<ActivityLog>(new ActivityLog(opened.fd, path, clock));
 }
 
 ActivityLog::~ActivityLog() { ::close(fd_); }
 
 void ActivityLog::Record(std::string_view event) {
-  // After a line that was cut (a full disk), the next starts on a line of its own.
-  const std::string line = (cut_ ? "\n" : "") + ActivityLine(clock_.LocalNow(), node_, event);
   const bool locked = TakeLock(fd_);
-  // O_APPEND puts the whole line at the end in one write.
-  for (;;) {
-    const ssize_t n = ::write(fd_, line.data(), line.size());
-    if (n < 0 && errno == EINTR) continue;
-    cut_ = n > 0 && static_cast<std::size_t>(n) < line.size();
-    break;
-  }
+  // A line another node (or this one) left cut by a full disk is closed
+  // first; a log opened for writing alone relies on this node's own count.
+  std::string start = LineStartAfter(fd_, "\n");
+  if (start.empty() && cut_) start = "\n";
+  const std::string line = start + ActivityLine(clock_.LocalNow(), node_, event);
+  // O_APPEND puts the whole line at the end; the lock keeps the rest of a
+  // short write next to its start.
+  std::size_t done = 0;
+  const int error = AppendAll(fd_, line, done);
   if (locked) flock(fd_, LOCK_UN);
+  cut_ = error != 0 && done > 0;
+  if (error != 0 && !told_) {
+    // Said once: a log that cannot be written never ends the call.
+    told_ = true;
+    std::fprintf(stderr, "vendaric: activity log %s: %s; this line and any later one may be lost\n",
+                 path_.c_str(), std::strerror(error));
+    std::fflush(stderr);
+  }
 }
 
 }  // namespace vendaric

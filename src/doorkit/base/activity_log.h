@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "doorkit/base/clock.h"
 
@@ -28,8 +29,10 @@ class NoActivity : public ActivitySink {
   void Record(std::string_view) override {}
 };
 
-/// One line of the log: `YYYY-MM-DD HH:MM:SS node N event` and LF. Control
-/// bytes in the event become '?', so an event is always exactly one line.
+/// One line of the log: `YYYY-MM-DD HH:MM:SS node N event` and LF, in UTF-8
+/// (PrintableUtf8: a caller's name in code page 437 shows its letters).
+/// Control characters, C0 and C1, become '?', so an event is always exactly
+/// one line and never a command to the sysop's terminal.
 std::string ActivityLine(const LocalDateTime& when, int node, std::string_view event);
 
 /// A text from outside (a caller's name, a file name) in double quotes, its
@@ -39,8 +42,9 @@ std::string Quoted(std::string_view text);
 /// The activity log file, open for appending from the start of the call to its end.
 class ActivityLog : public ActivitySink {
  public:
-  /// Opens the file for appending, creating it with mode 0600; only a plain
-  /// file serves. Returns nothing, with `error` set, when it cannot be used.
+  /// Opens the file for appending (OpenForAppend: no link followed, created
+  /// with mode 0600, a plain file only). Returns nothing, with `error` set,
+  /// when it cannot be used.
   static std::unique_ptr<ActivityLog> Open(const std::string& path, Clock& clock, std::string& error);
   ~ActivityLog() override;
   ActivityLog(const ActivityLog&) = delete;
@@ -49,15 +53,18 @@ class ActivityLog : public ActivitySink {
   /// The node the lines name; 0 until the drop file or the command line says.
   void SetNode(int node) { node_ = node; }
   /// Appends the event's line in one write while holding the file's lock. A
-  /// log that cannot be written never ends the call: the line is lost.
+  /// log that cannot be written never ends the call: the line is lost, and
+  /// the first such loss is said on standard error.
   void Record(std::string_view event) override;
 
  private:
-  ActivityLog(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
+  ActivityLog(int fd, std::string path, Clock& clock) : fd_(fd), path_(std::move(path)), clock_(clock) {}
   int fd_;
+  std::string path_;
   Clock& clock_;
   int node_ = 0;
-  bool cut_ = false;  ///< the last line went out only in part
+  bool cut_ = false;   ///< the last line went out only in part
+  bool told_ = false;  ///< a failure to write has been said on standard error
 };
 
 }  // namespace vendaric

@@ -113,6 +113,22 @@ std::string TextFileAsCp437(std::string bytes) {
   return out;
 }
 
+std::string PrintableUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char32_t cp = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = Utf8SequenceAt(text, i, cp);
+    // Code page 437's glyphs for 0x80 to 0xFF all lie above the C1 range.
+    if (n == 0) cp = Cp437ToUnicode(static_cast<std::uint8_t>(text[i]));
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) out.push_back('?');
+    else if (n == 0) AppendUtf8(out, cp);
+    else out.append(text.substr(i, n));
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));

@@ -25,6 +25,12 @@ int UnicodeToCp437(char32_t code_point);
 /// already and stays byte for byte.
 std::string TextFileAsCp437(std::string bytes);
 
+/// A text from anywhere (a caller's name in code page 437, a file name in
+/// UTF-8) as printable UTF-8 for a sysop's file: each well-formed UTF-8
+/// sequence stays, each other byte becomes its CP437 glyph, and every control
+/// character, C0, DEL and C1 (U+0080 to U+009F) alike, becomes '?'.
+std::string PrintableUtf8(std::string_view text);
+
 /// Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t code_point);
 

@@ -129,9 +129,6 @@ class AnsiDoorKit : public DoorKit {
  private:
   // Start-up steps.
   void ReadHead();
-  template <typename Word>
-  Word KnownHeadWord(std::optional<Word> reading, const std::string& text, const char* what,
-                     const char* known);
   void ReadCaller();
   void OpenCallerLine();
   void ChooseTerminal();
@@ -308,42 +305,10 @@ void AnsiDoorKit::RecordHangUp() {
 }
 
 void AnsiDoorKit::ReadHead() {
-  std::string connection, idle, charset;
-  Step([&] { head_.drop_file = file1_.ReadText(); });
-  Step([&] { connection = file1_.ReadText(); });
-  const ConnectionField field = SplitConnectionField(connection);
-  head_.connection = KnownHeadWord(ConnectionFromText(field.word), connection, "connection",
-                                   "AUTO, STDIO, SOCKET or LOCAL");
-  head_.activity_log = field.activity_log;
-  head_.notify = field.notify;
-  Step([&] { idle = file1_.ReadText(); });
-  head_.idle_minutes = std::max<int>(0, LeadingInteger16(idle));
-  Step([&] { charset = file1_.ReadText(); });
-  head_.charset = KnownHeadWord(CharsetFromText(charset), charset, "character set",
-                                "CP437, UTF8 or AUTO");
-  head_.repeat = KnownHeadWord(RepeatFromText(charset), charset, "character set",
-                               "CP437, UTF8 or AUTO, then REP or NOREP or nothing");
+  head_ = ReadKitHead(file1_, Failures(), command_line_.config_path);
   if (command_line_.local) head_.connection = Connection::Local;
   if (command_line_.socket) head_.connection = Connection::Socket;
   if (!command_line_.connect.empty()) head_.connection = Connection::Connect;
-}
-
-// A misspelt word would silently become the default and garble the screen or
-// the connection, so a word that is none of the known ones ends the door with
-// error 64, and the sysop is told which word it was and on which line. Called
-// right after the word's field is read.
-template <typename Word>
-Word AnsiDoorKit::KnownHeadWord(std::optional<Word> reading, const std::string& text,
-                                const char* what, const char* known) {
-  if (reading) return *reading;
-  Step([&] {
-    DoorFailure failure{kErrBadFileName};
-    failure.file_note = command_line_.config_path + ": line " +
-                        std::to_string(file1_.LastField().line) + ": the head's " + what + " \"" +
-                        text + "\" is none of " + known;
-    throw failure;
-  });
-  return Word{};
 }
 
 void AnsiDoorKit::ReadCaller() {

@@ -18,6 +18,7 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 void FieldFile::Open(const std::string& path) {
   OpenText(ReadSmallFile(path));
+  path_ = path;
   auto slash = path.rfind('/');
   folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
@@ -31,6 +32,7 @@ void FieldFile::OpenText(std::string contents) {
   after_comma_ = false;
   open_ = true;
   folder_.clear();
+  path_.clear();
   last_ = {};
   line_ = 1;
   counted_to_ = 0;

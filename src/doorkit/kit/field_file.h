@@ -53,6 +53,8 @@ class FieldFile {
   /// The folder of the opened file ("" when opened from text), so that
   /// relative names in the file can be taken from there.
   const std::string& Folder() const { return folder_; }
+  /// The path it was opened from ("" when opened from text), for the sysop's messages.
+  const std::string& Path() const { return path_; }
 
  private:
   std::string data_;
@@ -60,6 +62,7 @@ class FieldFile {
   bool after_comma_ = false;
   bool open_ = false;
   std::string folder_;
+  std::string path_;
   FieldPlace last_;
   std::size_t line_ = 1;         ///< the line that line_start_ begins
   std::size_t counted_to_ = 0;   ///< line ends before this position are counted in line_

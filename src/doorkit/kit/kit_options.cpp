@@ -9,6 +9,8 @@
 
 #include <getopt.h>
 
+#include "doorkit/base/dos_errors.h"
+
 namespace vendaric {
 
 namespace {
@@ -250,6 +252,70 @@ ConnectionField SplitConnectionField(const std::string& text) {
     name = following;
   }
   return field;
+}
+
+namespace {
+
+// "LOG = FILE", "LOG =FILE", "LOG= FILE" after the connection word: the
+// activity log meant, in a form the head does not take. The right form, or "".
+std::string SpacedLogForm(const std::string& text) {
+  const std::size_t blank = text.find_first_of(" \t");
+  if (blank == std::string::npos) return "";
+  const std::size_t log = text.find_first_not_of(" \t", blank);
+  if (log == std::string::npos || Upper(text.substr(log, 3)) != "LOG") return "";
+  const std::size_t equals = text.find_first_not_of(" \t", log + 3);
+  if (equals == std::string::npos || text[equals] != '=') return "";
+  const std::size_t file = text.find_first_not_of(" \t", equals + 1);
+  if (file == std::string::npos) return "";
+  return text.substr(0, blank) + " LOG=" + text.substr(file);
+}
+
+}  // namespace
+
+std::string HeadFieldRefusal(int head, const std::string& text) {
+  if (head == 2) {
+    if (ConnectionFromText(SplitConnectionField(text).word)) return "";
+    std::string words = "the head's connection \"" + text + "\" is none of AUTO, STDIO, SOCKET or LOCAL";
+    if (const std::string right = SpacedLogForm(text); !right.empty()) {
+      words += "; the activity log is named without blanks around '=': " + right;
+    }
+    return words;
+  }
+  if (head == 4) {
+    if (!CharsetFromText(text)) return "the head's character set \"" + text + "\" is none of CP437, UTF8 or AUTO";
+    if (!RepeatFromText(text)) {
+      return "the head's character set \"" + text + "\" is none of CP437, UTF8 or AUTO, then REP or NOREP or nothing";
+    }
+  }
+  return "";
+}
+
+KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string& config_path,
+                    HeadFieldObserver* observer) {
+  KitHead head;
+  std::string texts[5];
+  for (int h = 1; h <= 4; ++h) {
+    RunStep(failures, [&] { texts[h] = file.ReadText(); });
+    if (observer != nullptr) observer->HeadFieldRead(h, texts[h], file.LastField());
+    // A misspelt word would silently become the default and garble the
+    // screen or the connection, so it ends the door, with the word and its line.
+    if (const std::string refusal = HeadFieldRefusal(h, texts[h]); !refusal.empty()) {
+      RunStep(failures, [&] {
+        DoorFailure failure{kErrBadFileName};
+        failure.file_note = config_path + ": line " + std::to_string(file.LastField().line) + ": " + refusal;
+        throw failure;
+      });
+    }
+  }
+  head.drop_file = texts[1];
+  const ConnectionField field = SplitConnectionField(texts[2]);
+  head.connection = ConnectionFromText(field.word).value_or(Connection::Auto);
+  head.activity_log = field.activity_log;
+  head.notify = field.notify;
+  head.idle_minutes = std::max<int>(0, LeadingInteger16(texts[3]));
+  head.charset = CharsetFromText(texts[4]).value_or(CharsetChoice::Cp437);
+  head.repeat = RepeatFromText(texts[4]).value_or(RepeatChoice::Probe);
+  return head;
 }
 
 const char* ConnectionWord(Connection connection) {

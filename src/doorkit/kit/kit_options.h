@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/base/failure.h"
+#include "doorkit/kit/field_file.h"
+
 namespace vendaric {
 
 enum class Connection { Auto, Stdio, Socket, Connect, Local };
@@ -103,5 +106,27 @@ std::optional<CharsetChoice> CharsetFromText(const std::string& text);
 /// REP without a test, "AUTO NOREP" never sends it; with no second word the
 /// AUTO probe tests it and CP437 or UTF8 alone never send it.
 std::optional<RepeatChoice> RepeatFromText(const std::string& text);
+
+/// What the door says of a head field it refuses (2 the connection, 4 the
+/// character set), for the failure report and for `vendaric check` alike:
+/// `the head's connection "X" is none of AUTO, STDIO, SOCKET or LOCAL`, with
+/// the right form where a spaced `LOG = FILE` was meant as `LOG=FILE`.
+/// "" when the field is one the kit takes.
+std::string HeadFieldRefusal(int head, const std::string& text);
+
+/// Told of each head field as it is read (1 to 4), before it is judged.
+class HeadFieldObserver {
+ public:
+  virtual ~HeadFieldObserver() = default;
+  virtual void HeadFieldRead(int head, const std::string& text, const FieldFile::FieldPlace& place) = 0;
+};
+
+/// The one reader of the configuration's head, for the door, `check` and
+/// `show` alike: the four fields from `file` (opened at its start), each a
+/// step under `failures`. A connection or a character set the kit does not
+/// know is a step that fails with 64 and the note `CONFIG: line N: ` and
+/// HeadFieldRefusal's words. The command line's options are not applied.
+KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string& config_path,
+                    HeadFieldObserver* observer = nullptr);
 
 }  // namespace vendaric

@@ -29,6 +29,24 @@ TEST(ActivityLine, DateTimeNodeAndTheEventOnOneLine) {
             "2026-03-07 09:05:02 node 12 started: caller \"A??2026-01-01 00:00:00 node 1 x?[2J\"\n");
 }
 
+// The log is UTF-8 with no control character, C0 or C1: a name in code page
+// 437 shows its letters, one in UTF-8 stays as it is, and neither a raw CSI
+// (0x9B) nor its UTF-8 form (C2 9B) reaches the sysop's terminal.
+TEST(ActivityLine, TextsBecomePrintableUtf8WithoutC0OrC1Controls) {
+  const LocalDateTime when{2026, 3, 7, 9, 5, 2};
+  const std::pair<std::string, std::string> cases[] = {
+      {"M\x81ller", "M\xC3\xBCller"},             // CP437 u-umlaut
+      {"M\xC3\xBCller", "M\xC3\xBCller"},         // UTF-8 u-umlaut, kept
+      {"a\x9B" "2Jb", "a\xC2\xA2" "2Jb"},          // CP437 0x9B is the cent sign
+      {"a\xC2\x9B" "2Jb", "a?2Jb"},                 // U+009B, a C1 control
+      {"a\xC2\x85" "b\x7F" "c", "a?b?c"},          // NEL and DEL
+      {"\xE2\x82\xAC\xC2", "\xE2\x82\xAC\xE2\x94\xAC"},  // a cut sequence: its byte in CP437
+  };
+  for (const auto& [event, logged] : cases) {
+    EXPECT_EQ(ActivityLine(when, 1, event), "2026-03-07 09:05:02 node 1 " + logged + "\n") << event;
+  }
+}
+
 TEST(ActivityLine, OutsideTextsAreQuotedWithoutTheirQuotesAndControls) {
   EXPECT_EQ(Quoted("Ada Lovelace"), "\"Ada Lovelace\"");
   EXPECT_EQ(Quoted("a \"b\"\tc\x7F"), "\"a ?b??c?\"");
@@ -61,16 +79,28 @@ TEST(ActivityLogFile, OnlyAPlainFileInAFolderThatIsThereServes) {
   TempFolder folder;
   ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
   FakeClock clock;
+  folder.Write("other.txt", "the sysop's notes\n");
+  ASSERT_EQ(symlink(folder.File("other.txt").c_str(), folder.File("link.log").c_str()), 0);
+  ASSERT_EQ(symlink(folder.File("missing.txt").c_str(), folder.File("dangling.log").c_str()), 0);
+  ASSERT_EQ(symlink(folder.File("loop.log").c_str(), folder.File("loop.log").c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
       {folder.Path(), "Is a directory"},
       {folder.File("fifo"), "not a plain file"},
+      {"/dev/full", "not a plain file"},
       {folder.File("no/such/folder/door.log"), "No such file or directory"},
+      {folder.File("link.log"), "a link, which the door never follows"},
+      {folder.File("dangling.log"), "a link, which the door never follows"},
+      {folder.File("loop.log"), "a link, which the door never follows"},
   };
   for (const auto& [path, says] : cases) {
     std::string error;
     EXPECT_FALSE(ActivityLog::Open(path, clock, error)) << path;
     EXPECT_EQ(error, says) << path;
   }
+  // Nothing was written through a link, nor created at a dangling one's end.
+  EXPECT_EQ(folder.Read("other.txt"), "the sysop's notes\n");
+  struct stat st {};
+  EXPECT_NE(lstat(folder.File("missing.txt").c_str(), &st), 0);
 }
 
 // Nodes append at once, each through its own descriptor: every line arrives
@@ -137,6 +167,20 @@ TEST(ActivityLogFile, ALineAfterACutOneStartsOnItsOwnLine) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(folder.Read("full.log"),
             "2026-12-22 09:30:00 node 0 first\n2026-12\n2026-12-22 09:30:00 node 0 third\n");
+}
+
+// A line another node left cut is closed by the next node's first line.
+TEST(ActivityLogFile, ALineCutByAnotherNodeIsClosedFirst) {
+  TempFolder folder;
+  folder.Write("shared.log", "2026-12-22 09:29:00 node 1 first\n2026-12");
+  FakeClock clock;
+  std::string error;
+  auto log = ActivityLog::Open(folder.File("shared.log"), clock, error);
+  ASSERT_TRUE(log) << error;
+  log->SetNode(2);
+  log->Record("next");
+  EXPECT_EQ(folder.Read("shared.log"),
+            "2026-12-22 09:29:00 node 1 first\n2026-12\n2026-12-22 09:30:00 node 2 next\n");
 }
 
 TEST(ActivityLogFile, ALineWaitsForTheLockAnotherNodeHolds) {

@@ -1,0 +1,251 @@
+# Every .cpp file of the project, listed by folder. A new file goes into the
+# list of its folder (one name a line, sorted); a folder of its own gets a
+# block of its own. The configure step stops, naming the file, when a .cpp
+# under src/, tests/ or bench/ is in no list here (cmake/listed_sources.cmake).
+#
+# vendaric_sources(LIST FOLDER NAME...) appends FOLDER/NAME for each NAME to
+# the variable LIST.
+
+# The door's own code, the static library vendaric_core, folder by folder.
+vendaric_sources(core_sources src/tools
+  check_config.cpp
+  check_names.cpp
+  check_rules.cpp
+  check_shift.cpp
+  config_text.cpp
+  new_shop.cpp
+  new_shop_files.cpp
+  orders_files.cpp
+  orders_follow.cpp
+  orders_print.cpp
+  orders_tool.cpp
+  screen_picture.cpp
+  show.cpp
+  sysop_tools.cpp
+)
+vendaric_sources(core_sources src/startup
+  config_reader.cpp
+  field_shift.cpp
+  run_door.cpp
+)
+vendaric_sources(core_sources src/screens
+  department_menu.cpp
+  main_menu.cpp
+  menu_frame.cpp
+  support_screen.cpp
+)
+vendaric_sources(core_sources src/ordering
+  card_number.cpp
+  order_form.cpp
+  order_log.cpp
+  order_notify.cpp
+  order_record.cpp
+  order_records.cpp
+  printed_record.cpp
+  record_json.cpp
+)
+vendaric_sources(core_sources src/errors
+  error_messages.cpp
+  error_trap.cpp
+)
+vendaric_sources(core_sources src/doorkit/kit
+  ansi_door_kit.cpp
+  call_timer.cpp
+  colour_codes.cpp
+  door_kit.cpp
+  field_file.cpp
+  file_pager.cpp
+  kit_options.cpp
+  terminal_probe.cpp
+)
+vendaric_sources(core_sources src/doorkit/screen
+  ansi_codes.cpp
+  painter.cpp
+  screen_model.cpp
+  screen_writer.cpp
+)
+vendaric_sources(core_sources src/doorkit/input
+  key_decoder.cpp
+  telnet.cpp
+)
+vendaric_sources(core_sources src/doorkit/line
+  hangup_signals.cpp
+  line.cpp
+  memory_line.cpp
+  raw_mode.cpp
+  standard_descriptors.cpp
+)
+vendaric_sources(core_sources src/doorkit/dropfiles
+  drop_file.cpp
+  drop_file_parse.cpp
+)
+vendaric_sources(core_sources src/doorkit/base
+  activity_log.cpp
+  append_file.cpp
+  clock.cpp
+  cp437.cpp
+  detached_program.cpp
+  dos_errors.cpp
+  small_file.cpp
+)
+
+# `vendaric show --png`: one of the two is built, by VENDARIC_PNG.
+vendaric_sources(png_sources src/tools
+  show_png.cpp
+)
+vendaric_sources(no_png_sources src/tools
+  show_png_none.cpp
+)
+
+# The door's entry.
+vendaric_sources(door_sources src
+  main.cpp
+)
+
+# The test helpers of tests/support/, the library vendaric_test_support.
+vendaric_sources(test_support_sources tests/support
+  board_harness.cpp
+  board_relay.cpp
+  caller_view.cpp
+  fake_door_kit.cpp
+  kit_fixture.cpp
+  kit_session.cpp
+  metered_line.cpp
+  notify_programs.cpp
+  order_log_records.cpp
+  pty_session.cpp
+  real_terminal.cpp
+  scripted_session.cpp
+  sweep_door.cpp
+  temp_folder.cpp
+  vterm_screen.cpp
+)
+
+# One test program per file, named as the file; each case is listed in CTest.
+vendaric_sources(test_sources tests/doorkit/base
+  activity_log_test.cpp
+  cp437_text_test.cpp
+  detached_program_test.cpp
+  small_file_test.cpp
+)
+vendaric_sources(test_sources tests/doorkit/dropfiles
+  drop_file_test.cpp
+)
+vendaric_sources(test_sources tests/doorkit/input
+  key_decoder_test.cpp
+  telnet_test.cpp
+)
+vendaric_sources(test_sources tests/doorkit/kit
+  activity_events_test.cpp
+  ansi_door_kit_display_test.cpp
+  ansi_door_kit_input_test.cpp
+  ansi_door_kit_test.cpp
+  ansi_door_kit_time_test.cpp
+  call_timer_test.cpp
+  field_file_test.cpp
+  file_pager_test.cpp
+  kit_options_test.cpp
+  typed_before_the_door_test.cpp
+)
+vendaric_sources(test_sources tests/doorkit/line
+  line_test.cpp
+)
+vendaric_sources(test_sources tests/doorkit/screen
+  paint_equivalence_test.cpp
+  painter_test.cpp
+  screen_model_test.cpp
+)
+vendaric_sources(test_sources tests/e2e
+  activity_log_e2e_test.cpp
+  board_files_e2e_test.cpp
+  board_relays_e2e_test.cpp
+  boards_e2e_test.cpp
+  caller_faults_e2e_test.cpp
+  cut_sweep_e2e_test.cpp
+  drop_files_e2e_test.cpp
+  file_faults_e2e_test.cpp
+  hostile_caller_e2e_test.cpp
+  kit_display_e2e_test.cpp
+  line_feed_board_e2e_test.cpp
+  many_nodes_e2e_test.cpp
+  notify_e2e_test.cpp
+  order_e2e_test.cpp
+  order_log_e2e_test.cpp
+  orders_e2e_test.cpp
+  probe_timing_e2e_test.cpp
+  process_e2e_test.cpp
+  real_terminals_e2e_test.cpp
+  screens_e2e_test.cpp
+  startup_e2e_test.cpp
+  sweep_checks_test.cpp
+  sysop_start_e2e_test.cpp
+  sysop_tools_e2e_test.cpp
+  terminal_e2e_test.cpp
+)
+vendaric_sources(test_sources tests/errors
+  error_trap_test.cpp
+)
+vendaric_sources(test_sources tests/ordering
+  card_number_test.cpp
+  order_form_test.cpp
+  order_log_test.cpp
+  order_notify_test.cpp
+  order_record_test.cpp
+)
+vendaric_sources(test_sources tests/screens
+  department_menu_test.cpp
+  example_shop_test.cpp
+  main_menu_test.cpp
+  menu_frame_test.cpp
+  menu_vterm_test.cpp
+  screen_locations_test.cpp
+  support_screen_test.cpp
+)
+vendaric_sources(test_sources tests/startup
+  config_reader_test.cpp
+  opening_screen_vterm_test.cpp
+)
+vendaric_sources(test_sources tests/tools
+  check_config_test.cpp
+  new_shop_test.cpp
+  order_records_test.cpp
+  show_test.cpp
+  sysop_tools_test.cpp
+)
+
+# The fuzz targets (VENDARIC_FUZZ), one program per *_fuzz.cpp, and the helpers
+# they drive the door with, without the test framework.
+vendaric_sources(fuzz_sources tests/fuzz
+  ansi_file_fuzz.cpp
+  call_fuzz.cpp
+  catalogue_fuzz.cpp
+  config_reader_fuzz.cpp
+  drop_file_fuzz.cpp
+  key_decoder_fuzz.cpp
+  line_input_fuzz.cpp
+  telnet_fuzz.cpp
+)
+vendaric_sources(fuzz_support_sources tests/fuzz
+  fuzz_support.cpp
+)
+vendaric_sources(fuzz_support_sources tests/support
+  fake_door_kit.cpp
+  kit_session.cpp
+  metered_line.cpp
+  pty_session.cpp
+  temp_folder.cpp
+)
+
+# `make bench`, the program vendaric_bench, with the test helpers it drives the
+# door through.
+vendaric_sources(bench_sources bench
+  bench_main.cpp
+  orders_bench.cpp
+)
+vendaric_sources(bench_sources tests/support
+  kit_session.cpp
+  metered_line.cpp
+  pty_session.cpp
+  scripted_session.cpp
+  temp_folder.cpp
+)
