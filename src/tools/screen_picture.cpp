@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "doorkit/screen/ansi_codes.h"
+
 namespace vendaric {
 
 ScreenPicture::ScreenPicture(int rows)
@@ -124,23 +126,25 @@ std::string ScreenPicture::RowText(int row) const {
 }
 
 std::string ScreenPicture::PlainAnsi() const {
-  std::string out = "\x1b[0m";
+  std::string out = GraphicRendition({0});
   Cell pen;
   for (int r = 1; r <= rows_; ++r) {
     int last = 1;
     for (int c = 1; c <= kCols; ++c) {
       if (!(At(r, c) == Cell{}) && !(At(r, c).glyph == ' ' && At(r, c).bg == 0)) last = c;
     }
-    out += "\x1b[" + std::to_string(r) + ";1H";
+    out += CursorPosition(r, 1);
     for (int c = 1; c <= last; ++c) {
       Cell cell = At(r, c);
       Cell colours = cell;
       colours.glyph = pen.glyph;
       if (!(colours == pen)) {
-        out += "\x1b[0;";
-        if (cell.bright) out += "1;";
-        if (cell.blink) out += "5;";
-        out += "3" + std::to_string(cell.fg) + ";4" + std::to_string(cell.bg) + "m";
+        std::vector<int> numbers = {0};
+        if (cell.bright) numbers.push_back(1);
+        if (cell.blink) numbers.push_back(5);
+        numbers.push_back(30 + cell.fg);
+        numbers.push_back(40 + cell.bg);
+        out += GraphicRendition(numbers);
         pen = colours;
       }
       out.push_back(static_cast<char>(cell.glyph));

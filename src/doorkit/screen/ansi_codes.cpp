@@ -43,6 +43,25 @@ std::string MoveTo(int row, int col) {
   return Csi(std::to_string(row) + ';' + std::to_string(col), 'H');
 }
 
+std::string CursorPosition(int row, int col) {
+  return Csi(std::to_string(row) + ";" + std::to_string(col), 'H');
+}
+
+std::string GraphicRendition(const std::vector<int>& numbers) {
+  std::string params;
+  for (int n : numbers) {
+    if (!params.empty()) params += ';';
+    params += std::to_string(n);
+  }
+  return Csi(params, 'm');
+}
+
+std::string CursorPositionQuestion() { return Csi("6", 'n'); }
+
+std::string CursorPositionReport(int row, int col) {
+  return Csi(std::to_string(row) + ";" + std::to_string(col), 'R');
+}
+
 std::string CursorUp(int n) { return Relative(n, 'A'); }
 std::string CursorDown(int n) { return Relative(n, 'B'); }
 std::string CursorForward(int n) { return Relative(n, 'C'); }

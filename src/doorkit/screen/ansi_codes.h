@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "doorkit/screen/screen_model.h"
 
@@ -44,6 +45,16 @@ std::string SetColour(int kit_colour);
 std::string ResetAttributes();
 /// Scroll region from row `top` to row `bottom`; the cursor goes home.
 std::string SetScrollRegion(int top, int bottom);
+/// Cursor position with the row and column both written ("\x1b[19;1H"),
+/// for readers that may not take the shortened forms.
+std::string CursorPosition(int row, int col);
+/// An SGR sequence of the given numbers as they stand ({0, 1, 33} is
+/// "\x1b[0;1;33m"), for readers that may not take the shortened forms.
+std::string GraphicRendition(const std::vector<int>& numbers);
+/// The question a terminal answers with where its cursor stands.
+std::string CursorPositionQuestion();
+/// A terminal's answer to it: the cursor at (row, col), 1-based.
+std::string CursorPositionReport(int row, int col);
 /// Scroll region back to the whole screen; the cursor goes home.
 std::string ResetScrollRegion();
 
