@@ -290,7 +290,9 @@ TEST_P(RepeatTerminalTest, RepeatGoesOnlyWhereTheProbeSawItWork) {
   // The character set was still told right.
   EXPECT_EQ(wire.find("\xE2\x95\x90", after) != std::string::npos, t.wire == VtermScreen::Wire::Utf8);
   EXPECT_EQ(wire.find("\xCD\xCD", after) != std::string::npos, t.wire == VtermScreen::Wire::Cp437);
-  if (c1) EXPECT_EQ(FindC1Byte(wire, after), std::string::npos) << "a C1 byte to an 8-bit terminal";
+  if (c1) {
+    EXPECT_EQ(FindC1Byte(wire, after), std::string::npos) << "a C1 byte to an 8-bit terminal";
+  }
   s.HangUp();
   EXPECT_EQ(s.WaitExit(milliseconds(10000)), 0);
 }

@@ -243,7 +243,7 @@ TEST(KeyDecoder, ThePiecesOfALateReportAreNeverKeys) {
 // What was on its way before the kit asked anything is no answer: a report
 // begun before, and finished after, is dropped; the next one counts.
 TEST(KeyDecoder, AReportBegunBeforeTheQuestionIsDropped) {
-  for (const std::string& begun : {"\x1B", "\x1B[", "\x1B[25;"}) {
+  for (const std::string begun : {"\x1B", "\x1B[", "\x1B[25;"}) {
     SCOPED_TRACE(testing::PrintToString(begun));
     KeyDecoder decoder;
     decoder.Feed("k" + begun);

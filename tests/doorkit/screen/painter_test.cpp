@@ -593,7 +593,9 @@ TEST(Latin1Caller, NoGlyphIsAC1ByteAndTheFrameIsPlain) {
     const auto byte = static_cast<unsigned char>(out[0]);
     EXPECT_FALSE(byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F)) << glyph;
     // A letter sent as itself is read back as the same CP437 glyph.
-    if (byte >= 0xA0) EXPECT_EQ(UnicodeToCp437(byte), glyph) << glyph;
+    if (byte >= 0xA0) {
+      EXPECT_EQ(UnicodeToCp437(byte), glyph) << glyph;
+    }
   }
   ScreenWriter writer({true, Charset::Latin1, true, 24});
   VtermScreen term(24, 80, VtermScreen::Wire::Latin1);
