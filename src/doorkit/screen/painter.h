@@ -85,7 +85,6 @@ class Painter {
 
  private:
   std::string PaintAnsi(const ScreenModel& model, bool sync_pen);
-  std::string PaintPlain(const ScreenModel& model);
   void Encode(Terminal& t, const ScreenModel& model, bool sync_pen, std::string& out) const;
   void PaintRow(Terminal& t, const ScreenModel& model, int row, bool allow_erase,
                 std::string& out) const;
