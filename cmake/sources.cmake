@@ -50,12 +50,15 @@ vendaric_sources(core_sources src/errors
 )
 vendaric_sources(core_sources src/doorkit/kit
   ansi_door_kit.cpp
+  call_line.cpp
+  call_start.cpp
   call_timer.cpp
   colour_codes.cpp
   door_kit.cpp
   field_file.cpp
   file_pager.cpp
   kit_options.cpp
+  line_editor.cpp
   terminal_probe.cpp
 )
 vendaric_sources(core_sources src/doorkit/screen
@@ -145,10 +148,13 @@ vendaric_sources(test_sources tests/doorkit/kit
   ansi_door_kit_input_test.cpp
   ansi_door_kit_test.cpp
   ansi_door_kit_time_test.cpp
+  call_line_test.cpp
+  call_start_test.cpp
   call_timer_test.cpp
   field_file_test.cpp
   file_pager_test.cpp
   kit_options_test.cpp
+  line_editor_test.cpp
   typed_before_the_door_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/line

@@ -1,5 +1,6 @@
-// The real door kit: the caller's line, the telnet filter, the key decoder, the
-// screen model and painter, files, and the call's time and idle limits.
+// The real door kit: its start (call_start.h) hands the running kit a ready
+// call, and both wait on the caller's line (call_line.h: the telnet filter,
+// the key decoder, the screen writer, the call's time and idle limits).
 #pragma once
 
 #include <memory>

@@ -90,6 +90,9 @@ class DoorKit {
     return ResolveInFolder(file_folder_, name);
   }
 
+  /// Set by DoorStart, once the configuration is open, to its folder, ending in '/'.
+  void SetFileFolder(std::string folder) { file_folder_ = std::move(folder); }
+
   /// The ordinary line length of free-text input.
   static constexpr std::int16_t kOrdinaryLineLength = 60;
   /// A whole number from 1 to 79 is the limit; any other text gives the
@@ -106,9 +109,6 @@ class DoorKit {
   /// After every piece shown or read, the kit forgets the piece's text,
   /// position and centring, so each piece sets again what it needs.
   void ForgetPieceSettings();
-
-  /// Set by DoorStart to the configuration file's folder, ending in '/'.
-  void SetFileFolder(std::string folder) { file_folder_ = std::move(folder); }
 
   /// Hands a failure of a kit step to the trap (see RunStep).
   template <typename Action>

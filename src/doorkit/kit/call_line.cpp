@@ -1,0 +1,209 @@
+// The caller's line as the kit waits on it. Every wait (a key, a line, a
+// delay, the probe's answers) first brings the caller's terminal up to date
+// in one write, then blocks on the line with a deadline.
+#include "doorkit/kit/call_line.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include "doorkit/kit/door_kit.h"
+
+namespace vendaric {
+
+namespace {
+
+constexpr int kScreenCols = 80;
+constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
+constexpr char kIdleMessage[] = "No key pressed for too long. Back to the board...";
+constexpr char kTimeOutEvent[] = "time-out: the caller's time is used up";
+
+// A wait before the line is open (a retry during start-up) has nothing to
+// read; it sleeps instead of spinning.
+std::size_t SleepWithoutLine(Millis wait) {
+  ::poll(nullptr, 0, static_cast<int>(std::min<long long>(wait.count(), 60'000)));
+  return 0;
+}
+
+}  // namespace
+
+void CallLine::Open(std::unique_ptr<Line> line) {
+  line_ = std::move(line);
+  open_ = line_ != nullptr;
+}
+
+void CallLine::StartTimer(long long seconds, int idle_minutes) {
+  idle_minutes_ = idle_minutes;
+  timer_.Start(seconds, Millis(idle_minutes * 60'000LL));
+}
+
+void CallLine::Tick() { kit_.Vars().MinutesLeft = timer_.MinutesLeft(); }
+
+void CallLine::Flush(bool finish) {
+  if (!open_) return;
+  std::string screen_bytes = finish ? screen_.FinishBytes() : screen_.TakeOutput();
+  std::string bytes = telnet_.TakeReplies() + telnet_.EncodeOutput(unsent_ + screen_bytes);
+  unsent_.clear();
+  if (!bytes.empty()) Send(bytes);
+}
+
+void CallLine::SendWithPending(const std::string& extra) {
+  Send(telnet_.TakeReplies() + telnet_.EncodeOutput(unsent_ + screen_.TakeOutput() + extra));
+  unsent_.clear();
+}
+
+// A failure of the line leaves the door without a remote caller.
+template <typename Action>
+void CallLine::LineAction(Action&& action) {
+  try {
+    action();
+  } catch (const DoorFailure&) {
+    kit_.Vars().RemoteActive = 0;
+    throw;
+  }
+}
+
+// The caller's line: a caller who has gone ends the call; any other failure
+// of the line goes to the trap like the failure of any other step. A line that
+// failed no longer carries the kit's display, so the report goes to the
+// sysop's local screen (a board's log), where someone can read it.
+void CallLine::Send(const std::string& bytes) {
+  try {
+    // The call's time limit ends the call even while the caller is not reading.
+    RunStep(kit_.Failures(),
+            [&] { LineAction([&] { line_->WriteAll(bytes, timer_.TimeLeft(clock_.Now())); }); });
+  } catch (const CarrierLost&) {
+    // A write the call's time cut short is the time-out, not a hang-up.
+    if (timer_.TimeLeft(clock_.Now()) > Millis{0}) RecordHangUp();
+    else if (!hung_up_) kit_.Activity().Record(kTimeOutEvent);
+    hung_up_ = true;
+    throw DoorExited{0, ExitReason::CallEnded};
+  }
+}
+
+std::size_t CallLine::Receive(char* buffer, std::size_t size, Millis wait) {
+  std::size_t n = 0;
+  try {
+    RunStep(kit_.Failures(), [&] { LineAction([&] { n = line_->Read(buffer, size, wait); }); });
+  } catch (const CarrierLost&) {
+    RecordHangUp();
+    throw DoorExited{0, ExitReason::CallEnded};
+  }
+  return n;
+}
+
+void CallLine::RecordHangUp() {
+  if (hung_up_) return;
+  hung_up_ = true;
+  kit_.Activity().Record("hang-up: the caller's line closed");
+}
+
+// The caller is told, and the terminal is handed back as it was found.
+[[noreturn]] void CallLine::EndCall(const char* message, const std::string& event) {
+  kit_.Activity().Record(event);
+  hung_up_ = true;  // the end is recorded: a caller who is gone too is not news
+  // On the last row, where the time warnings go, over whatever stood there;
+  // the picture above stays as it was drawn. Column 80 stays untouched, so
+  // the row never wraps and the screen never scrolls.
+  std::string line(message);
+  line.resize(kScreenCols - 1, ' ');
+  screen_.MoveTo(screen_.Options().rows, 1);
+  screen_.SetColour(7);
+  screen_.Write(line);
+  try {
+    Flush(true);
+  } catch (const DoorExited&) {
+  } catch (const DoorFailure&) {
+  }
+  throw DoorExited{0, ExitReason::CallEnded};
+}
+
+// Shown on the last row, so the screen under it stays as it was drawn.
+void CallLine::WarnTime(Millis now) {
+  if (kit_.Vars().KitSetting4 != 0) return;
+  const int mark = timer_.TakeDueWarning(now);
+  if (mark == 0) return;
+  int row = screen_.Row(), col = screen_.Col();
+  Attribute attr = screen_.CurrentAttribute();
+  screen_.MoveTo(screen_.Options().rows, 1);
+  screen_.SetColour(6);
+  screen_.Write(mark == 1 ? "Less than a minute left in this call." : "Less than five minutes left in this call.");
+  screen_.MoveTo(row, col);
+  screen_.SetAttribute(attr);
+}
+
+InputEvent CallLine::WaitForEvent(std::optional<Millis> until) {
+  if (!until && !held_.empty()) {
+    InputEvent ev = held_.front();
+    held_.pop_front();
+    return ev;
+  }
+  for (;;) {
+    InputEvent ev;
+    while (keys_.Next(ev)) {
+      if (ev.kind == InputEvent::Kind::CursorReport && !until) {
+        // A late answer to the probe: no caller activity.
+        ReportCame();
+        continue;
+      }
+      if (ev.kind != InputEvent::Kind::CursorReport) timer_.KeyPressed();
+      return ev;
+    }
+    if (!WaitOnce(until, true)) return InputEvent{InputEvent::Kind::Key, 0, 0, 0};
+  }
+}
+
+// One turn of every wait, for a key or for a delay: the call's limits, a
+// warning that is due, the one write that brings the caller's screen up to
+// date, then the line until input arrives, a limit or warning is due, or
+// `until` comes. Input is left in the key decoder. Returns false once `until`
+// has come. A wait `for_caller` also ends at the idle limit; the door's own
+// pauses do not.
+bool CallLine::WaitOnce(std::optional<Millis> until, bool for_caller) {
+  const Millis now = clock_.Now();
+  switch (timer_.Reached(now, for_caller)) {
+    case CallTimer::Limit::TimeUp:
+      EndCall(kTimeUpMessage, kTimeOutEvent);
+    case CallTimer::Limit::Idle:
+      EndCall(kIdleMessage, "idle end: no key pressed for " + std::to_string(idle_minutes_) + " minutes");
+    case CallTimer::Limit::None:
+      break;
+  }
+  WarnTime(now);
+  Flush();
+  if (until && now >= *until) return false;
+  Millis wait = timer_.UntilNext(now, kit_.Vars().KitSetting4 == 0, for_caller);
+  if (until) wait = std::min(wait, *until - now);
+  const bool awaiting_reports = AwaitingReports(now);
+  if (keys_.PendingSequence()) wait = std::min(wait, awaiting_reports ? kReportPieceWait : kEscapeWait);
+  wait = std::max(wait, Millis(1));
+  char buffer[512];
+  const std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : SleepWithoutLine(wait);
+  if (n == 0) {
+    if (keys_.PendingSequence()) keys_.ExpireSequence(AwaitingReports(clock_.Now()));
+    return true;
+  }
+  last_input_ = clock_.Now();
+  Feed(std::string_view(buffer, n));
+  return true;
+}
+
+// Through the telnet filter, so telnet commands are still answered.
+void CallLine::ReadWhatIsWaiting() {
+  // A caller who floods the line stops the reading after this much.
+  constexpr int kMostReads = 64;
+  char buffer[512];
+  for (int reads = 0; reads < kMostReads; ++reads) {
+    const std::size_t n = Receive(buffer, sizeof buffer, Millis{0});
+    if (n == 0) break;
+    Feed(std::string_view(buffer, n));
+  }
+}
+
+// A key typed during the start comes before the first screen: the end of the
+// start throws it away; a flood is dropped.
+void CallLine::HoldTypeAhead(const InputEvent& key) {
+  if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(key);
+}
+
+}  // namespace vendaric

@@ -1,0 +1,376 @@
+// The kit's start, step by step, each under the trap. Start-up never draws on
+// the caller's screen: the terminal's starting state and the probe go out
+// with the first write, and the first screen is the program's.
+#include "doorkit/kit/call_start.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "doorkit/base/dos_errors.h"
+#include "doorkit/kit/door_kit.h"
+#include "doorkit/line/line.h"
+
+namespace vendaric {
+
+namespace {
+
+constexpr int kDefaultMinutes = 60;
+constexpr Millis kProbeWait{1500};
+// An answer still coming in at the probe's limit may finish within this.
+constexpr Millis kProbeGrace{500};
+// The least wait for the probe's later answers after its first.
+constexpr Millis kSecondAnswerWait{100};
+// How long after the probe a late answer's pieces are still known for one.
+constexpr Millis kLateAnswerWindow{5000};
+
+class CallStart {
+ public:
+  CallStart(DoorKit& kit, KitEnvironment& env, FieldFile& config, CallLine& line, ReadyCall& call)
+      : kit_(kit), env_(env), file1_(config), line_(line), call_(call) {}
+
+  void Run(const std::vector<std::string>& args);
+
+ private:
+  void ReadHead();
+  void ReadCaller();
+  void OpenCallerLine();
+  void ChooseTerminal();
+  void ProbeTerminal(bool test_repeat);
+  void SetAsideInputBeforeProbe();
+  void DiscardKeysTypedBeforeTheDoor();
+  void OpenActivityLog(const std::string& path);
+  void ChooseNotification();
+  void RecordStart();
+
+  template <typename Action>
+  bool Step(Action&& action) {
+    return RunStep(kit_.Failures(), std::forward<Action>(action));
+  }
+
+  DoorKit& kit_;
+  KitEnvironment& env_;
+  FieldFile& file1_;
+  CallLine& line_;
+  ReadyCall& call_;
+};
+
+void CallStart::Run(const std::vector<std::string>& args) {
+  DoorVars& v = kit_.Vars();
+  const CommandLine& command_line = call_.command_line;
+  // A real line ends at a hang-up signal, from the first step on; an
+  // in-memory one has none. Without a descriptor left this is the first failure.
+  if (!env_.line) Step([&] { call_.signals = std::make_unique<HangupSignals>(); });
+  call_.command_line = ParseCommandLine(args);
+  // The program has answered --help and --version on standard output already.
+  if (command_line.help || command_line.version) kit_.DoorExit();
+  if (!command_line.error.empty()) {
+    kit_.WriteLocalLine("vendaric: " + command_line.error);
+    kit_.WriteLocalLine(UsageText());
+    Step([] { throw DoorFailure{kErrBadFileName}; });
+  }
+  // A log named on the command line hears of a configuration that fails too.
+  if (command_line.activity_log) OpenActivityLog(*command_line.activity_log);
+  Step([&] { OnFile(command_line.config_path, [&] { file1_.Open(command_line.config_path); }); });
+  kit_.SetFileFolder(file1_.Folder());
+  ReadHead();
+  if (!command_line.activity_log && !call_.head.activity_log.empty()) {
+    OpenActivityLog(kit_.ResolveFileName(call_.head.activity_log));
+  }
+  ReadCaller();
+  OpenCallerLine();
+  ChooseTerminal();
+  v.RemoteActive = 1;
+  line_.Tick();
+  RecordStart();
+  ChooseNotification();
+  DiscardKeysTypedBeforeTheDoor();
+}
+
+// The sysop's activity log. One that cannot be opened is reported on the
+// sysop's screen (a board's log) and the call goes on without it.
+void CallStart::OpenActivityLog(const std::string& path) {
+  if (path.empty()) return;
+  std::string error;
+  call_.activity_log = ActivityLog::Open(path, kit_.Time(), error);
+  if (!call_.activity_log) {
+    kit_.WriteLocalLine("vendaric: activity log " + path + ": " + error + "; the call goes on without it");
+    return;
+  }
+  call_.activity_log->SetNode(call_.command_line.node);
+  call_.activity_log_path = path;
+  kit_.SetActivitySink(call_.activity_log.get());
+}
+
+// The command line's --notify wins over the head's NOTIFY=, as -A over LOG=;
+// --notify-all and --notify-full widen whichever program is named. A head's
+// program is taken from the configuration's folder, one on the command line
+// from the working folder.
+void CallStart::ChooseNotification() {
+  const CommandLine& command_line = call_.command_line;
+  const KitHead& head = call_.head;
+  Notification notify;
+  if (command_line.notify) {
+    notify.choice.program = *command_line.notify;
+  } else if (!head.notify.program.empty()) {
+    notify.choice = head.notify;
+    notify.choice.program = kit_.ResolveFileName(head.notify.program);
+  }
+  notify.choice.all = notify.choice.all || command_line.notify_all;
+  notify.choice.full_cards = notify.choice.full_cards || command_line.notify_full;
+  notify.activity_log = call_.activity_log_path;
+  notify.node = kit_.NodeNumber();
+  kit_.SetNotify(std::move(notify));
+}
+
+void CallStart::RecordStart() {
+  const CallerRecord& caller = call_.caller;
+  const Connection connection = call_.head.connection;
+  if (call_.activity_log && call_.command_line.node == 0 && call_.have_caller) {
+    call_.activity_log->SetNode(caller.node);
+  }
+  const TerminalOptions& terminal = line_.Screen().Options();
+  std::string event = "started: caller " + Quoted(kit_.Vars().CallerName) + ", drop file " +
+                      (call_.drop_path.empty() ? std::string("none") : call_.drop_path) + ", connection " +
+                      ConnectionWord(connection) +
+                      (connection != Connection::Auto ? "" : call_.auto_took_socket ? " (socket)" : " (stdio)") +
+                      ", " +
+                      (terminal.charset == Charset::Utf8     ? "UTF-8"
+                       : terminal.charset == Charset::Latin1 ? "8-bit Latin-1"
+                                                             : "CP437");
+  if (terminal.repeat) event += ", REP";
+  if (call_.probe_ran) event += std::string(", probe: ") + ProbeKindName(call_.probed);
+  if (!terminal.ansi) event += ", no ANSI";
+  kit_.Activity().Record(event);
+  if (!call_.have_caller) return;
+  // Which file was read, and why: a folder may hold a leftover of an earlier call.
+  std::string because = caller.chosen_because;
+  if (because.empty()) {
+    because = call_.command_line.drop_file.empty() ? "named in the configuration" : "named by -D";
+  }
+  kit_.Activity().Record("drop file " + caller.file + " read: " + because);
+}
+
+void CallStart::ReadHead() {
+  KitHead& head = call_.head;
+  const CommandLine& command_line = call_.command_line;
+  head = ReadKitHead(file1_, kit_.Failures(), command_line.config_path);
+  if (command_line.local) head.connection = Connection::Local;
+  if (command_line.socket) head.connection = Connection::Socket;
+  if (!command_line.connect.empty()) head.connection = Connection::Connect;
+}
+
+void CallStart::ReadCaller() {
+  DoorVars& v = kit_.Vars();
+  const CommandLine& command_line = call_.command_line;
+  const KitHead& head = call_.head;
+  CallerRecord& caller = call_.caller;
+  // -D is a name from the command line, taken from the working folder as
+  // shells and boards expect; the head's is one of the configuration's names.
+  std::string path = command_line.drop_file;
+  if (path.empty() && !head.drop_file.empty()) path = kit_.ResolveFileName(head.drop_file);
+  if (!path.empty()) {
+    call_.drop_path = path;
+    Step([&] {
+      try {
+        caller = ReadDropFile(path, command_line.node);
+        call_.have_caller = true;
+        call_.drop_path = caller.file;
+      } catch (DoorFailure& failure) {
+        // In local mode a drop file that is not there means the sysop as the
+        // caller, as when none is named.
+        if (head.connection == Connection::Local && failure.error_number == kErrFileNotFound) return;
+        NoteFile(failure, path);
+        throw;
+      }
+    });
+  } else if (head.connection != Connection::Local) {
+    // A board always names its drop file; without one the door would not know its caller.
+    v.DoorText.clear();
+    kit_.WriteLocalLine("vendaric: no drop file: give -D or name it in the configuration, or -L for local");
+    Step([] { throw DoorFailure{kErrFileNotFound}; });
+  }
+  if (call_.have_caller) {
+    v.CallerName = !caller.real_name.empty() ? caller.real_name : caller.alias;
+    v.CallerPhone = caller.phone;
+  } else {
+    v.CallerName = "Sysop";
+  }
+  long long seconds = kDefaultMinutes * 60LL;
+  if (call_.have_caller && caller.seconds_left) seconds = *caller.seconds_left;
+  else if (command_line.max_minutes) seconds = *command_line.max_minutes * 60LL;
+  if (command_line.max_minutes) seconds = std::min(seconds, *command_line.max_minutes * 60LL);
+  line_.StartTimer(seconds, head.idle_minutes);
+}
+
+void CallStart::OpenCallerLine() {
+  const CommandLine& command_line = call_.command_line;
+  const CallerRecord& caller = call_.caller;
+  const bool have_caller = call_.have_caller;
+  HangupSignals* signals = call_.signals.get();
+  if (command_line.telnet) line_.Telnet() = TelnetFilter(TelnetMode::Raw);
+  if (env_.line) {
+    line_.Open(std::move(env_.line));
+    return;
+  }
+  std::unique_ptr<Line> line;
+  Step([&] {
+    switch (call_.head.connection) {
+      case Connection::Socket: {
+        int fd = command_line.socket ? *command_line.socket : (have_caller ? caller.socket_handle : -1);
+        if (fd < 0 || !IsOpenSocket(fd)) throw DoorFailure{kErrDeviceIo};
+        line = OpenSocketLine(fd, signals);
+        break;
+      }
+      case Connection::Connect:
+        line = ConnectLine(command_line.connect, signals);
+        break;
+      case Connection::Auto:
+        // A terminal on standard input is the board's pty or the sysop's own;
+        // otherwise a DOOR32.SYS socket that is really open in this process.
+        if (!isatty(0) && have_caller && caller.socket_handle >= 0 && IsOpenSocket(caller.socket_handle)) {
+          line = OpenSocketLine(caller.socket_handle, signals);
+          call_.auto_took_socket = true;
+          break;
+        }
+        line = OpenStdioLine(signals);
+        break;
+      case Connection::Stdio:
+      case Connection::Local:
+        line = OpenStdioLine(signals);
+        break;
+    }
+  });
+  line_.Open(std::move(line));
+}
+
+void CallStart::ChooseTerminal() {
+  const DoorVars& v = kit_.Vars();
+  const KitHead& head = call_.head;
+  ScreenWriter& screen = line_.Screen();
+  TerminalOptions options;
+  options.ansi = !call_.have_caller || call_.caller.ansi;
+  options.charset = head.charset == CharsetChoice::Utf8 ? Charset::Utf8 : Charset::Cp437;
+  options.paint_by_difference = v.KitSetting1 == 0 && !env_.full_repaint;
+  // REP is never sent on a guess: only where the head says so or the probe shows it.
+  options.repeat = options.ansi && head.repeat == RepeatChoice::On;
+  screen.SetOptions(options);
+  // A head that names UTF-8 means the caller's keys arrive in UTF-8 as well.
+  line_.Keys().SetUtf8Input(options.charset == Charset::Utf8);
+  // The terminal's starting state goes out with the first paint, in the same write.
+  line_.KeepForNextWrite(screen.StartBytes());
+  if (head.charset == CharsetChoice::Auto && options.ansi) {
+    ProbeTerminal(head.repeat == RepeatChoice::Probe);
+  }
+}
+
+// What was waiting on the line before the probe went out is no answer to it
+// (a board's own late question, keys typed during the board's hand-over):
+// it is read now, without waiting; cursor reports in it are dropped, a
+// report still coming in is marked so that its end is dropped too, and keys
+// go with the other keys typed before the first screen.
+void CallStart::SetAsideInputBeforeProbe() {
+  line_.ReadWhatIsWaiting();
+  KeyDecoder& keys = line_.Keys();
+  keys.DiscardPendingReport();
+  InputEvent ev;
+  while (keys.Next(ev)) {
+    if (ev.kind != InputEvent::Kind::CursorReport) line_.HoldTypeAhead(ev);
+  }
+}
+
+// The probe (terminal_probe.h) goes out with the terminal's starting state,
+// in one write; both answers come back in the same round trip. Only what
+// arrives after it is read as its answers. The wait ends when both are in;
+// with none, at the probe's limit (a silent terminal keeps CP437); after the
+// first, one more round trip after the last byte received (0.1 seconds at
+// least); an answer still coming in at the limit gets a short grace. Answers
+// still owed after that are swallowed when they come, pieces and all, never
+// taken for keys. The glyphs are taken away with the next write, so the wait
+// for the answer is one write like every other.
+void CallStart::ProbeTerminal(bool test_repeat) {
+  Clock& clock = kit_.Time();
+  KeyDecoder& keys = line_.Keys();
+  SetAsideInputBeforeProbe();
+  line_.SendWithPending(TerminalProbeBytes(test_repeat));
+  const Millis sent = clock.Now();
+  call_.probe_ran = true;
+  line_.OweReports(kProbeQuestions, sent + kProbeWait + kProbeGrace + kLateAnswerWindow);
+  std::vector<CursorAnswer> answers;
+  Millis round_trip{0};
+  for (;;) {
+    InputEvent ev;
+    while (answers.size() < kProbeQuestions && keys.Next(ev)) {
+      if (ev.kind == InputEvent::Kind::CursorReport) {
+        answers.push_back({ev.row, ev.col});
+        line_.ReportCame();
+        if (answers.size() == 1) round_trip = std::max(clock.Now() - sent, kSecondAnswerWait);
+        continue;
+      }
+      line_.HoldTypeAhead(ev);
+    }
+    if (answers.size() == kProbeQuestions) break;
+    const bool answer_coming = keys.PendingSequence();
+    Millis until = sent + kProbeWait + (answer_coming ? kProbeGrace : Millis{0});
+    if (!answers.empty()) until = std::min(until, line_.LastInput() + round_trip);
+    if (answer_coming) {
+      until = std::max(until, std::min(line_.LastInput() + CallLine::kReportPieceWait,
+                                       sent + kProbeWait + kProbeGrace));
+    }
+    if (clock.Now() >= until) break;
+    line_.WaitOnce(until, true);
+  }
+  const ProbeReading reading = ReadProbeAnswers(answers, test_repeat);
+  call_.probed = answers.empty() ? ProbeReading::Kind::Silent : reading.kind;
+  ScreenWriter& screen = line_.Screen();
+  TerminalOptions options = screen.Options();
+  options.charset = reading.charset;
+  if (test_repeat) options.repeat = reading.repeat;
+  keys.SetUtf8Input(options.charset == Charset::Utf8);
+  keys.SetLatin1Input(options.charset == Charset::Latin1);
+  screen.SetOptions(options);
+  line_.KeepForNextWrite("\r\x1b[K");
+}
+
+// Keys the board meant for itself: what was typed before the door's first
+// screen (the Enter after the key that chose the door, which WWIV's listen
+// modes pass on; keys typed during the terminal probe) must not answer that
+// screen. Whatever is waiting on the line now is read without waiting and
+// thrown away, through the telnet filter and the key decoder, so that telnet
+// commands are still answered. An escape or UTF-8 sequence cut off at the end
+// is waited for as long as any sequence is, and goes too: its rest is no key
+// of the caller's. Keys that come after the first paint are the caller's.
+void CallStart::DiscardKeysTypedBeforeTheDoor() {
+  if (!line_.IsOpen()) return;
+  Clock& clock = kit_.Time();
+  KeyDecoder& keys = line_.Keys();
+  line_.ReadWhatIsWaiting();
+  char buffer[512];
+  // While the probe's answers are owed, a sequence waits as long as their
+  // pieces may; one that can only be a report is no key, and waits no more:
+  // its rest is swallowed when it comes.
+  const Millis until =
+      clock.Now() + (line_.AwaitingReports(clock.Now()) ? CallLine::kReportPieceWait : CallLine::kEscapeWait);
+  while (keys.PendingSequence()) {
+    const Millis now = clock.Now();
+    if (now >= until || (line_.AwaitingReports(now) && keys.ReportInProgress())) {
+      keys.ExpireSequence(line_.AwaitingReports(now));
+      break;
+    }
+    const std::size_t n = line_.Receive(buffer, sizeof buffer, until - now);
+    line_.Feed(std::string_view(buffer, n));
+  }
+  InputEvent discarded;
+  while (keys.Next(discarded)) {
+  }
+  line_.DropHeldKeys();
+}
+
+}  // namespace
+
+void StartCall(DoorKit& kit, const std::vector<std::string>& args, KitEnvironment& environment,
+               FieldFile& config, CallLine& line, ReadyCall& call) {
+  CallStart(kit, environment, config, line, call).Run(args);
+}
+
+}  // namespace vendaric
