@@ -63,9 +63,13 @@ vendaric_sources(core_sources src/doorkit/kit
 )
 vendaric_sources(core_sources src/doorkit/screen
   ansi_codes.cpp
+  escape_tokenizer.cpp
+  glyphs.cpp
   painter.cpp
+  painter_rows.cpp
   screen_model.cpp
   screen_writer.cpp
+  teletype_painter.cpp
 )
 vendaric_sources(core_sources src/doorkit/input
   key_decoder.cpp
@@ -161,6 +165,7 @@ vendaric_sources(test_sources tests/doorkit/line
   line_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/screen
+  escape_tokenizer_test.cpp
   paint_equivalence_test.cpp
   painter_test.cpp
   screen_model_test.cpp

@@ -3,59 +3,36 @@
 
 #include <algorithm>
 
+#include "doorkit/screen/ansi_codes.h"
+
 namespace vendaric {
-
-namespace {
-
-std::vector<int> Numbers(std::string_view params) {
-  std::vector<int> numbers;
-  int value = -1;  // -1: the parameter was left out
-  for (char c : params) {
-    if (c >= '0' && c <= '9') {
-      value = std::min((value < 0 ? 0 : value) * 10 + (c - '0'), 9999);
-    } else if (c == ';') {
-      numbers.push_back(value);
-      value = -1;
-    }
-  }
-  numbers.push_back(value);
-  return numbers;
-}
-
-int Param(const std::vector<int>& numbers, std::size_t k, int absent) {
-  return k < numbers.size() && numbers[k] > 0 ? numbers[k] : absent;
-}
-
-}  // namespace
 
 ScreenPicture::ScreenPicture(int rows)
     : rows_(std::max(rows, 1)), cells_(static_cast<std::size_t>(rows_) * kCols), bottom_(rows_) {}
 
 void ScreenPicture::Feed(std::string_view bytes) {
-  for (char ch : bytes) {
-    const auto b = static_cast<std::uint8_t>(ch);
-    switch (state_) {
-      case State::Text:
-        if (b == 0x1B) state_ = State::Escape;
-        else if (b == '\r') col_ = 1, wrap_pending_ = false;
+  tokens_.Feed(bytes, [this](const EscapeToken& t) {
+    switch (t.kind) {
+      case EscapeToken::Kind::Text:
+        for (char ch : t.bytes) Put(static_cast<std::uint8_t>(ch));
+        break;
+      case EscapeToken::Kind::Control: {
+        const char b = t.bytes[0];
+        if (b == '\r') col_ = 1, wrap_pending_ = false;
         else if (b == '\n') LineFeed();
         else if (b == '\b') col_ = std::max(1, col_ - 1), wrap_pending_ = false;
-        else if (b >= 0x20 && b != 0x7F) Put(b);
         break;
-      case State::Escape:
-        state_ = b == '[' ? State::Csi : State::Text;
-        params_.clear();
+      }
+      case EscapeToken::Kind::Csi:
+        // Private sequences and those with intermediate bytes are questions
+        // to the terminal or modes a picture does not need.
+        if (t.intermediates.empty()) Sequence(t.parameters, t.final_byte);
         break;
-      case State::Csi:
-        if (b >= 0x40 && b <= 0x7E) {
-          state_ = State::Text;
-          Sequence(params_, static_cast<char>(b));
-        } else {
-          params_.push_back(static_cast<char>(b));
-        }
+      case EscapeToken::Kind::Escape:
+      case EscapeToken::Kind::Dropped:
         break;
     }
-  }
+  });
 }
 
 void ScreenPicture::Put(std::uint8_t glyph) {
@@ -91,14 +68,15 @@ void ScreenPicture::Erase(int from_row, int from_col, int to_row, int to_col) {
 }
 
 void ScreenPicture::Sequence(std::string_view params, char final_byte) {
-  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return;  // private sequences
-  const std::vector<int> n = Numbers(params);
-  const int count = Param(n, 0, 1);
+  CsiNumbers numbers;
+  if (!ReadCsiNumbers(params, numbers)) return;  // private sequences
+  const std::vector<int>& n = numbers.values;
+  const int count = numbers.At(0, 1);
   switch (final_byte) {
     case 'H':
     case 'f':
-      row_ = std::clamp(Param(n, 0, 1), 1, rows_);
-      col_ = std::clamp(Param(n, 1, 1), 1, kCols);
+      row_ = std::clamp(numbers.At(0, 1), 1, rows_);
+      col_ = std::clamp(numbers.At(1, 1), 1, kCols);
       break;
     case 'A': row_ = std::max(row_ - count, row_ >= top_ ? top_ : 1); break;
     case 'B': row_ = std::min(row_ + count, row_ <= bottom_ ? bottom_ : rows_); break;
@@ -118,8 +96,8 @@ void ScreenPicture::Sequence(std::string_view params, char final_byte) {
     }
     case 'm': Colours(n); break;
     case 'r':
-      top_ = std::clamp(Param(n, 0, 1), 1, rows_);
-      bottom_ = std::clamp(Param(n, 1, rows_), top_, rows_);
+      top_ = std::clamp(numbers.At(0, 1), 1, rows_);
+      bottom_ = std::clamp(numbers.At(1, rows_), top_, rows_);
       row_ = col_ = 1;
       break;
     default: return;  // a question to the terminal, or a sequence a picture does not need
@@ -148,23 +126,25 @@ std::string ScreenPicture::RowText(int row) const {
 }
 
 std::string ScreenPicture::PlainAnsi() const {
-  std::string out = "\x1b[0m";
+  std::string out = GraphicRendition({0});
   Cell pen;
   for (int r = 1; r <= rows_; ++r) {
     int last = 1;
     for (int c = 1; c <= kCols; ++c) {
       if (!(At(r, c) == Cell{}) && !(At(r, c).glyph == ' ' && At(r, c).bg == 0)) last = c;
     }
-    out += "\x1b[" + std::to_string(r) + ";1H";
+    out += CursorPosition(r, 1);
     for (int c = 1; c <= last; ++c) {
       Cell cell = At(r, c);
       Cell colours = cell;
       colours.glyph = pen.glyph;
       if (!(colours == pen)) {
-        out += "\x1b[0;";
-        if (cell.bright) out += "1;";
-        if (cell.blink) out += "5;";
-        out += "3" + std::to_string(cell.fg) + ";4" + std::to_string(cell.bg) + "m";
+        std::vector<int> numbers = {0};
+        if (cell.bright) numbers.push_back(1);
+        if (cell.blink) numbers.push_back(5);
+        numbers.push_back(30 + cell.fg);
+        numbers.push_back(40 + cell.bg);
+        out += GraphicRendition(numbers);
         pen = colours;
       }
       out.push_back(static_cast<char>(cell.glyph));

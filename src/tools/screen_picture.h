@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "doorkit/screen/escape_tokenizer.h"
+
 namespace vendaric {
 
 class ScreenPicture {
@@ -58,9 +60,8 @@ class ScreenPicture {
   int row_ = 1, col_ = 1;
   bool wrap_pending_ = false;
   int top_ = 1, bottom_;
-  // The parser: plain bytes, after ESC, or inside a control sequence.
-  enum class State { Text, Escape, Csi } state_ = State::Text;
-  std::string params_;
+  // Pieces of the door's output may end inside a sequence.
+  EscapeTokenizer tokens_;
 };
 
 }  // namespace vendaric

@@ -23,6 +23,7 @@
 #include "doorkit/kit/kit_options.h"
 #include "doorkit/line/memory_line.h"
 #include "doorkit/line/raw_mode.h"
+#include "doorkit/screen/ansi_codes.h"
 #include "screens/menu_frame.h"
 #include "startup/run_door.h"
 #include "tools/screen_picture.h"
@@ -44,11 +45,11 @@ constexpr char kShowUsage[] =
 // The kit waits this long or longer only for a caller's key; its shorter
 // waits are the start-up probe, a delay, or the end of an escape sequence.
 constexpr Millis kCallerWait{10'000};
-constexpr std::string_view kCursorQuestion = "\x1b[6n";
+const std::string kCursorQuestion = CursorPositionQuestion();
 // The fake terminal's answers to the start-up probe's two questions, as a
 // terminal that prints every byte of code page 437: its first glyph took two
 // cells (no REP), and byte 0x80 one.
-constexpr std::string_view kCp437CursorReports[] = {"\x1b[1;3R", "\x1b[1;2R"};
+const std::string kCp437CursorReports[] = {CursorPositionReport(1, 3), CursorPositionReport(1, 2)};
 
 // The caller of a shown screen: answers the kit's cursor questions as a CP437
 // terminal, presses its keys only when the door waits for a caller, and hangs
@@ -226,11 +227,11 @@ void PaintOnTerminal(const CallerView& view, std::ostream& out) {
   for (int r = 1; r <= picture.Rows(); ++r) {
     if (picture.RowText(r).find_first_not_of(' ') != std::string::npos) last = r;
   }
-  const std::string paint = "\x1b[m\x1b[H\x1b[2J" + picture.PlainAnsi();
+  const std::string paint = ResetAttributes() + ClearAll() + picture.PlainAnsi();
   std::string bytes = TerminalSpeaksUtf8() ? Cp437WireToUtf8(paint) : paint;
-  bytes += "\x1b[m";
-  bytes += last < picture.Rows() ? "\x1b[" + std::to_string(last + 1) + ";1H"
-                                 : "\x1b[" + std::to_string(picture.Rows()) + ";1H\r\n";
+  bytes += ResetAttributes();
+  bytes += last < picture.Rows() ? CursorPosition(last + 1, 1)
+                                 : CursorPosition(picture.Rows(), 1) + "\r\n";
   out.flush();
   RawModeGuard raw(STDOUT_FILENO);
   out << bytes << std::flush;

@@ -148,6 +148,8 @@ TEST(ScreenPicture, ReadsThePaintersSequencesAsATerminalDoes) {
       {"a full clear", "abc\x1b[H\x1b[2Jd", 1, "d  ", 1, 2},
       {"a line feed on the region's last row scrolls", "\x1b[1;24r\x1b[2;1Htop\x1b[24;1H\n", 1, "top", 24, 1},
       {"a question to the terminal draws nothing", "a\x1b[6nb", 1, "ab", 1, 3},
+      {"a sequence broken by a line feed is dropped, the line feed kept", "ab\x1b[3\ncd", 2,
+       "  cd", 2, 5},
   };
   for (const auto& c : cases) {
     ScreenPicture picture;
@@ -155,6 +157,15 @@ TEST(ScreenPicture, ReadsThePaintersSequencesAsATerminalDoes) {
     EXPECT_EQ(picture.RowText(c.row).substr(0, c.text.size()), c.text) << c.what;
     EXPECT_EQ(picture.CursorRow(), c.cursor_row) << c.what;
     EXPECT_EQ(picture.CursorCol(), c.cursor_col) << c.what;
+  }
+  // The door's bytes come in pieces: a sequence cut anywhere reads the same.
+  const std::string bytes = "x\x1b[0;1;33;44m\x1b[2;5Hy";
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    ScreenPicture picture;
+    picture.Feed(bytes.substr(0, cut));
+    picture.Feed(bytes.substr(cut));
+    EXPECT_EQ(picture.RowText(2).substr(0, 5), "    y") << "cut at " << cut;
+    EXPECT_EQ(picture.At(2, 5), (ScreenPicture::Cell{'y', 3, 4, true, false})) << "cut at " << cut;
   }
 }
 

@@ -7,15 +7,14 @@ namespace vendaric {
 
 namespace {
 constexpr int kRepeatTest = 3;  ///< cells REP adds after the test glyph
-constexpr char kWhereIsTheCursor[] = "\x1b[6n";
 }  // namespace
 
 std::string TerminalProbeBytes(bool test_repeat) {
   std::string probe = "\r\xC3\xA9";
   if (test_repeat) probe += Repeat(kRepeatTest);
-  probe += kWhereIsTheCursor;
+  probe += CursorPositionQuestion();
   probe += "\r\x80";
-  probe += kWhereIsTheCursor;
+  probe += CursorPositionQuestion();
   return probe;
 }
 

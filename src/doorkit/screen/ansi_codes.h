@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "doorkit/screen/screen_model.h"
 
@@ -44,7 +45,25 @@ std::string SetColour(int kit_colour);
 std::string ResetAttributes();
 /// Scroll region from row `top` to row `bottom`; the cursor goes home.
 std::string SetScrollRegion(int top, int bottom);
+/// Cursor position with the row and column both written ("\x1b[19;1H"),
+/// for readers that may not take the shortened forms.
+std::string CursorPosition(int row, int col);
+/// An SGR sequence of the given numbers as they stand ({0, 1, 33} is
+/// "\x1b[0;1;33m"), for readers that may not take the shortened forms.
+std::string GraphicRendition(const std::vector<int>& numbers);
+/// The question a terminal answers with where its cursor stands.
+std::string CursorPositionQuestion();
+/// A terminal's answer to it: the cursor at (row, col), 1-based.
+std::string CursorPositionReport(int row, int col);
 /// Scroll region back to the whole screen; the cursor goes home.
 std::string ResetScrollRegion();
+
+/// The shortest bytes that move a cursor known to stand at (from_row,
+/// from_col) to (to_row, to_col): CR, LF, backspaces, relative moves or a
+/// full position, whichever is shortest. Moves stay inside the screen, so a
+/// line feed never scrolls. A line feed is sent only from column 1 (after a
+/// CR where needed), so the move lands the same whether the board passes LF
+/// as it is or turns it into CR LF.
+std::string CheapestMove(int from_row, int from_col, int to_row, int to_col);
 
 }  // namespace vendaric

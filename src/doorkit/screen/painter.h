@@ -1,6 +1,7 @@
 // The painter: brings the caller's terminal from what it was last sent to the
-// screen model in the fewest bytes (ANSI), or renders the model as plain
-// lines for a teletype; CP437 or UTF-8 on the wire.
+// screen model in the fewest bytes of ANSI; a caller without ANSI gets the
+// model from the teletype (teletype_painter.h) as plain lines. CP437, UTF-8
+// or Latin1 on the wire (glyphs.h).
 #pragma once
 
 #include <cstdint>
@@ -8,16 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "doorkit/screen/glyphs.h"
 #include "doorkit/screen/screen_model.h"
+#include "doorkit/screen/teletype_painter.h"
 
 namespace vendaric {
-
-/// The wire's character set. Latin1 is for an 8-bit terminal that takes bytes
-/// 0x80 to 0x9F as C1 controls (ISO 8859-1, as xterm without UTF-8): it never
-/// gets a byte in that range; a glyph with an ISO 8859-1 counterpart is sent
-/// as that byte, the frame's box glyphs as `+ - = |`, blocks as `#`, any
-/// other glyph as `?`.
-enum class Charset { Cp437, Utf8, Latin1 };
 
 struct TerminalOptions {
   bool ansi = true;
@@ -29,29 +25,6 @@ struct TerminalOptions {
   /// glyph), and runs of one glyph in one colour may be sent with it.
   bool repeat = false;
 };
-
-/// Appends one glyph as the wire carries it. No control byte ever goes out:
-/// glyphs below 0x20 and 0x7F are '.' in CP437 and Latin1 and their PC
-/// pictures in UTF-8; on Latin1 no byte from 0x80 to 0x9F either.
-void AppendWireGlyph(std::string& out, std::uint8_t glyph, Charset charset);
-
-/// The byte a Latin1 wire carries for a CP437 glyph from 0x80 on: its ISO
-/// 8859-1 counterpart (0x82 e acute is 0xE9), else the plain character of a
-/// box glyph, '#' for a block, '?' for anything else. Never 0x80 to 0x9F.
-std::uint8_t Latin1Glyph(std::uint8_t glyph);
-
-/// The plain character of a box-drawing glyph: '-' for the single
-/// horizontal, '=' for the double, '|' for the verticals, '+' for every
-/// corner and junction. Other glyphs are returned unchanged.
-std::uint8_t PlainGlyph(std::uint8_t glyph);
-
-/// The shortest bytes that move a cursor known to stand at (from_row,
-/// from_col) to (to_row, to_col): CR, LF, backspaces, relative moves or a
-/// full position, whichever is shortest. Moves stay inside the screen, so a
-/// line feed never scrolls. A line feed is sent only from column 1 (after a
-/// CR where needed), so the move lands the same whether the board passes LF
-/// as it is or turns it into CR LF.
-std::string CheapestMove(int from_row, int from_col, int to_row, int to_col);
 
 class Painter {
  public:
@@ -88,6 +61,14 @@ class Painter {
   struct Pen {
     bool known = false;
     Attribute attr = kPlainAttribute;
+    /// The change that makes this pen `to`, for a glyph cell (the whole
+    /// attribute must match).
+    std::string ChangeFor(Attribute to) const;
+    /// The change for a blank on background `bg`, where only the background
+    /// shows; `new_attr` gets the pen's attribute after it.
+    std::string ChangeForBlank(int bg, Attribute& new_attr) const;
+    /// Appends the pen change and the glyph of one cell; the pen is then the cell's.
+    void AppendCell(Cell cell, Charset charset, std::string& out);
   };
   /// What the painter believes the terminal shows.
   struct Terminal {
@@ -104,7 +85,6 @@ class Painter {
 
  private:
   std::string PaintAnsi(const ScreenModel& model, bool sync_pen);
-  std::string PaintPlain(const ScreenModel& model);
   void Encode(Terminal& t, const ScreenModel& model, bool sync_pen, std::string& out) const;
   void PaintRow(Terminal& t, const ScreenModel& model, int row, bool allow_erase,
                 std::string& out) const;
@@ -126,28 +106,14 @@ class Painter {
   /// in their own colour after the rows; 0 to paint them at once.
   int IslandLength(const Terminal& t, const ScreenModel& model, int row, int col) const;
 
-  // The teletype's steps.
-  /// Whether row r holds glyphs the teletype has not printed; the first and
-  /// last column of them.
-  bool ChangedSpan(const ScreenModel& model, int r, int& first, int& last) const;
-  /// Prints the model's glyph at (r, c) where the head stands.
-  void PrintCell(const ScreenModel& model, int r, int c, std::string& out);
-  /// A cleared model starts on a fresh line; a scrolled one moves what was
-  /// printed up with it.
-  void FollowClearOrScroll(const ScreenModel& model, std::string& out);
-  void ReprintPassedRows(const ScreenModel& model, std::string& out);
-  void PrintAhead(const ScreenModel& model, std::string& out);
-
   TerminalOptions options_;
   Terminal sent_;
   bool sent_known_ = false;
   std::uint64_t clears_seen_ = 0;
   std::uint64_t scrolls_seen_ = 0;
 
-  // The teletype: the glyphs it has printed, in model positions, and where
-  // its print head stands.
-  std::vector<std::uint8_t> printed_;
-  int tt_row_ = 1, tt_col_ = 1;
+  // A caller without ANSI gets plain lines from the teletype.
+  TeletypePainter teletype_;
 };
 
 }  // namespace vendaric

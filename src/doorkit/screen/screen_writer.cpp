@@ -6,40 +6,11 @@
 #include <vector>
 
 #include "doorkit/screen/ansi_codes.h"
+#include "doorkit/screen/escape_tokenizer.h"
 
 namespace vendaric {
 
 namespace {
-
-constexpr char kEscape = '\x1b';
-// A control sequence longer than this is not one the reader could follow.
-constexpr std::size_t kMaxSequence = 64;
-constexpr int kMaxParameter = 9999;
-
-struct Parameters {
-  std::vector<int> values;  // -1 where a parameter was left empty
-  int At(std::size_t i, int otherwise) const {
-    return i < values.size() && values[i] > 0 ? values[i] : otherwise;
-  }
-};
-
-// Parameters of digits and ';' only; false for anything else (private
-// markers such as '?', intermediate bytes).
-bool ParseParameters(std::string_view text, Parameters& out) {
-  int value = -1;
-  for (char ch : text) {
-    if (ch == ';') {
-      out.values.push_back(value);
-      value = -1;
-    } else if (ch >= '0' && ch <= '9') {
-      value = std::min((value < 0 ? 0 : value) * 10 + (ch - '0'), kMaxParameter);
-    } else {
-      return false;
-    }
-  }
-  out.values.push_back(value);
-  return true;
-}
 
 // The SGR state of a file: kept apart from the attribute because reverse
 // video swaps the colours of the cells it writes.
@@ -93,15 +64,9 @@ class ScreenWriter::FileReader {
   explicit FileReader(ScreenWriter& writer) : w_(writer), pen_(writer.model_.CurrentAttribute()) {}
 
   void Read(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      if (bytes[i] == kEscape) {
-        i = Escape(bytes, i);
-      } else {
-        Text(static_cast<std::uint8_t>(bytes[i]));
-        ++i;
-      }
-    }
+    tokens_.Feed(bytes, [this](const EscapeToken& t) { Token(t); });
+    // An unfinished code at the end is dropped.
+    tokens_.Finish([](const EscapeToken&) {});
   }
 
  private:
@@ -131,49 +96,35 @@ class ScreenWriter::FileReader {
     }
   }
 
-  // Handles the escape at `start`; returns the index after it.
-  std::size_t Escape(std::string_view bytes, std::size_t start) {
-    if (start + 1 >= bytes.size()) return bytes.size();  // unfinished: dropped
-    // Only a printable ASCII byte can follow ESC. Before any other (a control
-    // byte, or a high byte, which would go out to a UTF-8 caller as invalid
-    // UTF-8) the ESC is dropped and the byte read as text.
-    const auto next = static_cast<unsigned char>(bytes[start + 1]);
-    if (next < 0x20 || next > 0x7E) return start + 1;
-    if (next != '[') {
-      Unfollowed(bytes.substr(start, 2));
-      return start + 2;
+  void Token(const EscapeToken& t) {
+    switch (t.kind) {
+      case EscapeToken::Kind::Text:
+      case EscapeToken::Kind::Control:
+        for (char ch : t.bytes) Text(static_cast<std::uint8_t>(ch));
+        return;
+      case EscapeToken::Kind::Csi:
+        Sequence(t);
+        return;
+      case EscapeToken::Kind::Escape:
+        Unfollowed(t.bytes);
+        return;
+      case EscapeToken::Kind::Dropped:
+        // A broken code is no code a terminal reads alike: never passed raw.
+        return;
     }
-    std::size_t i = start + 2;
-    // Parameter bytes (0x30-0x3F) come before intermediate bytes (0x20-0x2F);
-    // a sequence out of that order is no code a terminal reads alike, so it
-    // is dropped whole, up to its final byte, and never passed raw.
-    bool intermediate = false, out_of_order = false;
-    while (i < bytes.size() && i - start < kMaxSequence) {
-      const auto ch = static_cast<unsigned char>(bytes[i]);
-      if (ch >= 0x40 && ch <= 0x7E) {
-        if (out_of_order) return i + 1;
-        Sequence(bytes.substr(start, i + 1 - start), bytes.substr(start + 2, i - start - 2),
-                 static_cast<char>(ch));
-        return i + 1;
-      }
-      if (ch >= 0x20 && ch <= 0x2F) intermediate = true;
-      if (ch >= 0x30 && ch <= 0x3F && intermediate) out_of_order = true;
-      // A byte that cannot stand inside a control sequence ends it: the
-      // broken sequence is dropped and the byte read as text.
-      if (ch < 0x20 || ch > 0x7E) return i;
-      ++i;
-    }
-    return i;  // unfinished or too long: dropped
   }
 
   // One control sequence of a shown file, by its final byte. A byte-level
   // state machine: one case a sequence the writer follows, kept in one
   // switch (and so longer than a step) so that every sequence it knows
   // reads in one place.
-  void Sequence(std::string_view whole, std::string_view params, char final_byte) {
+  void Sequence(const EscapeToken& t) {
     ScreenModel& m = w_.model_;
-    Parameters p;
-    if (!ParseParameters(params, p)) {
+    const std::string_view whole = t.bytes;
+    const std::string_view params = t.parameters;
+    const char final_byte = t.final_byte;
+    CsiNumbers p;
+    if (!t.intermediates.empty() || !ReadCsiNumbers(params, p)) {
       Unfollowed(whole);
       return;
     }
@@ -237,6 +188,7 @@ class ScreenWriter::FileReader {
 
   ScreenWriter& w_;
   FilePen pen_;
+  EscapeTokenizer tokens_;
 };
 
 ScreenWriter::ScreenWriter(TerminalOptions options)

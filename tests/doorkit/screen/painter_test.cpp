@@ -89,6 +89,12 @@ TEST(EscapeCodes, BuildersGiveTheShortestForms) {
       {ChangeAttribute(MakeAttribute(2, 1, true, true), MakeAttribute(2, 1, false, true)),
        "\x1b[22m"},
       {ChangeAttribute(kPlainAttribute, MakeAttribute(7, 4, false, true)), "\x1b[5;41m"},
+      // The written-out forms the sysop's pictures use, and the probe's question.
+      {CursorPosition(19, 1), "\x1b[19;1H"},
+      {GraphicRendition({0}), "\x1b[0m"},
+      {GraphicRendition({0, 1, 5, 33, 44}), "\x1b[0;1;5;33;44m"},
+      {CursorPositionQuestion(), "\x1b[6n"},
+      {CursorPositionReport(1, 3), "\x1b[1;3R"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
