@@ -38,6 +38,7 @@ vendaric_sources(core_sources src/ordering
   card_number.cpp
   order_form.cpp
   order_log.cpp
+  order_log_file.cpp
   order_notify.cpp
   order_record.cpp
   order_records.cpp
@@ -203,6 +204,7 @@ vendaric_sources(test_sources tests/errors
 vendaric_sources(test_sources tests/ordering
   card_number_test.cpp
   order_form_test.cpp
+  order_log_file_test.cpp
   order_log_test.cpp
   order_notify_test.cpp
   order_record_test.cpp

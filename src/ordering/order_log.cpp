@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <random>
 #include <thread>
 
 #include "doorkit/base/append_file.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/write_all.h"
+#include "ordering/order_log_file.h"
 #include "ordering/order_notify.h"
 
 namespace vendaric {
@@ -34,10 +34,8 @@ constexpr long kShortestPause = 1;
 constexpr long kLongestPause = 4;
 
 bool FolderExists(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   struct stat info {};
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool IsLink(const std::string& path) {
@@ -56,7 +54,8 @@ int OpenExisting(const std::string& path, int flags) {
 
 // Opens the file, creating it when there is none. A file is only ever created
 // as a new name in its folder: O_EXCL refuses any link there, a dangling one
-// included. Returns the descriptor, or throws the failure's error number.
+// included. Returns the descriptor, or throws the refusal of the log's
+// verdict on what the open met.
 int OpenRecordFile(const std::string& path, bool follow_link) {
   const int flags = kOpenFlags | (follow_link ? 0 : O_NOFOLLOW);
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -67,52 +66,29 @@ int OpenRecordFile(const std::string& path, bool follow_link) {
       failure.file_note = path + ": is a link, and the door follows none to a side file";
       throw failure;
     }
-    if (errno != ENOENT) throw SystemFailure(errno);
-    fd = open(path.c_str(), flags | O_CREAT | O_EXCL, kNewLogMode);
-    if (fd >= 0) return fd;
-    // A missing file cannot be the fault when the log is created on demand,
-    // so a missing name means a missing folder: "Path not found."
-    if (errno == ENOENT && !FolderExists(path)) throw DoorFailure{kErrPathNotFound, ENOENT};
-    if (errno != EEXIST) throw SystemFailure(errno);
-    // A link whose target is missing: nothing is created through it.
-    if (IsLink(path)) throw DoorFailure{kErrFileNotFound};
-    // Otherwise another node created the file just now: open it as it is.
+    OrderLogFacts facts;
+    facts.open_error = errno;
+    if (facts.open_error == ENOENT) {
+      fd = open(path.c_str(), flags | O_CREAT | O_EXCL, kNewLogMode);
+      if (fd >= 0) return fd;
+      const int created = errno;
+      // Another node created the file just now: open it as it is.
+      if (created == EEXIST && !IsLink(path)) continue;
+      facts.name_is_link = created == EEXIST;
+      facts.folder_exists = created != ENOENT || FolderExists(path);
+      if (created != EEXIST) facts.create_error = created;
+    }
+    throw OrderLogRefusal(JudgeOrderLog(facts), path);
   }
   throw DoorFailure{kErrPathAccess};
 }
 
-// The verdict on an open file's first bytes; a file the door may write but
-// not read (a write-only log) is taken as it stands.
-std::optional<std::string> NotOrderRecordsAt(int fd) {
-  char start[kOrderLogStartBytes];
-  ssize_t got;
-  do {
-    got = pread(fd, start, sizeof start, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return std::nullopt;
-  return NotOrderRecords(std::string_view(start, static_cast<std::size_t>(got)));
-}
-
 // Only a plain file that others cannot read, and whose bytes read as order
-// records, takes a record.
+// records, takes a record: the verdict on the descriptor just opened, so
+// nothing can change the file between the look and the open.
 void CheckRecordFile(int fd, const std::string& path) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) throw SystemFailure(errno);
-  if (!S_ISREG(info.st_mode)) throw DoorFailure{kErrPathAccess};
-  if (ReadableByOthers(info.st_mode)) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    DoorFailure failure{kErrPermission};
-    failure.file_note = path + ": can be read by others (mode " + mode +
-                        "); it holds card numbers, so no order is written to it until only its "
-                        "owner can read it (chmod 600)";
-    throw failure;
-  }
-  if (const auto why = NotOrderRecordsAt(fd)) {
-    DoorFailure failure{kErrPathAccess};
-    failure.file_note = path + ": not an order log (" + *why + "), so no order is written to it";
-    throw failure;
-  }
+  const OrderLogVerdict verdict = JudgeOrderLog(OrderLogFactsOf(fd));
+  if (verdict.error_number != 0) throw OrderLogRefusal(verdict, path);
 }
 
 // The file opened and checked; the descriptor, or the failure thrown with
@@ -197,13 +173,9 @@ bool OrderLogReadableByOthers(const std::string& path, mode_t* mode) {
 }
 
 std::optional<std::string> NotAnOrderLog(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  std::optional<std::string> why;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) why = NotOrderRecordsAt(fd);
-  close(fd);
-  return why;
+  const OrderLogFacts facts = OrderLogFactsAt(path);
+  if (facts.open_error != 0 || !S_ISREG(facts.mode) || !facts.first_bytes) return std::nullopt;
+  return NotOrderRecords(*facts.first_bytes);
 }
 
 OrderLog::~OrderLog() { CloseQuietly(); }

@@ -18,7 +18,7 @@
 #include "doorkit/base/failure.h"
 #include "doorkit/base/small_file.h"
 #include "doorkit/kit/kit_options.h"
-#include "ordering/order_log.h"
+#include "ordering/order_log_file.h"
 #include "tools/config_text.h"
 
 namespace vendaric {
@@ -138,18 +138,8 @@ bool ItemUsed(const CatalogueConfig& c, const ConfigFieldId& id) {
 
 bool OrderingOn(const CatalogueConfig& c) { return c.OrderingDisabled != 1; }
 
-void CheckLogFolder(Rules& rules, const CheckedField& f, const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st {};
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    rules.Warn(f, "the folder " + Q(folder) + " does not exist: the first order ends the door (error 76)");
-  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    rules.Warn(f, "the door cannot create the log in " + Q(folder) + ": " + std::strerror(errno) +
-                      " (error 70 at the first order)");
-  }
-}
-
+// The door's own verdict on the log's name (ordering/order_log_file.h), with
+// what a sysop can do about it.
 void CheckOrderLog(Rules& rules, const CheckedField& f) {
   if (!OrderingOn(rules.Config())) return;
   if (f.text.empty()) {
@@ -157,34 +147,31 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
     return;
   }
   const std::string path = rules.Resolve(f.text);
-  struct stat st {};
-  struct stat link {};
-  const int found = stat(path.c_str(), &st) == 0 ? 0 : errno;
-  if (found == ELOOP) {
-    // The door's open fails as stat does, and ends the door with 75.
-    rules.Warn(f, Q(path) + " is a link loop: " + std::strerror(ELOOP) +
-                      ": the first order ends the door (error 75)");
-  } else if (found == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    rules.Warn(f, Q(path) + " is a link to a file that does not exist, and the door creates no "
-                  "file through a link: the first order ends the door (error 53)");
-  } else if (found == ENOENT) {
-    CheckLogFolder(rules, f, path);
-  } else if (found != 0) {
-    rules.Warn(f, "the door cannot reach " + Q(path) + ": " + std::strerror(found) + " (error " +
-                      std::to_string(ErrorNumberFromErrno(found)) + " at the first order)");
-  } else if (S_ISDIR(st.st_mode)) {
-    rules.Warn(f, Q(path) + " is a folder: the first order ends the door (error 75): " + std::strerror(EISDIR));
-  } else if (!S_ISREG(st.st_mode)) {
-    rules.Warn(f, Q(path) + " is not a plain file: the first order ends the door (error 75): it is " +
-                      KindOfFile(st.st_mode));
-  } else if (access(path.c_str(), W_OK) != 0) {
-    rules.Warn(f, "the door cannot write " + Q(path) + ": " + std::strerror(errno));
-  } else if (ReadableByOthers(st.st_mode)) {
-    rules.Warn(f, Q(path) + " holds card numbers and can be read by others, so the door refuses "
-                  "it (error 70 at the first order); make it readable by its owner only (chmod 600)");
-  } else if (const auto why = NotAnOrderLog(path)) {
-    rules.Warn(f, Q(path) + " is not an order log (" + *why + "): the door refuses it (error 75 at the "
-                  "first order)", true);
+  const OrderLogFacts facts = OrderLogFactsAt(path);
+  const OrderLogVerdict v = JudgeOrderLog(facts);
+  const std::string number = std::to_string(v.error_number);
+  const std::string ends = "the first order ends the door (error " + number + ")";
+  const std::string at_first = " (error " + number + " at the first order)";
+  switch (v.fault) {
+    case OrderLogFault::None: return;
+    case OrderLogFault::DanglingLink:
+      return rules.Warn(f, Q(path) + " is a link to a file that does not exist, and the door creates no "
+                                     "file through a link: " + ends);
+    case OrderLogFault::NoFolder:
+      return rules.Warn(f, "the folder " + Q(FolderOf(path)) + " does not exist: " + ends);
+    case OrderLogFault::CannotCreate:
+      return rules.Warn(f, "the door cannot create the log in " + Q(FolderOf(path)) + ": " + v.reason + at_first);
+    case OrderLogFault::Unreachable:
+      if (v.system_error == ELOOP) return rules.Warn(f, Q(path) + " is a link loop: " + v.reason + ": " + ends);
+      if (v.system_error == EISDIR) return rules.Warn(f, Q(path) + " is a folder: " + ends + ": " + v.reason);
+      return rules.Warn(f, "the door cannot open " + Q(path) + ": " + v.reason + at_first);
+    case OrderLogFault::NotPlainFile:
+      return rules.Warn(f, Q(path) + " is not a plain file: " + ends + ": it is " + KindOfFile(facts.mode));
+    case OrderLogFault::ReadableByOthers:
+      return rules.Warn(f, Q(path) + ": " + v.reason + at_first);
+    case OrderLogFault::NotOrderLog:
+      // Most often a file named where the log belongs: a sign that the fields moved.
+      return rules.Warn(f, Q(path) + ": " + v.reason + at_first, true);
   }
 }
 
@@ -273,8 +260,7 @@ void CheckProgramField(Rules& rules, const CheckedField& f) {
 // The activity log named in the head: a log the door cannot open is reported
 // on standard error and the call goes on without it.
 void CheckActivityLog(Rules& rules, const CheckedField& f, const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = FolderOf(path);
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     rules.Warn(f, "the activity log " + Q(path) + " is a link, which the door never follows: the door keeps none");

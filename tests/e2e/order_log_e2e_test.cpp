@@ -131,7 +131,7 @@ TEST(OrderLogE2eTest, AShiftedShopWhoseLogFieldNamesATextFileNeverWritesAnOrderT
   BoardSession check(launch);
   check.WaitExit(milliseconds(10000));
   const std::string report = check.Output() + check.Stderr();
-  EXPECT_NE(report.find("\"" + thanks + "\" is " + why + ": the door refuses it (error 75 at the first order)"),
+  EXPECT_NE(report.find("\"" + thanks + "\": " + why + ", so no order is written to it (error 75 at the first order)"),
             std::string::npos)
       << report;
 }

@@ -202,8 +202,8 @@ const std::vector<BrokenCase>& BrokenCases() {
          f.Write("orders.log", "Thank you for your order!\r\n");
          chmod(f.File("orders.log").c_str(), 0600);
        },
-       {{341, "orders.log\" is not an order log (its first line is not the line of 74 asterisks that opens "
-              "every order record): the door refuses it (error 75 at the first order)"}}},
+       {{341, "orders.log\": not an order log (its first line is not the line of 74 asterisks that opens "
+              "every order record), so no order is written to it (error 75 at the first order)"}}},
       {"an order log that is a FIFO",
        [](const TempFolder& f, std::string&) { mkfifo(f.File("orders.log").c_str(), 0600); },
        {{341, "is not a plain file: the first order ends the door (error 75)"}}},
