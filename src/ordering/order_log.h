@@ -129,9 +129,11 @@ constexpr bool ReadableByOthers(mode_t mode) { return (mode & (S_IRGRP | S_IROTH
 /// link) exists and others can read it, with its mode in *mode when given.
 /// The door refuses to write card numbers to such a log.
 bool OrderLogReadableByOthers(const std::string& path, mode_t* mode = nullptr);
-/// For the sysop's checks, the door's own verdict (NotOrderRecords) on the
-/// file `path` names: why it is no order log, or nothing when it is one, is
-/// new, or cannot be read (a write-only log is taken as it stands).
+/// The door's own rule on the first bytes (NotOrderRecords) of the file
+/// `path` names, as `vendaric check` gathers them (ordering/order_log_file.h):
+/// why it is no order log, or nothing when it is one, is new, is no plain
+/// file the door may write, or cannot be read (a write-only log is taken as
+/// it stands).
 std::optional<std::string> NotAnOrderLog(const std::string& path);
 
 }  // namespace vendaric
