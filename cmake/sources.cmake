@@ -83,8 +83,12 @@ vendaric_sources(core_sources src/doorkit/line
   standard_descriptors.cpp
 )
 vendaric_sources(core_sources src/doorkit/dropfiles
+  drop_fields.cpp
   drop_file.cpp
   drop_file_parse.cpp
+  drop_pcboard.cpp
+  drop_shapes.cpp
+  drop_text_formats.cpp
 )
 vendaric_sources(core_sources src/doorkit/base
   activity_log.cpp
