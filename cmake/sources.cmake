@@ -94,12 +94,14 @@ vendaric_sources(core_sources src/doorkit/options
 vendaric_sources(core_sources src/doorkit/base
   activity_log.cpp
   append_file.cpp
+  ascii.cpp
   clock.cpp
   cp437.cpp
   detached_program.cpp
   dos_errors.cpp
   field_file.cpp
   small_file.cpp
+  write_all.cpp
 )
 
 # `vendaric show --png`: one of the two is built, by VENDARIC_PNG.
@@ -137,10 +139,12 @@ vendaric_sources(test_support_sources tests/support
 # One test program per file, named as the file; each case is listed in CTest.
 vendaric_sources(test_sources tests/doorkit/base
   activity_log_test.cpp
+  ascii_test.cpp
   cp437_text_test.cpp
   detached_program_test.cpp
   field_file_test.cpp
   small_file_test.cpp
+  write_all_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/dropfiles
   drop_file_test.cpp

@@ -15,6 +15,7 @@
 
 #include "doorkit/base/append_file.h"
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/base/write_all.h"
 #include "ordering/order_notify.h"
 
 namespace vendaric {
@@ -255,8 +256,7 @@ std::optional<DoorFailure> OrderLog::WriteRecord(int fd, const std::string& path
   // A record starts on a line of its own: after a line end, the LF a cut CR
   // LF lacks, or CR LF.
   const std::string bytes = LineStartAfter(fd, "\r\n") + record_;
-  std::size_t done = 0;
-  int error = AppendAll(fd, bytes, done);
+  int error = WriteAll(fd, bytes);
   flock(fd, LOCK_UN);
   // fsync of a device has nothing to force; only plain files get here.
   if (error == 0 && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "doorkit/base/ascii.h"
 #include "doorkit/kit/door_kit.h"
 
 namespace vendaric {
@@ -18,9 +19,8 @@ bool HasExtension(const std::string& t) {
   if (dot == std::string::npos || dot == 0 || dot + 1 >= t.size() || t.size() - dot - 1 > 4) return false;
   bool letter = false;
   for (std::size_t i = dot + 1; i < t.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(t[i]);
-    if (!std::isalnum(c)) return false;
-    letter = letter || std::isalpha(c);
+    if (!IsAsciiLetterOrDigit(t[i])) return false;
+    letter = letter || IsAsciiLetter(t[i]);
   }
   return letter;
 }
@@ -96,8 +96,8 @@ Misfit FieldMisfit(const ConfigFieldId& id, const std::string& t, const FieldFil
       return LooksLikeRule(t) ? Misfit::Rule : Misfit::None;
     case ConfigField::QuestionAnswerType: {
       if (KnownAnswerType(t)) return Misfit::None;
-      const bool words = std::any_of(t.begin(), t.end(), [](unsigned char c) {
-        return std::isalpha(c) || c == ' ' || c == '/' || c == '-';
+      const bool words = std::any_of(t.begin(), t.end(), [](char c) {
+        return IsAsciiLetter(c) || c == ' ' || c == '/' || c == '-';
       });
       return words ? Misfit::NotAnswerType : Misfit::None;
     }

@@ -17,6 +17,7 @@
 
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/small_file.h"
+#include "doorkit/base/write_all.h"
 #include "doorkit/options/kit_options.h"
 #include "errors/error_messages.h"
 #include "errors/error_trap.h"
@@ -140,14 +141,7 @@ int CheckAsUser(const std::string& name, const std::function<int(std::ostream&)>
       report << header;
       status = check(report);
     }
-    const std::string text = report.str();
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    WriteAll(fds[1], report.str());
     _exit(status);
   }
   ::close(fds[1]);

@@ -1,9 +1,6 @@
 // Shapes of configuration texts, for the sysop's tools.
 #include "tools/config_text.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "doorkit/base/cp437.h"
 
 namespace vendaric {
@@ -19,12 +16,6 @@ std::size_t SequenceLength(unsigned char lead) {
 }
 
 }  // namespace
-
-std::string UpperText(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 bool HasByteOrderMark(const std::string& bytes) { return bytes.rfind("\xEF\xBB\xBF", 0) == 0; }
 

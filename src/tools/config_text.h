@@ -11,8 +11,6 @@
 
 namespace vendaric {
 
-std::string UpperText(std::string text);
-
 /// Starts with the bytes EF BB BF.
 bool HasByteOrderMark(const std::string& bytes);
 /// Holds bytes above 127, and every one of them is part of a well-formed UTF-8

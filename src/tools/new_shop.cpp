@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "doorkit/base/write_all.h"
 #include "tools/sysop_tools.h"
 
 namespace vendaric {
@@ -25,16 +26,10 @@ constexpr char kNewUsage[] =
 std::string WriteNewFile(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return std::strerror(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      const std::string why = wrote < 0 ? std::strerror(errno) : "nothing written";
-      close(fd);
-      return why;
-    }
-    done += static_cast<std::size_t>(wrote);
+  const int error = WriteAll(fd, bytes);
+  if (error != 0) {
+    close(fd);
+    return std::strerror(error);
   }
   return close(fd) == 0 ? "" : std::strerror(errno);
 }

@@ -2,6 +2,7 @@
 // sysop will edit, and an unused slot's fields on one line.
 #include <string>
 
+#include "doorkit/screen/ansi_codes.h"
 #include "tools/new_shop.h"
 
 namespace vendaric {
@@ -54,10 +55,10 @@ std::string Configuration() {
   return cfg;
 }
 
-// A T-shirt in the PC's block characters, coloured with ANSI codes.
+// A T-shirt in the PC's block characters, coloured with the kit's ANSI codes.
 std::string TShirtPicture() {
-  const std::string esc = "\x1B[";
-  std::string art = esc + "0m" + esc + "2J" + esc + "1;36m  Shop T-Shirt" + esc + "0m" + kEnd + kEnd;
+  const std::string plain = GraphicRendition({0});
+  std::string art = plain + ClearAll() + GraphicRendition({1, 36}) + "  Shop T-Shirt" + plain + kEnd + kEnd;
   const char* rows[] = {
       "    \xDB\xDB\xDB\xDB\xDB\xDB\xDC      \xDC\xDB\xDB\xDB\xDB\xDB\xDB",
       "  \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDF\xDF\xDF\xDF\xDF\xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB",
@@ -66,10 +67,10 @@ std::string TShirtPicture() {
       "      \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB",
       "      \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB",
   };
-  for (const char* row : rows) art += esc + "1;34m" + row + esc + "0m" + kEnd;
+  for (const char* row : rows) art += GraphicRendition({1, 34}) + row + plain + kEnd;
   art += kEnd;
-  art += esc + "1;37m  100% cotton, sizes S to XXL, with the shop's name on the back." + esc + "0m" + kEnd;
-  art += esc + "1;33m  $12.00" + esc + "0m" + kEnd;
+  art += GraphicRendition({1, 37}) + "  100% cotton, sizes S to XXL, with the shop's name on the back." + plain + kEnd;
+  art += GraphicRendition({1, 33}) + "  $12.00" + plain + kEnd;
   return art;
 }
 

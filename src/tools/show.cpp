@@ -13,10 +13,12 @@
 #include <clocale>
 #include <cstring>
 
+#include "doorkit/base/ascii.h"
 #include "doorkit/base/clock.h"
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/field_file.h"
+#include "doorkit/base/write_all.h"
 #include "doorkit/kit/ansi_door_kit.h"
 #include "doorkit/line/memory_line.h"
 #include "doorkit/line/raw_mode.h"
@@ -91,16 +93,10 @@ class ShowLine : public MemoryLine {
   std::optional<std::size_t> reached_at_;
 };
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // A department's or an item's letter (A to J, either case), or for an item its number 1 to 10.
 std::optional<std::string> EntryKey(const std::string& word, bool numbers) {
-  if (word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0]))) {
-    const int n = EntryNumber(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])))));
+  if (word.size() == 1) {
+    const int n = EntryNumber(std::string(1, AsciiUpper(word[0])));
     if (n != 0) return std::string(kEntryKeys[n - 1]);
   }
   if (numbers && !word.empty() && word.size() <= 2 &&
@@ -143,23 +139,12 @@ std::string Cp437WireToUtf8(std::string_view bytes) {
   return out;
 }
 
-bool WriteAllTo(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::string Errno() { return std::strerror(errno); }
 
 // Writes all of `bytes` to an open descriptor and closes it; "" or why not.
 std::string WriteAndClose(int fd, std::string_view bytes) {
-  const bool written = WriteAllTo(fd, bytes);
-  const std::string why = written ? "" : errno == 0 ? "nothing written" : Errno();
+  const int error = WriteAll(fd, bytes);
+  const std::string why = error == 0 ? "" : std::strerror(error);
   if (::close(fd) != 0 && why.empty()) return Errno();
   return why;
 }
@@ -223,7 +208,6 @@ std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
     ::close(fd);
     return why;
   }
-  errno = 0;
   return WriteAndClose(fd, bytes);
 }
 
@@ -292,7 +276,7 @@ std::optional<ShowArgs> ParseShowArgs(const std::vector<std::string>& args, std:
 
 std::optional<std::vector<std::string>> KeysToScreen(const std::vector<std::string>& words,
                                                      std::string& error) {
-  const std::string screen = words.empty() ? std::string() : Lower(words[0]);
+  const std::string screen = words.empty() ? std::string() : AsciiLower(words[0]);
   const std::size_t extra = words.empty() ? 0 : words.size() - 1;
   const std::vector<std::string> to_main = {" "};
   if ((screen == "opening" || screen == "main" || screen == "order" || screen == "support") && extra == 0) {

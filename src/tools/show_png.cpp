@@ -5,6 +5,7 @@
 // would cost every node about a mebibyte of memory it cannot share.
 #include "tools/show_png.h"
 
+#include "doorkit/base/write_all.h"
 #include "tools/screen_picture.h"
 
 #include <ansilove.h>
@@ -36,13 +37,7 @@ class TempBytes {
       path_.clear();
       return;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    ok_ = done == bytes.size();
+    ok_ = WriteAll(fd, bytes) == 0;
     ::close(fd);
   }
   ~TempBytes() {

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 
+#include "doorkit/base/ascii.h"
 #include "tools/check_config.h"
 #include "tools/new_shop.h"
 #include "tools/orders_tool.h"
@@ -30,7 +30,7 @@ namespace {
 // words, without regard to case.
 std::size_t Edits(const std::string& a, const std::string& b) {
   const auto same = [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return AsciiLower(x) == AsciiLower(y);
   };
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
   for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "doorkit/base/write_all.h"
+
 namespace vendaric {
 
 namespace {
@@ -67,16 +69,11 @@ PtySession::~PtySession() {
 }
 
 void PtySession::Send(const std::string& bytes) {
+  // The master is non-blocking: a full one is waited on, any other error ends the send.
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      struct pollfd p {master_, POLLOUT, 0};
-      poll(&p, 1, 100);
-      continue;
-    }
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
+  while (WriteAll(master_, bytes, done) == EAGAIN) {
+    struct pollfd p {master_, POLLOUT, 0};
+    poll(&p, 1, 100);
   }
 }
 

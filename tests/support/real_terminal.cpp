@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "doorkit/base/cp437.h"
+#include "doorkit/base/write_all.h"
 #include "support/temp_folder.h"
 
 namespace vendaric {
@@ -42,12 +43,8 @@ bool Executable(const std::string& name) {
 std::string TerminalsFolder() { return std::string(VENDARIC_SOURCE_DIR) + "/tests/terminals"; }
 
 void WriteAllTo(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error(std::string("terminal write: ") + std::strerror(errno));
-    done += static_cast<std::size_t>(n);
+  if (const int error = WriteAll(fd, bytes)) {
+    throw std::runtime_error(std::string("terminal write: ") + std::strerror(error));
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "doorkit/base/append_file.h"
 #include "doorkit/base/cp437.h"
+#include "doorkit/base/write_all.h"
 
 namespace vendaric {
 
@@ -79,7 +80,7 @@ void ActivityLog::Record(std::string_view event) {
   // O_APPEND puts the whole line at the end; the lock keeps the rest of a
   // short write next to its start.
   std::size_t done = 0;
-  const int error = AppendAll(fd_, line, done);
+  const int error = WriteAll(fd_, line, done);
   if (locked) flock(fd_, LOCK_UN);
   cut_ = error != 0 && done > 0;
   if (error != 0 && !told_) {

@@ -76,19 +76,6 @@ std::string AppendRefusalText(const AppendFile& opened) {
   return "";
 }
 
-int AppendAll(int fd, const std::string& bytes, std::size_t& done) {
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (wrote == 0) return ENOSPC;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return 0;
-}
-
 std::string LineStartAfter(int fd, const std::string& line_end) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size == 0) return "";

@@ -4,7 +4,6 @@
 // stands under the name.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 namespace vendaric {
@@ -33,10 +32,6 @@ AppendFile OpenForAppend(const std::string& path, unsigned mode = 0600);
 /// The refusal in the system's words: "a link: ...", "not a plain file",
 /// or strerror's text.
 std::string AppendRefusalText(const AppendFile& opened);
-
-/// Appends `bytes` whole, looping over short writes; 0, or the errno that
-/// stopped it (ENOSPC for a write that takes nothing). `done` says how far it got.
-int AppendAll(int fd, const std::string& bytes, std::size_t& done);
 
 /// The bytes that put the next write at the start of a line: "" after an LF,
 /// in an empty file, or where the last byte cannot be read; the LF after a

@@ -19,6 +19,7 @@
 
 #include "doorkit/base/activity_log.h"
 #include "doorkit/base/clock.h"
+#include "doorkit/base/write_all.h"
 
 extern char** environ;
 
@@ -55,17 +56,9 @@ void ReportCannotStart(const DetachedProgram& p, const std::string& why) {
   Record(p, p.path + " cannot be started: " + why);
 }
 
-// Writes all of the bytes to a blocking descriptor; false when that fails.
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+// Writes an int whole to a blocking descriptor; false when that fails.
+bool WriteInt(int fd, int value) {
+  return WriteAll(fd, std::string_view(reinterpret_cast<const char*>(&value), sizeof value)) == 0;
 }
 
 // Reads an int from a descriptor: true with the value, false at end of file.
@@ -162,7 +155,7 @@ class FirstLine {
   dup2(error, 2);
   execve(path, argv, envp);
   const int why = errno;
-  WriteAll(report, &why, sizeof why);
+  WriteInt(report, why);
   _exit(127);
 }
 
@@ -261,7 +254,7 @@ int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, i
   if (pipe2(input, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0 ||
       pipe2(report, O_CLOEXEC) != 0) {
     const int why = errno != 0 ? errno : EMFILE;
-    if (!WriteAll(kAnswerFd, &why, sizeof why))
+    if (!WriteInt(kAnswerFd, why))
       Record(p, p.path + " cannot be started: " + std::strerror(why));
     _exit(1);
   }
@@ -278,7 +271,7 @@ int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, i
     if (!ReadInt(report[0], why)) why = 0;
   }
   close(report[0]);
-  const bool told = WriteAll(kAnswerFd, &why, sizeof why);
+  const bool told = WriteInt(kAnswerFd, why);
   close(kAnswerFd);
   if (why != 0) {
     // The door reports it; only a door that stopped listening leaves it here.

@@ -47,18 +47,6 @@ void EndsTooEarly(std::string why) {
   throw failure;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
 }
@@ -146,7 +134,8 @@ std::string RealPhone(const std::string& phone, const CallerRecord& caller) {
   }
   if (digits.find_first_not_of('0') == std::string::npos) return "";
   if (digits == "1234567890") return "";
-  if (EqualsIgnoringCase(phone, caller.real_name) || EqualsIgnoringCase(phone, caller.alias)) {
+  if (EqualsIgnoringAsciiCase(phone, caller.real_name) ||
+      EqualsIgnoringAsciiCase(phone, caller.alias)) {
     return "";
   }
   return phone;
@@ -159,7 +148,7 @@ void SettleNames(CallerRecord& caller) {
 }
 
 std::optional<int> ComPort(std::string_view line, std::string_view* rest) {
-  if (!StartsWithIgnoringCase(line, "COM")) return std::nullopt;
+  if (!StartsWithIgnoringAsciiCase(line, "COM")) return std::nullopt;
   std::size_t i = 3;
   int port = 0;
   for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "doorkit/base/ascii.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/small_file.h"
@@ -28,23 +29,6 @@ constexpr KnownName kKnownNames[] = {
     {"CALLINFO.BBS", DropFormat::CallInfo},  {"CHAIN.TXT", DropFormat::ChainTxt},
 };
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = LowerAscii(c);
-  return out;
-}
-
 std::string_view BaseName(std::string_view path) {
   auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -53,10 +37,6 @@ std::string_view BaseName(std::string_view path) {
 std::string FolderOf(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool IsAsciiAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 /// The node character of a DORINFOx.DEF name: a digit is its node, except
@@ -78,7 +58,7 @@ std::vector<std::string> DorInfoNames(int node) {
   auto add = [&names](char x) {
     std::string upper = std::string("DORINFO") + x + ".DEF";
     names.push_back(upper);
-    names.push_back(Lower(upper));
+    names.push_back(AsciiLower(upper));
   };
   if (node >= 2 && node <= 9) add(static_cast<char>('0' + node));
   if (node >= 10 && node <= 35) add(static_cast<char>('A' + node - 10));
@@ -96,7 +76,7 @@ std::vector<std::string> FolderCandidates(int node_hint) {
   for (auto& name : DorInfoNames(node_hint)) names.push_back(std::move(name));
   for (std::string_view name : {"PCBOARD.SYS", "SFDOORS.DAT", "CALLINFO.BBS", "CHAIN.TXT"}) {
     names.emplace_back(name);
-    names.push_back(Lower(name));
+    names.push_back(AsciiLower(name));
   }
   return names;
 }
@@ -111,12 +91,13 @@ bool Exists(const std::string& path) {
 std::string LookedFor(const std::vector<std::string>& names) {
   std::vector<std::string> shown;
   for (const auto& name : names) {
-    std::string upper(name.size(), ' ');
-    std::transform(name.begin(), name.end(), upper.begin(), UpperAscii);
+    const std::string upper = AsciiUpper(name);
     bool both_cases = name != upper && std::find(names.begin(), names.end(), upper) != names.end();
     const std::string& form = both_cases ? upper : name;
     bool seen = std::any_of(shown.begin(), shown.end(),
-                            [&form](const std::string& s) { return EqualsIgnoringCase(s, form); });
+                            [&form](const std::string& s) {
+                              return EqualsIgnoringAsciiCase(s, form);
+                            });
     if (!seen) shown.push_back(form);
   }
   std::string text;
@@ -226,10 +207,10 @@ CallerRecord ReadKnownFile(const std::string& path, DropFormat format, int node_
 std::optional<DropFormat> FormatFromFileName(std::string_view name) {
   std::string_view base = BaseName(name);
   for (const auto& known : kKnownNames) {
-    if (EqualsIgnoringCase(base, known.name)) return known.format;
+    if (EqualsIgnoringAsciiCase(base, known.name)) return known.format;
   }
-  if (base.size() == 12 && EqualsIgnoringCase(base.substr(0, 7), "DORINFO") &&
-      IsAsciiAlnum(base[7]) && EqualsIgnoringCase(base.substr(8), ".DEF")) {
+  if (base.size() == 12 && EqualsIgnoringAsciiCase(base.substr(0, 7), "DORINFO") &&
+      IsAsciiLetterOrDigit(base[7]) && EqualsIgnoringAsciiCase(base.substr(8), ".DEF")) {
     return DropFormat::DorInfo;
   }
   return std::nullopt;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "doorkit/base/ascii.h"
 #include "doorkit/dropfiles/drop_file.h"
 
 namespace vendaric::drop_parse {
@@ -30,14 +31,6 @@ namespace vendaric::drop_parse {
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-inline char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 /// Digits only, and at least one.
 bool AllDigits(std::string_view text);

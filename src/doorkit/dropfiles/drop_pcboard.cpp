@@ -40,7 +40,7 @@ void CheckPcBoardShape(std::string_view bytes) {
        "graphics mode"},
       {13, 5, IsPaddedNumber, "a number", "DTE rate"},
       {18, 5,
-       [](std::string_view f) { return IsPaddedNumber(f) || EqualsIgnoringCase(f, "Local"); },
+       [](std::string_view f) { return IsPaddedNumber(f) || EqualsIgnoringAsciiCase(f, "Local"); },
        "a number or Local", "connect speed"},
       // An ASCII digit as the layout says; a blank, or the port as a binary
       // byte, as some writers put it.
@@ -90,7 +90,7 @@ CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
   CallerRecord caller;
   caller.ansi = graphics == 'Y';
   std::string connect = PaddedField(bytes, 18, 5);
-  caller.local = EqualsIgnoringCase(connect, "Local");
+  caller.local = EqualsIgnoringAsciiCase(connect, "Local");
   caller.baud = Baud(LeadingNumber(connect));
   if (caller.baud == 0 && !caller.local)
     caller.baud = Baud(LeadingNumber(PaddedField(bytes, 13, 5)));
@@ -106,7 +106,7 @@ CallerRecord ParsePcBoardSys(std::string_view bytes, std::string_view users) {
   if (users.size() >= kUsersSysPhonesEnd) {
     std::string users_name = TerminatedField(users, 40, 26);
     bool same_caller =
-        caller.real_name.empty() || StartsWithIgnoringCase(users_name, caller.real_name);
+        caller.real_name.empty() || StartsWithIgnoringAsciiCase(users_name, caller.real_name);
     if (same_caller && !users_name.empty()) {
       if (caller.real_name.empty()) caller.real_name = users_name;
       caller.phone = RealPhone(TerminatedField(users, 118, 14), caller);

@@ -18,7 +18,7 @@ bool IsWhole(std::string_view text, long long low, long long high) {
 
 bool IsOneOfWords(std::string_view text, std::initializer_list<std::string_view> words) {
   return std::any_of(words.begin(), words.end(),
-                     [text](std::string_view word) { return EqualsIgnoringCase(text, word); });
+                     [text](std::string_view word) { return EqualsIgnoringAsciiCase(text, word); });
 }
 
 bool IsYesNo(std::string_view text) { return IsOneOfWords(text, {"Y", "N", "YES", "NO"}); }
@@ -48,7 +48,7 @@ bool IsDate(std::string_view text) {
 }
 
 bool StartsWithOneOf(std::string_view text, std::string_view letters) {
-  return !text.empty() && letters.find(UpperAscii(text[0])) != std::string_view::npos;
+  return !text.empty() && letters.find(AsciiUpper(text[0])) != std::string_view::npos;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ constexpr Shape kTrueFalse{[](std::string_view t) {
                            },
                            "TRUE or FALSE"};
 constexpr Shape kNumberOrKb{
-    [](std::string_view t) { return IsNumber(t) || EqualsIgnoringCase(t, "KB"); },
+    [](std::string_view t) { return IsNumber(t) || EqualsIgnoringAsciiCase(t, "KB"); },
     "a number or KB"};
 constexpr Shape kCommType{[](std::string_view t) { return IsWhole(t, 0, 2); },
                           "a comm type 0, 1 or 2"};

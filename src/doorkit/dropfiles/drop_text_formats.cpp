@@ -32,7 +32,7 @@ CallerRecord ParseDoorWay(const DropLines& lines) {
   caller.local = *port == 0;
   caller.baud = Baud(lines.Number(3));
   caller.seconds_left = SecondsLeft({{lines.Number(4), 60, false}});
-  if (!graphics.empty()) caller.ansi = UpperAscii(graphics[0]) == 'G';
+  if (!graphics.empty()) caller.ansi = AsciiUpper(graphics[0]) == 'G';
   return caller;
 }
 
@@ -76,7 +76,7 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
 
   CallerRecord caller;
   if (*port == 0) {
-    if (StartsWithIgnoringCase(after_colon, "SOCKET")) {
+    if (StartsWithIgnoringAsciiCase(after_colon, "SOCKET")) {
       auto handle = LeadingNumber(after_colon.substr(6));
       if (handle && *handle >= 0 && *handle <= 65535)
         caller.socket_handle = static_cast<int>(*handle);
@@ -88,7 +88,7 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
   caller.baud = Baud(lines.Number(2));
   if (caller.baud == 0) {
     std::string locked = lines.Text(5);
-    caller.baud = EqualsIgnoringCase(locked, "Y") ? 19200 : Baud(LeadingNumber(locked));
+    caller.baud = EqualsIgnoringAsciiCase(locked, "Y") ? 19200 : Baud(LeadingNumber(locked));
   }
   caller.node = Node(lines.Number(4));
   caller.real_name = lines.Text(10);
@@ -98,9 +98,10 @@ CallerRecord ParseDoorSys(const DropLines& lines) {
   if (caller.phone.empty()) caller.phone = RealPhone(lines.Text(13), caller);
   caller.seconds_left = SecondsLeft({{lines.Number(18), 1, true}, {lines.Number(19), 60, true}});
   std::string graphics = lines.Text(20);
-  if (StartsWithIgnoringCase(graphics, "RIP") || StartsWithIgnoringCase(graphics, "G")) {
+  if (StartsWithIgnoringAsciiCase(graphics, "RIP") || StartsWithIgnoringAsciiCase(graphics, "G")) {
     caller.ansi = true;
-  } else if (StartsWithIgnoringCase(graphics, "N") || StartsWithIgnoringCase(graphics, "7")) {
+  } else if (StartsWithIgnoringAsciiCase(graphics, "N") ||
+             StartsWithIgnoringAsciiCase(graphics, "7")) {
     caller.ansi = false;
   }
   return caller;
@@ -144,12 +145,12 @@ CallerRecord ParseCallInfo(const DropLines& lines) {
   CallerRecord caller;
   caller.real_name = lines.Text(1);
   SettleNames(caller);
-  caller.local = *code == 5 || EqualsIgnoringCase(lines.Text(28), "LOCAL");
+  caller.local = *code == 5 || EqualsIgnoringAsciiCase(lines.Text(28), "LOCAL");
   caller.baud = *code == 7 ? Baud(lines.Number(31)) : kBaudByCode[*code];
   caller.seconds_left = SecondsLeft({{lines.Number(5), 60, false}});
   std::string graphics = lines.Text(6);
-  if (StartsWithIgnoringCase(graphics, "M")) caller.ansi = false;
-  if (StartsWithIgnoringCase(graphics, "C")) caller.ansi = true;
+  if (StartsWithIgnoringAsciiCase(graphics, "M")) caller.ansi = false;
+  if (StartsWithIgnoringAsciiCase(graphics, "C")) caller.ansi = true;
   caller.phone = RealPhone(lines.Text(17), caller);
   caller.node = Node(lines.Number(35));
   return caller;
@@ -178,8 +179,8 @@ CallerRecord ParseSfDoors(const DropLines& lines) {
   caller.baud = Baud(baud);
   caller.seconds_left = SecondsLeft({{lines.Number(7), 60, false}});
   std::string ansi = lines.Text(10);
-  if (EqualsIgnoringCase(ansi, "TRUE")) caller.ansi = true;
-  if (EqualsIgnoringCase(ansi, "FALSE")) caller.ansi = false;
+  if (EqualsIgnoringAsciiCase(ansi, "TRUE")) caller.ansi = true;
+  if (EqualsIgnoringAsciiCase(ansi, "FALSE")) caller.ansi = false;
   caller.node = Node(lines.Number(24));
   caller.phone = RealPhone(lines.Text(31), caller);
   return caller;
@@ -208,7 +209,7 @@ CallerRecord ParseDoor32Sys(const DropLines& lines) {
   caller.alias = lines.Text(7);
   SettleNames(caller);
   // WWIV writes seconds on line 9 where everyone else writes minutes.
-  bool seconds = StartsWithIgnoringCase(lines.Text(4), "WWIV");
+  bool seconds = StartsWithIgnoringAsciiCase(lines.Text(4), "WWIV");
   caller.seconds_left = SecondsLeft({{lines.Number(9), seconds ? 1 : 60, true}});
   if (auto emulation = lines.Number(10); emulation && *emulation >= 0 && *emulation <= 4) {
     caller.ansi = *emulation != 0;
@@ -240,7 +241,7 @@ CallerRecord ParseChainTxt(const DropLines& lines) {
   SettleNames(caller);
   if (auto ansi = lines.Number(14)) caller.ansi = *ansi != 0;
   std::string baud = lines.Text(20);
-  caller.local = lines.Number(15) == 0 || EqualsIgnoringCase(baud, "KB");
+  caller.local = lines.Number(15) == 0 || EqualsIgnoringAsciiCase(baud, "KB");
   caller.seconds_left = SecondsLeft({{lines.Number(16), 1, false}});
   caller.baud = Baud(LeadingNumber(baud));
   return caller;

@@ -12,8 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include "doorkit/base/ascii.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/small_file.h"
+#include "doorkit/base/write_all.h"
 #include "doorkit/kit/call_line.h"
 #include "doorkit/kit/call_start.h"
 #include "doorkit/kit/file_pager.h"
@@ -173,7 +175,7 @@ void AnsiDoorKit::ReadKey(bool fold_upper) {
   // so nothing unprintable ever reaches an answer or the order log.
   if (ev.kind == InputEvent::Kind::Key && IsPrintable(ev.key)) {
     char key = ev.key;
-    if (fold_upper && key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+    if (fold_upper) key = AsciiUpper(key);
     v.DoorKey.assign(1, key);
   }
   Tick();
@@ -288,13 +290,7 @@ void AnsiDoorKit::FinishDoor() {
 void AnsiDoorKit::WriteLocalLine(std::string_view line) {
   std::string out(line);
   out.push_back('\n');
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::write(env_.local_fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(env_.local_fd, out);  // a local screen that takes no more loses the rest
 }
 
 }  // namespace

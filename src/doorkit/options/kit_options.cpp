@@ -2,24 +2,18 @@
 #include "doorkit/options/kit_options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <utility>
 
 #include <getopt.h>
 
+#include "doorkit/base/ascii.h"
 #include "doorkit/base/dos_errors.h"
 
 namespace vendaric {
 
 namespace {
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 std::optional<int> WholeNumber(const std::string& text) {
   if (text.empty() || text.size() > 9) return std::nullopt;
@@ -192,12 +186,12 @@ struct SettingName {
 
 std::optional<SettingName> SettingAt(const std::string& text, std::size_t at) {
   SettingName name;
-  if (Upper(text.substr(at, 4)) == "LOG=") {
+  if (AsciiUpper(text.substr(at, 4)) == "LOG=") {
     name.log = true;
     name.value = at + 4;
     return name;
   }
-  if (Upper(text.substr(at, 6)) != "NOTIFY") return std::nullopt;
+  if (AsciiUpper(text.substr(at, 6)) != "NOTIFY") return std::nullopt;
   std::size_t i = at + 6;
   for (;;) {
     if (i < text.size() && text[i] == '=') {
@@ -206,10 +200,10 @@ std::optional<SettingName> SettingAt(const std::string& text, std::size_t at) {
     }
     const std::size_t word = text.find_first_not_of(" \t", i);
     if (word == i || word == std::string::npos) return std::nullopt;
-    if (Upper(text.substr(word, 3)) == "ALL" && !name.notify.all) {
+    if (AsciiUpper(text.substr(word, 3)) == "ALL" && !name.notify.all) {
       name.notify.all = true;
       i = word + 3;
-    } else if (Upper(text.substr(word, 4)) == "FULL" && !name.notify.full_cards) {
+    } else if (AsciiUpper(text.substr(word, 4)) == "FULL" && !name.notify.full_cards) {
       name.notify.full_cards = true;
       i = word + 4;
     } else {
@@ -262,7 +256,7 @@ std::string SpacedLogForm(const std::string& text) {
   const std::size_t blank = text.find_first_of(" \t");
   if (blank == std::string::npos) return "";
   const std::size_t log = text.find_first_not_of(" \t", blank);
-  if (log == std::string::npos || Upper(text.substr(log, 3)) != "LOG") return "";
+  if (log == std::string::npos || AsciiUpper(text.substr(log, 3)) != "LOG") return "";
   const std::size_t equals = text.find_first_not_of(" \t", log + 3);
   if (equals == std::string::npos || text[equals] != '=') return "";
   const std::size_t file = text.find_first_not_of(" \t", equals + 1);
@@ -330,7 +324,7 @@ const char* ConnectionWord(Connection connection) {
 }
 
 std::optional<Connection> ConnectionFromText(const std::string& text) {
-  const std::string word = Upper(text);
+  const std::string word = AsciiUpper(text);
   if (word.empty() || word == "AUTO") return Connection::Auto;
   if (word == "STDIO") return Connection::Stdio;
   if (word == "SOCKET") return Connection::Socket;
@@ -342,7 +336,7 @@ namespace {
 
 // The character set's field: the set, and the optional word about REP.
 std::pair<std::string, std::string> CharsetWords(const std::string& text) {
-  const std::string upper = Upper(text);
+  const std::string upper = AsciiUpper(text);
   const std::size_t space = upper.find(' ');
   if (space == std::string::npos) return {upper, ""};
   const std::size_t second = upper.find_first_not_of(' ', space);

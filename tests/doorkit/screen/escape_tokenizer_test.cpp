@@ -151,7 +151,9 @@ TEST(CsiNumbers, DigitsAndSemicolonsOnly) {
   for (const Case& c : cases) {
     CsiNumbers numbers;
     EXPECT_EQ(ReadCsiNumbers(c.parameters, numbers), c.read) << c.parameters;
-    if (c.read) EXPECT_EQ(numbers.values, c.values) << c.parameters;
+    if (c.read) {
+      EXPECT_EQ(numbers.values, c.values) << c.parameters;
+    }
   }
   CsiNumbers n;
   ASSERT_TRUE(ReadCsiNumbers("0;;7", n));
