@@ -76,8 +76,8 @@ vendaric_sources(core_sources src/doorkit/input
 vendaric_sources(core_sources src/doorkit/line
   hangup_signals.cpp
   line.cpp
-  memory_line.cpp
   raw_mode.cpp
+  scripted_line.cpp
   standard_descriptors.cpp
 )
 vendaric_sources(core_sources src/doorkit/dropfiles
