@@ -9,7 +9,6 @@ namespace vendaric {
 
 namespace {
 
-constexpr std::size_t kLongestShownRun = 11;
 constexpr std::size_t kLastDigitsShown = 4;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -17,9 +16,9 @@ bool IsBetweenDigits(char c) { return c == ' ' || c == '\t' || c == '-' || c == 
 
 }  // namespace
 
-std::string MaskDigitRuns(std::string_view text) {
+std::string MaskDigitRuns(std::string_view text, std::size_t longest_shown) {
   std::string out(text);
-  if (static_cast<std::size_t>(std::count_if(text.begin(), text.end(), IsDigit)) <= kLongestShownRun) return out;
+  if (static_cast<std::size_t>(std::count_if(text.begin(), text.end(), IsDigit)) <= longest_shown) return out;
   std::size_t i = 0;
   while (i < out.size()) {
     if (!IsDigit(out[i])) {
@@ -37,7 +36,7 @@ std::string MaskDigitRuns(std::string_view text) {
         break;
       }
     }
-    if (digits > kLongestShownRun) {
+    if (digits > longest_shown) {
       std::size_t seen = 0;
       for (std::size_t j = start; j < end; ++j) {
         if (IsDigit(out[j]) && ++seen + kLastDigitsShown <= digits) out[j] = '*';
@@ -66,6 +65,13 @@ PrintedRecord PrintedForm(const OrderRecord& r, bool full_cards) {
   for (const RecordAnswer& a : r.answers) {
     const std::string answer = a.card_passed && !full_cards ? MaskCardNumber(a.answer) : a.answer;
     p.answers.push_back({shown(a.prompt), shown(answer), a.card_passed});
+  }
+  // The line the record was cut in is its last: a card number cut there has
+  // lost its verdict and may be shorter than any whole one.
+  if (r.end == RecordEnd::Cut && !r.answers.empty() && !full_cards) {
+    const RecordAnswer& cut = r.answers.back();
+    p.answers.back().prompt = TerminalText(MaskDigitRuns(cut.prompt, kLongestShownInCutLine));
+    if (!cut.card_passed) p.answers.back().answer = TerminalText(MaskDigitRuns(cut.answer, kLongestShownInCutLine));
   }
   return p;
 }

@@ -13,12 +13,22 @@
 
 namespace vendaric {
 
-/// Every run of twelve digits or more, with blanks (space, tab), dashes or
+/// The longest run of digits shown whole in a record's texts: a phone number
+/// stays, any card number (twelve digits or more) is masked.
+inline constexpr std::size_t kLongestShownRun = 11;
+/// The same in the line a record was cut in (see MaskDigitRuns).
+inline constexpr std::size_t kLongestShownInCutLine = 4;
+
+/// Every run of more than `longest_shown` digits, with blanks (space, tab), dashes or
 /// dots between them, with all its digits but the last four masked by '*'.
 /// A card number that lost its check verdict (a record cut inside its card
 /// line, a glued or damaged line) is still such a run, so no whole card
 /// number passes, whichever field it ended up in.
-std::string MaskDigitRuns(std::string_view text);
+/// `longest_shown` is the longest run shown whole: a record cut inside its
+/// card line holds the first digits of the number without its verdict, so
+/// the tools show that cut line's runs of five digits or more only by their
+/// last four (kLongestShownInCutLine).
+std::string MaskDigitRuns(std::string_view text, std::size_t longest_shown = kLongestShownRun);
 
 struct PrintedAnswer {
   std::string prompt;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -118,6 +119,46 @@ INSTANTIATE_TEST_SUITE_P(Table, CardInADamagedLog, testing::Range<std::size_t>(0
                          [](const testing::TestParamInfo<std::size_t>& info) {
                            return CaseName(info.param, DamagedCards()[info.param].what);
                          });
+
+// The first `digits` digits of a card number as typed, with its blanks.
+std::string CardPrefix(const std::string& card, int digits) {
+  std::string prefix;
+  for (char c : card) {
+    if (digits == 0) break;
+    prefix += c;
+    if (c >= '0' && c <= '9') --digits;
+  }
+  return prefix;
+}
+
+// A log cut after any number of a card's digits, alone or with the next
+// record glued on, shows at most four digits of what was cut in any form;
+// --full still shows them all.
+TEST(CardCutShort, ShowsNoMoreThanFourOfItsDigits) {
+  const std::string card = "5105 1051 0510 5100";
+  for (int digits = 5; digits <= 15; ++digits) {
+    const std::string cut = CardPrefix(card, digits);
+    const std::string log = Header("Ada", "555-0100") + kCardPrompt + "\r\n" + cut;
+    for (const std::string& bytes : {log, log + Aborted("Bob")}) {
+      TempFolder folder;
+      folder.Write("orders.log", bytes);
+      for (const char* form : {"", "--csv", "--json"}) {
+        std::vector<std::string> args{"orders", "orders.log"};
+        if (*form != '\0') args.push_back(form);
+        SCOPED_TRACE(cut + (bytes == log ? "" : " glued") + " " + form);
+        const ToolRun run = RunTool(folder.Path(), args);
+        // Every stretch of the cut number that holds five of its digits.
+        for (std::size_t start = 0; start < cut.size(); ++start) {
+          const std::string five = CardPrefix(cut.substr(start), 5);
+          if (std::count_if(five.begin(), five.end(), [](char c) { return c >= '0' && c <= '9'; }) < 5) break;
+          EXPECT_EQ(run.out.find(five), std::string::npos) << run.out;
+        }
+        args.push_back("--full");
+        EXPECT_NE(RunTool(folder.Path(), args).out.find(cut), std::string::npos);
+      }
+    }
+  }
+}
 
 // `vendaric orders --follow` started on the folder's log, its standard output read.
 class Follow {
