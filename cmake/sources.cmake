@@ -54,16 +54,14 @@ vendaric_sources(core_sources src/doorkit/kit
   call_line.cpp
   call_start.cpp
   call_timer.cpp
-  colour_codes.cpp
   door_kit.cpp
-  field_file.cpp
   file_pager.cpp
-  kit_options.cpp
   line_editor.cpp
   terminal_probe.cpp
 )
 vendaric_sources(core_sources src/doorkit/screen
   ansi_codes.cpp
+  colour_codes.cpp
   escape_tokenizer.cpp
   glyphs.cpp
   painter.cpp
@@ -79,13 +77,20 @@ vendaric_sources(core_sources src/doorkit/input
 vendaric_sources(core_sources src/doorkit/line
   hangup_signals.cpp
   line.cpp
-  memory_line.cpp
   raw_mode.cpp
+  scripted_line.cpp
   standard_descriptors.cpp
 )
 vendaric_sources(core_sources src/doorkit/dropfiles
+  drop_fields.cpp
   drop_file.cpp
   drop_file_parse.cpp
+  drop_pcboard.cpp
+  drop_shapes.cpp
+  drop_text_formats.cpp
+)
+vendaric_sources(core_sources src/doorkit/options
+  kit_options.cpp
 )
 vendaric_sources(core_sources src/doorkit/base
   activity_log.cpp
@@ -95,6 +100,7 @@ vendaric_sources(core_sources src/doorkit/base
   cp437.cpp
   detached_program.cpp
   dos_errors.cpp
+  field_file.cpp
   small_file.cpp
   write_all.cpp
 )
@@ -137,11 +143,15 @@ vendaric_sources(test_sources tests/doorkit/base
   ascii_test.cpp
   cp437_text_test.cpp
   detached_program_test.cpp
+  field_file_test.cpp
   small_file_test.cpp
   write_all_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/dropfiles
   drop_file_test.cpp
+)
+vendaric_sources(test_sources tests/doorkit/options
+  kit_options_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/input
   key_decoder_test.cpp
@@ -156,9 +166,7 @@ vendaric_sources(test_sources tests/doorkit/kit
   call_line_test.cpp
   call_start_test.cpp
   call_timer_test.cpp
-  field_file_test.cpp
   file_pager_test.cpp
-  kit_options_test.cpp
   line_editor_test.cpp
   typed_before_the_door_test.cpp
 )
@@ -166,6 +174,7 @@ vendaric_sources(test_sources tests/doorkit/line
   line_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/screen
+  colour_codes_test.cpp
   escape_tokenizer_test.cpp
   paint_equivalence_test.cpp
   painter_test.cpp

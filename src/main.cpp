@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "doorkit/kit/ansi_door_kit.h"
-#include "doorkit/kit/kit_options.h"
 #include "doorkit/line/standard_descriptors.h"
+#include "doorkit/options/kit_options.h"
 #include "startup/run_door.h"
 #include "startup/version.h"
 #include "tools/sysop_tools.h"

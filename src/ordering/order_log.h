@@ -14,7 +14,7 @@
 
 #include "doorkit/base/clock.h"
 #include "doorkit/base/failure.h"
-#include "doorkit/kit/kit_options.h"
+#include "doorkit/options/kit_options.h"
 #include "ordering/order_record.h"
 
 namespace vendaric {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/kit/kit_options.h"
+#include "doorkit/options/kit_options.h"
 #include "ordering/order_records.h"
 
 namespace vendaric {

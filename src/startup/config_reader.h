@@ -4,7 +4,7 @@
 #include <string>
 
 #include "doorkit/base/failure.h"
-#include "doorkit/kit/field_file.h"
+#include "doorkit/base/field_file.h"
 #include "session/door.h"
 
 namespace vendaric {

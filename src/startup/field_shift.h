@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/kit/field_file.h"
+#include "doorkit/base/field_file.h"
 #include "startup/config_reader.h"
 
 namespace vendaric {

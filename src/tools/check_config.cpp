@@ -18,11 +18,11 @@
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/small_file.h"
 #include "doorkit/base/write_all.h"
-#include "doorkit/kit/kit_options.h"
+#include "doorkit/options/kit_options.h"
 #include "errors/error_messages.h"
 #include "errors/error_trap.h"
-#include "tools/config_text.h"
 #include "tools/check_rules.h"
+#include "tools/config_text.h"
 #include "tools/sysop_tools.h"
 
 namespace vendaric {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/kit/field_file.h"
+#include "doorkit/base/field_file.h"
 #include "session/catalogue_config.h"
 #include "startup/config_reader.h"
 

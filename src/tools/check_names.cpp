@@ -2,9 +2,9 @@
 // makes of their values.
 #include <string>
 
+#include "doorkit/base/field_file.h"
 #include "doorkit/kit/door_kit.h"
-#include "doorkit/kit/field_file.h"
-#include "doorkit/kit/kit_options.h"
+#include "doorkit/options/kit_options.h"
 #include "tools/check_rules.h"
 
 namespace vendaric {

@@ -17,7 +17,7 @@
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/small_file.h"
-#include "doorkit/kit/kit_options.h"
+#include "doorkit/options/kit_options.h"
 #include "ordering/order_log_file.h"
 #include "tools/config_text.h"
 

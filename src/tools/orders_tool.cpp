@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "doorkit/kit/kit_options.h"
+#include "doorkit/options/kit_options.h"
 #include "tools/check_config.h"
 #include "tools/orders_files.h"
 #include "tools/sysop_tools.h"

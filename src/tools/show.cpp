@@ -17,12 +17,12 @@
 #include "doorkit/base/clock.h"
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/base/field_file.h"
 #include "doorkit/base/write_all.h"
 #include "doorkit/kit/ansi_door_kit.h"
-#include "doorkit/kit/field_file.h"
-#include "doorkit/kit/kit_options.h"
-#include "doorkit/line/memory_line.h"
 #include "doorkit/line/raw_mode.h"
+#include "doorkit/line/scripted_line.h"
+#include "doorkit/options/kit_options.h"
 #include "doorkit/screen/ansi_codes.h"
 #include "screens/menu_frame.h"
 #include "startup/run_door.h"
@@ -55,9 +55,10 @@ const std::string kCp437CursorReports[] = {CursorPositionReport(1, 3), CursorPos
 // terminal, presses its keys only when the door waits for a caller, and hangs
 // up at the first such wait once the keys are used up. That wait's paint is
 // the screen; everything written before it is kept.
-class ShowLine : public MemoryLine {
+class ShowLine : public ScriptedLine {
  public:
-  ShowLine(FakeClock& clock, const std::vector<std::string>& keys) : MemoryLine(clock), clock_(clock) {
+  ShowLine(ManualClock& clock, const std::vector<std::string>& keys)
+      : ScriptedLine(clock), clock_(clock) {
     for (const auto& key : keys) AddInput(key);
   }
 
@@ -80,14 +81,14 @@ class ShowLine : public MemoryLine {
       reached_at_ = Output().size();
       throw CarrierLost{};
     }
-    return MemoryLine::Read(buffer, size, timeout);
+    return ScriptedLine::Read(buffer, size, timeout);
   }
 
   /// The bytes written when the door waited on the screen, nothing when it never got there.
   std::optional<std::size_t> ReachedAt() const { return reached_at_; }
 
  private:
-  FakeClock& clock_;
+  ManualClock& clock_;
   std::size_t asked_ = 0;
   std::size_t answered_ = 0;
   std::optional<std::size_t> reached_at_;
@@ -301,7 +302,7 @@ std::optional<std::vector<std::string>> KeysToScreen(const std::vector<std::stri
 }
 
 CallerView CallerViewAt(const std::string& config_path, const std::vector<std::string>& keys) {
-  FakeClock clock;
+  ManualClock clock;
   auto line = std::make_unique<ShowLine>(clock, keys);
   ShowLine& shown = *line;
   // Local mode, and no activity log even where the head names one: no caller called.

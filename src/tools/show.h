@@ -1,6 +1,6 @@
 // `vendaric show`: what a caller sees on one screen, without a caller. The
-// door runs with its real screens and its real kit over an in-memory line on
-// a fake clock; a scripted caller presses the keys that lead to the screen,
+// door runs with its real screens and its real kit over a scripted line on
+// a manual clock; a scripted caller presses the keys that lead to the screen,
 // and everything the door sent up to its wait on that screen is kept.
 #pragma once
 

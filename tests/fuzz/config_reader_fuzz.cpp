@@ -6,7 +6,7 @@
 #include <string>
 
 #include "doorkit/base/failure.h"
-#include "doorkit/kit/field_file.h"
+#include "doorkit/base/field_file.h"
 #include "fuzz/fuzz_support.h"
 
 namespace vendaric {

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzBytes input(data, size);
   const std::uint8_t flags = input.Byte();
   const std::string_view ops = input.Piece(16);
-  FakeClock clock;
+  ManualClock clock;
   auto owned = std::make_unique<MeteredLine>(clock);
   MeteredLine& line = *owned;
   line.HangUpWhenDone();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "doorkit/kit/field_file.h"
+#include "doorkit/base/field_file.h"
 #include "screens/menu_frame.h"
 #include "support/screens_fixture.h"
 

@@ -16,7 +16,7 @@ class BareKit : public DoorKit {
   explicit BareKit(DoorVars& vars) : DoorKit(vars) {}
 
   std::vector<std::string> local_lines;
-  FakeClock clock;
+  ManualClock clock;
 
   void DoorStart() override {}
   FieldFile& ConfigFile() override { return file1_; }

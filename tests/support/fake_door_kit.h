@@ -44,7 +44,7 @@ class FakeDoorKit : public DoorKit {
   std::vector<KitCall> calls;
   std::vector<std::string> local_lines;
   int clears = 0;
-  FakeClock clock;
+  ManualClock clock;
 
   /// Row r (1-based) of the grid as text, 80 characters.
   std::string Row(int r) const;

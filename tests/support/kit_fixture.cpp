@@ -1,4 +1,4 @@
-// The real kit over its own small configuration, in memory and on a fake clock.
+// The real kit over its own small configuration, in memory and on a manual clock.
 #include "support/kit_fixture.h"
 
 #include "startup/run_door.h"

@@ -1,5 +1,5 @@
 // The real kit over a tiny configuration of its own head, an in-memory line and
-// a fake clock, for tests that call the kit's operations one by one and read
+// a manual clock, for tests that call the kit's operations one by one and read
 // what the caller sees back through an independent terminal.
 #pragma once
 
@@ -67,7 +67,7 @@ class KitFixture {
     return vendaric::EndOf(std::forward<Action>(action));
   }
 
-  FakeClock clock;
+  ManualClock clock;
   DoorVars vars;
   CatalogueConfig config;
   AnswerSlots answers;

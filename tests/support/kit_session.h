@@ -1,4 +1,4 @@
-// A whole call of the door on the real kit over an in-memory line and a fake
+// A whole call of the door on the real kit over the scripted line and a manual
 // clock: the configuration, screens and order form as a caller meets them,
 // with every byte and write call on the wire kept per wait. Used by the tests
 // and by the benchmark, so it needs no test framework.
@@ -31,7 +31,7 @@ class KitSession {
   /// Write calls made while the door waited for key k.
   long WritesBefore(std::size_t k) const;
 
-  FakeClock clock;
+  ManualClock clock;
   DoorVars vars;
   CatalogueConfig config;
   AnswerSlots answers;

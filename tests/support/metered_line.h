@@ -1,4 +1,4 @@
-// The tests' and the benchmark's memory line: it marks, whenever a key reaches
+// The tests' and the benchmark's scripted line: it marks, whenever a key reaches
 // the door, how much had been written by then, so the bytes between two marks
 // are one wait's paint; and it counts the write calls between reads, so a test
 // can check that every wait brings the caller's screen up to date in one write.
@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <vector>
 
-#include "doorkit/line/memory_line.h"
+#include "doorkit/line/scripted_line.h"
 
 namespace vendaric {
 
-class MeteredLine : public MemoryLine {
+class MeteredLine : public ScriptedLine {
  public:
-  using MemoryLine::MemoryLine;
+  using ScriptedLine::ScriptedLine;
   struct Mark {
     std::size_t output_bytes;
     long write_calls;

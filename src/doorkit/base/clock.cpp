@@ -1,4 +1,4 @@
-// The system clock and the tests' fake clock.
+// The system clock and the manual clock.
 #include "doorkit/base/clock.h"
 
 #include <ctime>
@@ -22,7 +22,7 @@ LocalDateTime SystemClock::LocalNow() {
   return FromTm(t);
 }
 
-LocalDateTime FakeClock::LocalNow() {
+LocalDateTime ManualClock::LocalNow() {
   std::tm t{};
   t.tm_year = start_.year - 1900;
   t.tm_mon = start_.month - 1;

@@ -1,5 +1,6 @@
 // The kit's one view of time: every wait, delay, limit and date stamp goes
-// through a Clock, so tests run whole sessions without sleeping.
+// through a Clock: the system's for a call, or a manual one on which the
+// sysop's `show`, the tests and the benchmark run whole calls without sleeping.
 #pragma once
 
 #include <chrono>
@@ -27,8 +28,10 @@ class SystemClock : public Clock {
   LocalDateTime LocalNow() override;
 };
 
-/// A clock for tests: time moves only when the test (or a line waiting on it) says so.
-class FakeClock : public Clock {
+/// A clock whose time moves only when it is told to: by its owner, or by the
+/// scripted line a wait goes to (`show`'s run of the door to one screen, the
+/// tests, the benchmark).
+class ManualClock : public Clock {
  public:
   Millis Now() override { return now_; }
   LocalDateTime LocalNow() override;

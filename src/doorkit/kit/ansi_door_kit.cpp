@@ -18,9 +18,9 @@
 #include "doorkit/base/write_all.h"
 #include "doorkit/kit/call_line.h"
 #include "doorkit/kit/call_start.h"
-#include "doorkit/kit/colour_codes.h"
 #include "doorkit/kit/file_pager.h"
 #include "doorkit/kit/line_editor.h"
+#include "doorkit/screen/colour_codes.h"
 #include "doorkit/screen/screen_writer.h"
 
 namespace vendaric {

@@ -13,8 +13,8 @@ namespace vendaric {
 
 class Line;
 
-/// What the kit works with besides its command line; tests and benchmarks
-/// hand it an in-memory line and a fake clock.
+/// What the kit works with besides its command line; `show`, the tests and
+/// the benchmark hand it a scripted line and a manual clock.
 struct KitEnvironment {
   Clock* clock = nullptr;       ///< nullptr: the system clock
   std::unique_ptr<Line> line;   ///< set: talk on this line instead of the one the command line names

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "doorkit/base/activity_log.h"
+#include "doorkit/base/field_file.h"
 #include "doorkit/dropfiles/drop_file.h"
 #include "doorkit/kit/ansi_door_kit.h"
 #include "doorkit/kit/call_line.h"
-#include "doorkit/kit/field_file.h"
-#include "doorkit/kit/kit_options.h"
 #include "doorkit/kit/terminal_probe.h"
 #include "doorkit/line/hangup_signals.h"
+#include "doorkit/options/kit_options.h"
 
 namespace vendaric {
 

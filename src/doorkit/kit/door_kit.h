@@ -10,10 +10,10 @@
 
 #include "doorkit/base/activity_log.h"
 #include "doorkit/base/clock.h"
-#include "doorkit/kit/door_vars.h"
 #include "doorkit/base/failure.h"
-#include "doorkit/kit/field_file.h"
-#include "doorkit/kit/kit_options.h"
+#include "doorkit/base/field_file.h"
+#include "doorkit/kit/door_vars.h"
+#include "doorkit/options/kit_options.h"
 
 namespace vendaric {
 

@@ -56,7 +56,7 @@ TEST(ActivityLine, OutsideTextsAreQuotedWithoutTheirQuotesAndControls) {
 TEST(ActivityLogFile, CreatedForItsOwnerOnlyAndAppendedTo) {
   TempFolder folder;
   folder.Write("kept.log", "an earlier line\n");
-  FakeClock clock;
+  ManualClock clock;
   for (const char* name : {"new.log", "kept.log"}) {
     std::string error;
     auto log = ActivityLog::Open(folder.File(name), clock, error);
@@ -78,7 +78,7 @@ TEST(ActivityLogFile, CreatedForItsOwnerOnlyAndAppendedTo) {
 TEST(ActivityLogFile, OnlyAPlainFileInAFolderThatIsThereServes) {
   TempFolder folder;
   ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
-  FakeClock clock;
+  ManualClock clock;
   folder.Write("other.txt", "the sysop's notes\n");
   ASSERT_EQ(symlink(folder.File("other.txt").c_str(), folder.File("link.log").c_str()), 0);
   ASSERT_EQ(symlink(folder.File("missing.txt").c_str(), folder.File("dangling.log").c_str()), 0);
@@ -112,7 +112,7 @@ TEST(ActivityLogFile, NodesAppendingAtOnceLeaveWholeLines) {
   std::vector<std::thread> nodes;
   for (int node = 1; node <= kNodes; ++node) {
     nodes.emplace_back([&, node] {
-      FakeClock clock;
+      ManualClock clock;
       std::string error;
       auto log = ActivityLog::Open(folder.File("shared.log"), clock, error);
       ASSERT_TRUE(log) << error;
@@ -152,7 +152,7 @@ TEST(ActivityLogFile, ALineAfterACutOneStartsOnItsOwnLine) {
     rlimit small = limit;
     small.rlim_cur = 40;
     setrlimit(RLIMIT_FSIZE, &small);
-    FakeClock clock;
+    ManualClock clock;
     std::string error;
     auto log = ActivityLog::Open(path, clock, error);
     if (!log) _exit(1);
@@ -173,7 +173,7 @@ TEST(ActivityLogFile, ALineAfterACutOneStartsOnItsOwnLine) {
 TEST(ActivityLogFile, ALineCutByAnotherNodeIsClosedFirst) {
   TempFolder folder;
   folder.Write("shared.log", "2026-12-22 09:29:00 node 1 first\n2026-12");
-  FakeClock clock;
+  ManualClock clock;
   std::string error;
   auto log = ActivityLog::Open(folder.File("shared.log"), clock, error);
   ASSERT_TRUE(log) << error;
@@ -185,7 +185,7 @@ TEST(ActivityLogFile, ALineCutByAnotherNodeIsClosedFirst) {
 
 TEST(ActivityLogFile, ALineWaitsForTheLockAnotherNodeHolds) {
   TempFolder folder;
-  FakeClock clock;
+  ManualClock clock;
   std::string error;
   auto log = ActivityLog::Open(folder.File("held.log"), clock, error);
   ASSERT_TRUE(log) << error;

@@ -1,4 +1,4 @@
-// The events of whole calls on the real kit (in-memory line, fake clock), as
+// The events of whole calls on the real kit (in-memory line, manual clock), as
 // the activity log holds them: how the call started, what happened in it and
 // how it ended, each from the layer that knows it.
 #include <fcntl.h>

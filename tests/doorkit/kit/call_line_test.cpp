@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "doorkit/line/memory_line.h"
+#include "doorkit/line/scripted_line.h"
 #include "support/bare_kit.h"
 
 namespace vendaric {
@@ -21,10 +21,10 @@ struct LineSetup {
   BareKit kit{vars};
   KeptActivity activity;
   CallLine line{kit, kit.clock};
-  MemoryLine* memory = nullptr;
+  ScriptedLine* memory = nullptr;
 
   LineSetup() {
-    auto owned = std::make_unique<MemoryLine>(kit.clock);
+    auto owned = std::make_unique<ScriptedLine>(kit.clock);
     memory = owned.get();
     line.Open(std::move(owned));
     kit.SetActivitySink(&activity);

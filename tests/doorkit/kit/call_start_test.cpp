@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/line/memory_line.h"
+#include "doorkit/line/scripted_line.h"
 #include "support/bare_kit.h"
 #include "support/temp_folder.h"
 
@@ -25,10 +25,10 @@ struct Started {
   KitEnvironment env;
   CallLine line{kit, kit.clock};
   ReadyCall call;
-  MemoryLine* memory = nullptr;
+  ScriptedLine* memory = nullptr;
 
   explicit Started(const std::string& charset) {
-    auto owned = std::make_unique<MemoryLine>(kit.clock);
+    auto owned = std::make_unique<ScriptedLine>(kit.clock);
     memory = owned.get();
     env.line = std::move(owned);
     folder.Write("door.cfg", "\"\"\r\nLOCAL\r\n0\r\n" + charset + "\r\n");

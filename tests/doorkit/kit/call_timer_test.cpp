@@ -30,7 +30,7 @@ TEST(CallTimer, MinutesLeftCountBegunMinutesAndAreHeldTo16Bits) {
       {1LL << 40, 100min, 32767 - 100},  // held when the call starts, then counted down
   };
   for (const auto& c : cases) {
-    FakeClock clock;
+    ManualClock clock;
     CallTimer timer(clock);
     timer.Start(c.seconds, 0s);
     clock.Advance(c.elapsed);
@@ -40,7 +40,7 @@ TEST(CallTimer, MinutesLeftCountBegunMinutesAndAreHeldTo16Bits) {
 
 TEST(CallTimer, TheTimeEndsFirstThenTheIdleLimitWhichAKeyPutsOff) {
   using L = CallTimer::Limit;
-  FakeClock clock;
+  ManualClock clock;
   CallTimer timer(clock);
   timer.Start(600, 3min);
   EXPECT_EQ(timer.Reached(clock.Now() + 2min + 59s, true), L::None);
@@ -72,7 +72,7 @@ TEST(CallTimer, EachWarningIsDueOnceAtItsMark) {
       {"59 seconds: only the last one", 59, {{0s, 1}, {1s, 0}}},
   };
   for (const auto& c : cases) {
-    FakeClock clock;
+    ManualClock clock;
     CallTimer timer(clock);
     timer.Start(c.seconds, 0s);
     for (const auto& [at, warning] : c.steps) {
@@ -82,7 +82,7 @@ TEST(CallTimer, EachWarningIsDueOnceAtItsMark) {
 }
 
 TEST(CallTimer, AWaitLastsUntilTheNextLimitOrWarningAndAMinuteAtMost) {
-  FakeClock clock;
+  ManualClock clock;
   CallTimer timer(clock);
   timer.Start(600, 0s);
   const Millis start = clock.Now();

@@ -19,7 +19,7 @@
 
 #include "doorkit/base/failure.h"
 #include "doorkit/line/hangup_signals.h"
-#include "doorkit/line/memory_line.h"
+#include "doorkit/line/scripted_line.h"
 #include "support/board_harness.h"
 #include "support/temp_folder.h"
 
@@ -473,9 +473,9 @@ TEST(HangupSignals, OneAtATimeAndThePreviousDispositionsComeBack) {
   sigaction(SIGQUIT, &old_quit, nullptr);
 }
 
-TEST(MemoryLine, ScriptedChunksArriveOnTheFakeClockWithoutSleeping) {
-  FakeClock clock;
-  MemoryLine line(clock);
+TEST(ScriptedLine, ScriptedChunksArriveOnTheManualClockWithoutSleeping) {
+  ManualClock clock;
+  ScriptedLine line(clock);
   line.AddInput("ab");
   line.AddInput("cde", 3000ms);
   char buffer[16];
@@ -500,9 +500,9 @@ TEST(MemoryLine, ScriptedChunksArriveOnTheFakeClockWithoutSleeping) {
   EXPECT_THROW(line.Read(buffer, sizeof buffer, 250ms), CarrierLost);
 }
 
-TEST(MemoryLine, KeepsEachWriteAndFailsOnRequest) {
-  FakeClock clock;
-  MemoryLine line(clock);
+TEST(ScriptedLine, KeepsEachWriteAndFailsOnRequest) {
+  ManualClock clock;
+  ScriptedLine line(clock);
   line.WriteAll("ab");
   line.WriteAll("");
   line.WriteAll("c");

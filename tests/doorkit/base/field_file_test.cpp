@@ -1,5 +1,5 @@
 // The configuration file's field syntax: how awkward lines read as fields.
-#include "doorkit/kit/field_file.h"
+#include "doorkit/base/field_file.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "doorkit/base/failure.h"
-#include "doorkit/kit/field_file.h"
+#include "doorkit/base/field_file.h"
 
 namespace vendaric {
 

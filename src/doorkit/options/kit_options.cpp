@@ -1,5 +1,5 @@
 // Parsing the kit's command line and reading the words of its head.
-#include "doorkit/kit/kit_options.h"
+#include "doorkit/options/kit_options.h"
 
 #include <algorithm>
 #include <climits>

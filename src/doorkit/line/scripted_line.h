@@ -1,5 +1,7 @@
-// The in-memory line for tests and benchmarks: the caller's input is a script
-// of chunks, each due after a delay on a FakeClock, and every write is kept.
+// The scripted line, in memory: the caller's input is a script of chunks, each
+// due after a delay on a ManualClock, and every write is kept. The sysop's
+// `show` runs the door to one screen on it; the tests and the benchmark run
+// whole calls on it.
 #pragma once
 
 #include <deque>
@@ -11,9 +13,9 @@
 
 namespace vendaric {
 
-class MemoryLine : public Line {
+class ScriptedLine : public Line {
  public:
-  explicit MemoryLine(FakeClock& clock) : clock_(clock) {}
+  explicit ScriptedLine(ManualClock& clock) : clock_(clock) {}
 
   /// Queues a chunk of input that arrives `delay` after the previous chunk was
   /// taken (or after the start). Each Read hands over at most one chunk.
@@ -29,7 +31,7 @@ class MemoryLine : public Line {
   void HangUpNow() { hung_up_ = true; }
   /// Once the script is used up the caller takes no more output: each later
   /// WriteAll waits out its limit or the stall limit, whichever comes first,
-  /// on the fake clock, and then throws CarrierLost, as a real line does.
+  /// on the manual clock, and then throws CarrierLost, as a real line does.
   void StallWhenDone(bool stall = true) { stall_when_done_ = stall; }
   /// Every later WriteAll fails as a device error (DoorFailure{57}) without sending.
   void FailWrites(bool fail = true) { fail_writes_ = fail; }
@@ -55,7 +57,7 @@ class MemoryLine : public Line {
     bool waiting;  ///< on the line before the door read at all
   };
 
-  FakeClock& clock_;
+  ManualClock& clock_;
   std::deque<Chunk> script_;
   bool hang_up_when_done_ = false;
   bool hung_up_ = false;

@@ -1,5 +1,5 @@
-// The in-memory line: scripted input on a fake clock, captured output.
-#include "doorkit/line/memory_line.h"
+// The scripted line: the caller's input from a script on a manual clock, every write kept.
+#include "doorkit/line/scripted_line.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,15 +9,15 @@
 
 namespace vendaric {
 
-void MemoryLine::AddInput(std::string bytes, Millis delay) {
+void ScriptedLine::AddInput(std::string bytes, Millis delay) {
   script_.push_back({std::move(bytes), std::max(delay, Millis{0}), false});
 }
 
-void MemoryLine::AddWaitingInput(std::string bytes) {
+void ScriptedLine::AddWaitingInput(std::string bytes) {
   script_.push_back({std::move(bytes), Millis{0}, true});
 }
 
-std::size_t MemoryLine::Read(char* buffer, std::size_t size, Millis timeout) {
+std::size_t ScriptedLine::Read(char* buffer, std::size_t size, Millis timeout) {
   if (hung_up_) throw CarrierLost{};
   timeout = std::max(timeout, Millis{0});
   // A read that does not wait finds only what was on the line before the door
@@ -50,7 +50,7 @@ std::size_t MemoryLine::Read(char* buffer, std::size_t size, Millis timeout) {
   return count;
 }
 
-void MemoryLine::WriteAll(std::string_view bytes, Millis limit) {
+void ScriptedLine::WriteAll(std::string_view bytes, Millis limit) {
   if (bytes.empty()) return;
   if (hung_up_) throw CarrierLost{};
   if (stall_when_done_ && script_.empty()) {

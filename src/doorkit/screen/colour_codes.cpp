@@ -1,5 +1,5 @@
 // Splitting a text at its @X and pipe colour codes.
-#include "doorkit/kit/colour_codes.h"
+#include "doorkit/screen/colour_codes.h"
 
 namespace vendaric {
 

@@ -1,5 +1,5 @@
 // The configuration file's field reader: see field_file.h for the syntax.
-#include "doorkit/kit/field_file.h"
+#include "doorkit/base/field_file.h"
 
 #include <limits>
 
