@@ -33,16 +33,6 @@ constexpr int kOpenFlags = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
 constexpr long kShortestPause = 1;
 constexpr long kLongestPause = 4;
 
-bool FolderExists(const std::string& path) {
-  struct stat info {};
-  return stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool IsLink(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
 // An existing file as it is; a write-only one is opened for writing alone.
 // The log follows a sysop's link; a side file is never a link. -1 with errno
 // when that fails.
@@ -61,7 +51,7 @@ int OpenRecordFile(const std::string& path, bool follow_link) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     int fd = OpenExisting(path, flags);
     if (fd >= 0) return fd;
-    if (errno == ELOOP && !follow_link && IsLink(path)) {
+    if (errno == ELOOP && !follow_link && NameIsLink(path)) {
       DoorFailure failure{kErrPathAccess, ELOOP};
       failure.file_note = path + ": is a link, and the door follows none to a side file";
       throw failure;
@@ -73,7 +63,7 @@ int OpenRecordFile(const std::string& path, bool follow_link) {
       if (fd >= 0) return fd;
       const int created = errno;
       // Another node created the file just now: open it as it is.
-      if (created == EEXIST && !IsLink(path)) continue;
+      if (created == EEXIST && !NameIsLink(path)) continue;
       facts.name_is_link = created == EEXIST;
       facts.folder_exists = created != ENOENT || FolderExists(path);
       if (created != EEXIST) facts.create_error = created;

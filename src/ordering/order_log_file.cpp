@@ -81,12 +81,9 @@ OrderLogFacts OrderLogFactsAt(const std::string& path) {
   if (stat(path.c_str(), &info) != 0) {
     facts.open_error = errno;
     if (facts.open_error != ENOENT) return facts;
-    struct stat name {};
-    facts.name_is_link = lstat(path.c_str(), &name) == 0 && S_ISLNK(name.st_mode);
-    const std::string folder = FolderOf(path);
-    struct stat folder_info {};
-    facts.folder_exists = stat(folder.c_str(), &folder_info) == 0 && S_ISDIR(folder_info.st_mode);
-    if (facts.folder_exists && !facts.name_is_link && access(folder.c_str(), W_OK | X_OK) != 0) {
+    facts.name_is_link = NameIsLink(path);
+    facts.folder_exists = FolderExists(path);
+    if (facts.folder_exists && !facts.name_is_link && access(FolderOf(path).c_str(), W_OK | X_OK) != 0) {
       facts.create_error = errno;
     }
     return facts;
@@ -113,6 +110,16 @@ OrderLogFacts OrderLogFactsAt(const std::string& path) {
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat info {};
+  return stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool NameIsLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 DoorFailure OrderLogRefusal(const OrderLogVerdict& verdict, const std::string& path) {

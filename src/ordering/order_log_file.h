@@ -68,6 +68,10 @@ OrderLogFacts OrderLogFactsAt(const std::string& path);
 
 /// The folder a file named `path` is in: "." for a bare name.
 std::string FolderOf(const std::string& path);
+/// True when the folder a file named `path` would be in exists.
+bool FolderExists(const std::string& path);
+/// True when the name `path` itself is a symbolic link.
+bool NameIsLink(const std::string& path);
 
 /// The refusal the door ends with: the verdict's number and errno, its note
 /// naming the file.
