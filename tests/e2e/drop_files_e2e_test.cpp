@@ -131,6 +131,14 @@ DoorLaunch LaunchIn(const TempFolder& folder, DoorLaunch::Stdio stdio, std::vect
   return launch;
 }
 
+/// The example shop copied into the folder, with an empty node folder of the
+/// given name beside it for the board's files; the configuration's path.
+std::string ShopWithNodeFolder(const TempFolder& folder, const std::string& node) {
+  const std::string config = CopyExampleShop(folder);
+  std::filesystem::create_directory(folder.File(node));
+  return config;
+}
+
 struct DropCase {
   const char* name;
   /// The files the board writes, in the folder's `node1` subfolder.
@@ -149,8 +157,7 @@ class DropFileTest : public ::testing::TestWithParam<DropCase> {};
 TEST_P(DropFileTest, TheCallerReachesTheOrderRecord) {
   const DropCase& c = GetParam();
   TempFolder folder;
-  const std::string config = CopyExampleShop(folder);
-  std::filesystem::create_directory(folder.File("node1"));
+  const std::string config = ShopWithNodeFolder(folder, "node1");
   for (const auto& [name, bytes] : c.files) folder.Write("node1/" + name, bytes);
   const DoorLaunch launch = LaunchIn(
       folder, DoorLaunch::Stdio::Pty,
@@ -237,8 +244,7 @@ class WrongShapeDropFileTest : public ::testing::TestWithParam<WrongShapeCase> {
 TEST_P(WrongShapeDropFileTest, IsRefusedWithTheLineThatDoesNotFit) {
   const WrongShapeCase& c = GetParam();
   TempFolder folder;
-  const std::string config = CopyExampleShop(folder);
-  std::filesystem::create_directory(folder.File("node1"));
+  const std::string config = ShopWithNodeFolder(folder, "node1");
   const std::string drop = folder.Write("node1/DORINFO1.DEF", c.contents);
   const DoorLaunch launch = LaunchIn(folder, DoorLaunch::Stdio::Pipes,
                                      {"-D", folder.Path() + "/node1", "-N", "1", config});
@@ -289,8 +295,7 @@ class LeftoverDropFileTest : public ::testing::TestWithParam<LeftoverCase> {};
 TEST_P(LeftoverDropFileTest, TheOrderIsThisCallersAndTheLogSaysWhichFile) {
   const LeftoverCase& c = GetParam();
   TempFolder folder;
-  const std::string config = CopyExampleShop(folder);
-  std::filesystem::create_directory(folder.File("node1"));
+  const std::string config = ShopWithNodeFolder(folder, "node1");
   MakeOlder(folder.Write("node1/DOOR32.SYS", Door32Sys()), c.door32_age);
   folder.Write("node1/DOOR.SYS", SynchronetDoorSys());
   const DoorLaunch launch = LaunchIn(
@@ -315,8 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the names the door looked for.
 TEST(MissingDropFileTest, AFolderWithoutADropFileIsNamedWithTheNamesLookedFor) {
   TempFolder folder;
-  const std::string config = CopyExampleShop(folder);
-  std::filesystem::create_directory(folder.File("node2"));
+  const std::string config = ShopWithNodeFolder(folder, "node2");
   folder.Write("node2/USERS.SYS", UsersSys());
   const DoorLaunch launch = LaunchIn(folder, DoorLaunch::Stdio::Pipes,
                                      {"-D", folder.Path() + "/node2", "-N", "2", config});
