@@ -155,13 +155,6 @@ std::string OrderSideFileName(const std::string& log_path, int node) {
   return log_path + ".node" + std::to_string(node < 0 ? 0 : node);
 }
 
-bool OrderLogReadableByOthers(const std::string& path, mode_t* mode) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return false;
-  if (mode != nullptr) *mode = info.st_mode & 07777;
-  return ReadableByOthers(info.st_mode);
-}
-
 std::optional<std::string> NotAnOrderLog(const std::string& path) {
   const OrderLogFacts facts = OrderLogFactsAt(path);
   if (facts.open_error != 0 || !S_ISREG(facts.mode) || !facts.first_bytes) return std::nullopt;

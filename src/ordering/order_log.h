@@ -125,10 +125,6 @@ class OrderLog {
 
 /// True when the mode lets the file's group or anyone else read it.
 constexpr bool ReadableByOthers(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
-/// For the sysop's checks: true when the file that `path` names (following a
-/// link) exists and others can read it, with its mode in *mode when given.
-/// The door refuses to write card numbers to such a log.
-bool OrderLogReadableByOthers(const std::string& path, mode_t* mode = nullptr);
 /// The door's own rule on the first bytes (NotOrderRecords) of the file
 /// `path` names, as `vendaric check` gathers them (ordering/order_log_file.h):
 /// why it is no order log, or nothing when it is one, is new, is no plain

@@ -4,6 +4,7 @@
 // whose door ended mid-form, and sixteen nodes at once.
 #include "ordering/order_form.h"
 #include "ordering/order_log.h"
+#include "ordering/order_log_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -360,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Table, OrderLogLink, ::testing::ValuesIn(kLinkCases),
 TEST(OrderLogFile, TheSysopsCheckSeesALogOthersCanRead) {
   TempFolder folder;
   const std::string log = folder.File("orders.log");
-  EXPECT_FALSE(OrderLogReadableByOthers(log));  // no log yet
+  auto fault = [](const std::string& path) { return JudgeOrderLog(OrderLogFactsAt(path)).fault; };
+  EXPECT_EQ(fault(log), OrderLogFault::None);  // no log yet: the door creates it
   const mode_t old_mask = umask(0);
   struct ModeCase {
     mode_t mode;
@@ -370,14 +372,14 @@ TEST(OrderLogFile, TheSysopsCheckSeesALogOthersCanRead) {
                             ModeCase{0604, true}, ModeCase{0444, true}}) {
     WriteFileBytes(log, "");
     chmod(log.c_str(), c.mode);
-    mode_t seen = 0;
-    EXPECT_EQ(OrderLogReadableByOthers(log, &seen), c.readable) << std::oct << c.mode;
-    EXPECT_EQ(seen, c.mode);
+    const OrderLogFacts facts = OrderLogFactsAt(log);
+    EXPECT_EQ(facts.mode & 07777, c.mode);
+    EXPECT_EQ(JudgeOrderLog(facts).fault == OrderLogFault::ReadableByOthers, c.readable) << std::oct << c.mode;
   }
   // Through a link, the target's mode counts.
   const std::string link = folder.File("link.log");
   ASSERT_EQ(symlink("orders.log", link.c_str()), 0);
-  EXPECT_TRUE(OrderLogReadableByOthers(link));
+  EXPECT_EQ(fault(link), OrderLogFault::ReadableByOthers);
   umask(old_mask);
 }
 
