@@ -1,7 +1,7 @@
 // The built door on terminal emulators nobody here wrote, each answering the
 // start-up probe itself: xterm.js (the emulator of most web BBS terminals),
 // fed as UTF-8 and as an 8-bit terminal that takes 0x80-0x9F as C1 controls,
-// tmux, and libvterm fed 8-bit. Every screen of a whole scripted call is
+// pyte, tmux, and libvterm fed 8-bit. Every screen of a whole scripted call is
 // compared cell by cell (glyph, colours, bold, blink, the cursor) with
 // libvterm's on the wire the door must choose, in AUTO and on each forced
 // wire the terminal can show.
@@ -24,7 +24,7 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-enum class Emulator { XtermJs, XtermJsEightBit, Tmux, Libvterm, LibvtermEightBit };
+enum class Emulator { XtermJs, XtermJsEightBit, Pyte, Tmux, Libvterm, LibvtermEightBit };
 
 struct TerminalRun {
   const char* name;
@@ -46,6 +46,8 @@ std::string Missing(Emulator emulator) {
     case Emulator::XtermJs:
     case Emulator::XtermJsEightBit:
       return XtermJsMissing();
+    case Emulator::Pyte:
+      return PyteMissing();
     case Emulator::Tmux:
       return TmuxMissing();
     case Emulator::Libvterm:
@@ -61,6 +63,8 @@ std::unique_ptr<RealTerminal> Start(Emulator emulator) {
       return StartXtermJs(kRows, kCols, false);
     case Emulator::XtermJsEightBit:
       return StartXtermJs(kRows, kCols, true);
+    case Emulator::Pyte:
+      return StartPyte(kRows, kCols);
     case Emulator::Tmux:
       return StartTmux(kRows, kCols);
     case Emulator::Libvterm:
@@ -157,6 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalRun{"XtermJsUtf8", Emulator::XtermJs, "UTF8", VtermScreen::Wire::Utf8, false},
         TerminalRun{"XtermJsUtf8Rep", Emulator::XtermJs, "UTF8 REP", VtermScreen::Wire::Utf8, true},
         TerminalRun{"XtermJsEightBitAuto", Emulator::XtermJsEightBit, "AUTO", VtermScreen::Wire::Latin1, true},
+        TerminalRun{"PyteAuto", Emulator::Pyte, "AUTO", VtermScreen::Wire::Utf8, false},
+        TerminalRun{"PyteUtf8", Emulator::Pyte, "UTF8", VtermScreen::Wire::Utf8, false},
+        TerminalRun{"PyteAutoNorep", Emulator::Pyte, "AUTO NOREP", VtermScreen::Wire::Utf8, false},
         TerminalRun{"TmuxAuto", Emulator::Tmux, "AUTO", VtermScreen::Wire::Utf8, false},
         TerminalRun{"TmuxUtf8", Emulator::Tmux, "UTF8", VtermScreen::Wire::Utf8, false},
         TerminalRun{"TmuxAutoNorep", Emulator::Tmux, "AUTO NOREP", VtermScreen::Wire::Utf8, false},

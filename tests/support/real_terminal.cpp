@@ -1,5 +1,6 @@
-// The real terminals: xterm.js in a Node.js child speaking length-framed
-// messages on its standard input and output (tests/terminals/xterm_host.js),
+// The real terminals: xterm.js in a Node.js child and pyte in a Python child,
+// each speaking length-framed messages on its standard input and output
+// (tests/terminals/xterm_host.js, pyte_host.py),
 // tmux behind a pane that relays two FIFOs, and libvterm.
 #include "support/real_terminal.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/write_all.h"
@@ -84,11 +86,16 @@ class QuestionCounter {
   std::string tail_;
 };
 
-// ---- xterm.js ---------------------------------------------------------------
+// ---- a host process: xterm.js, pyte -----------------------------------------
 
-class XtermJs : public RealTerminal {
+/// A terminal emulator in a child process of its own (tests/terminals/), run
+/// in that folder as `program args...`, speaking length-framed messages on its
+/// standard input and output: 'F' bytes answered by 'A' with its answers, 'G'
+/// answered by 'G' with its screen (see xterm_host.js).
+class HostedTerminal : public RealTerminal {
  public:
-  XtermJs(int rows, int cols, bool eight_bit) : rows_(rows), cols_(cols), eight_bit_(eight_bit) {
+  HostedTerminal(int rows, int cols, std::vector<std::string> command, std::string name)
+      : rows_(rows), cols_(cols), name_(std::move(name)) {
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -97,9 +104,10 @@ class XtermJs : public RealTerminal {
       dup2(from_child[1], 1);
       for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
       if (chdir(TerminalsFolder().c_str()) != 0) _exit(127);
-      const std::string r = std::to_string(rows), c = std::to_string(cols);
-      execlp("node", "node", "xterm_host.js", r.c_str(), c.c_str(), eight_bit ? "8bit" : "utf8",
-             static_cast<char*>(nullptr));
+      std::vector<char*> argv;
+      for (std::string& word : command) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(to_child[0]);
@@ -107,7 +115,7 @@ class XtermJs : public RealTerminal {
     to_ = to_child[1];
     from_ = from_child[0];
   }
-  ~XtermJs() override {
+  ~HostedTerminal() override {
     close(to_);
     close(from_);
     int status = 0;
@@ -146,12 +154,12 @@ class XtermJs : public RealTerminal {
       }
     }
     if (grid.cells.size() != static_cast<std::size_t>(rows_ * cols_)) {
-      throw std::runtime_error("xterm.js gave a screen of the wrong size");
+      throw std::runtime_error(name_ + " gave a screen of the wrong size");
     }
     return grid;
   }
 
-  const char* Name() const override { return eight_bit_ ? "xterm.js (8-bit)" : "xterm.js"; }
+  const char* Name() const override { return name_.c_str(); }
 
  private:
   void Frame(char type, std::string_view payload) {
@@ -164,17 +172,31 @@ class XtermJs : public RealTerminal {
   }
   std::string Reply(char type) {
     const std::string head = ReadExactly(from_, 5, std::chrono::milliseconds(10000));
-    if (head[0] != type) throw std::runtime_error("xterm.js answered out of turn");
+    if (head[0] != type) throw std::runtime_error(name_ + " answered out of turn");
     std::uint32_t n = 0;
     for (int i = 0; i < 4; ++i) n = (n << 8) | static_cast<unsigned char>(head[1 + i]);
     return ReadExactly(from_, n, std::chrono::milliseconds(10000));
   }
 
   int rows_, cols_;
-  bool eight_bit_;
+  std::string name_;
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
 };
+
+/// The Python that has the pyte module: the one on PATH, else the system's
+/// own (where Debian's python3-pyte goes when PATH leads to another Python).
+/// "" when neither has it.
+std::string PythonWithPyte() {
+  static const std::string found = [] {
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+      const std::string check = std::string(python) + " -c 'import pyte' >/dev/null 2>&1";
+      if (std::system(check.c_str()) == 0) return std::string(python);
+    }
+    return std::string();
+  }();
+  return found;
+}
 
 // ---- tmux -------------------------------------------------------------------
 
@@ -418,12 +440,30 @@ std::string XtermJsMissing() {
   return "";
 }
 
+std::string PyteMissing() {
+  if (!PythonWithPyte().empty()) return "";
+  if (!Executable("python3")) return "Python (python3) is not installed: sh scripts/install-deps.sh";
+  return "the pyte module (python3-pyte) is not installed: sh scripts/install-deps.sh";
+}
+
 std::string TmuxMissing() {
   return Executable("tmux") ? "" : "tmux is not installed: sh scripts/install-deps.sh";
 }
 
 std::unique_ptr<RealTerminal> StartXtermJs(int rows, int cols, bool eight_bit) {
-  return std::make_unique<XtermJs>(rows, cols, eight_bit);
+  return std::make_unique<HostedTerminal>(
+      rows, cols,
+      std::vector<std::string>{"node", "xterm_host.js", std::to_string(rows), std::to_string(cols),
+                               eight_bit ? "8bit" : "utf8"},
+      eight_bit ? "xterm.js (8-bit)" : "xterm.js");
+}
+
+std::unique_ptr<RealTerminal> StartPyte(int rows, int cols) {
+  const std::string python = PythonWithPyte();
+  if (python.empty()) throw std::runtime_error(PyteMissing());
+  return std::make_unique<HostedTerminal>(
+      rows, cols, std::vector<std::string>{python, "pyte_host.py", std::to_string(rows), std::to_string(cols)},
+      "pyte");
 }
 
 std::unique_ptr<RealTerminal> StartTmux(int rows, int cols) { return std::make_unique<Tmux>(rows, cols); }

@@ -1,7 +1,8 @@
 // Terminal emulators nobody here wrote, as the caller's terminal in
-// end-to-end tests: xterm.js (run by Node.js) and tmux, beside libvterm. Each
-// takes the door's bytes, gives back its own answers to the door's cursor
-// questions, and shows its screen as cells to compare with another's.
+// end-to-end tests: xterm.js (run by Node.js), pyte (run by Python) and
+// tmux, beside libvterm. Each takes the door's bytes, gives back its own
+// answers to the door's cursor questions, and shows its screen as cells to
+// compare with another's.
 #pragma once
 
 #include <memory>
@@ -57,13 +58,16 @@ class RealTerminal {
 };
 
 /// Why a terminal cannot be had on this machine ("" when it can): a missing
-/// program or npm module.
+/// program, npm module or Python module.
 std::string XtermJsMissing();
+std::string PyteMissing();
 std::string TmuxMissing();
 
 /// xterm.js (@xterm/headless from tests/terminals/), `eight_bit` taking each
 /// byte as one character (0x80-0x9F C1 controls), else decoding UTF-8.
 std::unique_ptr<RealTerminal> StartXtermJs(int rows, int cols, bool eight_bit);
+/// pyte (tests/terminals/pyte_host.py), decoding UTF-8; it keeps no blink.
+std::unique_ptr<RealTerminal> StartPyte(int rows, int cols);
 /// tmux on a server of its own, a pane that relays the bytes to its screen.
 std::unique_ptr<RealTerminal> StartTmux(int rows, int cols);
 /// libvterm on a wire, answering for itself.
