@@ -147,6 +147,8 @@ std::vector<SessionRow> MeasureWholeSessions() {
       {"UTF8 REP", WholeSessionBytes("UTF8 REP")},
       {"AUTO on xterm.js (UTF-8, REP)", WholeSessionBytes("AUTO", "\x1b[1;5R\x1b[1;1R")},
       {"AUTO on tmux (UTF-8, no REP)", WholeSessionBytes("AUTO", "\x1b[1;2R\x1b[1;1R")},
+      // pyte has no REP and draws the lone 0x80 as U+FFFD.
+      {"AUTO on pyte (UTF-8, no REP)", WholeSessionBytes("AUTO", "\x1b[1;2R\x1b[1;2R")},
       {"AUTO on libvterm (UTF-8, REP)", WholeSessionBytes("AUTO", "\x1b[1;5R\x1b[1;2R")},
       {"AUTO on an 8-bit C1 terminal (Latin-1, REP)", WholeSessionBytes("AUTO", "\x1b[1;6R\x1b[1;1R")},
       {"AUTO on a CP437 terminal without REP", WholeSessionBytes("AUTO", "\x1b[1;3R\x1b[1;2R")},
@@ -201,11 +203,11 @@ int RunBench() {
   std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld "
               "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu orders_mb_s=%.0f orders_peak_kib=%ld "
               "session_cp437=%zu session_utf8=%zu session_utf8_rep=%zu session_auto_xtermjs=%zu "
-              "session_auto_tmux=%zu session_auto_c1=%zu\n",
+              "session_auto_tmux=%zu session_auto_pyte=%zu session_auto_c1=%zu\n",
               cp437[1].bytes, cp437[2].bytes, cp437[3].bytes, worst_writes, kib,
               wires[1].rows[1].bytes, wires[2].rows[1].bytes, wires[3].rows[1].bytes,
               orders[0].MegabytesPerSecond(), orders[0].peak_kib, sessions[0].bytes, sessions[2].bytes,
-              sessions[3].bytes, sessions[4].bytes, sessions[5].bytes, sessions[7].bytes);
+              sessions[3].bytes, sessions[4].bytes, sessions[5].bytes, sessions[6].bytes, sessions[8].bytes);
   return 0;
 }
 
