@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -368,9 +367,8 @@ TEST_F(NotifyHead, AnOrderSavedToTheNodesSideFileIsToldWithThatFile) {
   shop_.Write("orders.log", "");
   ASSERT_EQ(chmod(log.c_str(), 0600), 0);
   // A program of the sysop's holds the log's lock past the door's deadline.
-  const int held = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  const int held = HoldFileLock(log);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
   {
     SweepDoor door(Transport::Socket, shop_, {"-N", "5", "--notify", recorder_});
     BoardSession& s = door.Session();

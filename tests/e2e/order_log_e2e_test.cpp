@@ -5,7 +5,6 @@
 // and by `vendaric check` alike.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,9 +55,8 @@ TEST(OrderLogE2eTest, ALogHeldPastTheDeadlineSendsTheOrderWholeToTheNodesSideFil
   folder.Write("orders.log", "");
   ASSERT_EQ(chmod(log.c_str(), 0600), 0);
   // A program of the sysop's holds the lock the door takes, and never lets go.
-  const int held = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  const int held = HoldFileLock(log);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
 
   SweepDoor door(Transport::Socket, folder, {"-N", "5", "--log", folder.File("activity.log")});
   BoardSession& s = door.Session();

@@ -1,6 +1,11 @@
 // Temporary folders for tests, and the general file helpers.
 #include "support/temp_folder.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +84,14 @@ std::string CaseName(std::size_t index, const std::string& what) {
     name += keep ? c : '_';
   }
   return name;
+}
+
+int HoldFileLock(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0 && flock(fd, LOCK_EX) == 0) return fd;
+  ADD_FAILURE() << "cannot lock " << path;
+  if (fd >= 0) close(fd);
+  return -1;
 }
 
 }  // namespace vendaric

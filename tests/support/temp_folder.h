@@ -35,6 +35,11 @@ std::vector<std::string> SplitCrLfLines(const std::string& bytes);
 /// The whole file, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+/// Another program's hold on a file, as another node's door holds the order
+/// log while it appends: `path` opened (created 0600 when missing) and locked
+/// with an exclusive flock. The descriptor, closed to let go; -1, with a test
+/// failure, when the file cannot be held.
+int HoldFileLock(const std::string& path);
 /// What the Python script at `script` prints on standard output when run with
 /// the given arguments: the tests' independent reader of the pictures, JSON and
 /// CSV the sysop's tools write. Empty when it cannot run.

@@ -3,7 +3,6 @@
 // how it ended, each from the layer that knows it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <regex>
@@ -12,6 +11,7 @@
 
 #include "support/caller_view.h"
 #include "support/kit_session.h"
+#include "support/temp_folder.h"
 
 namespace vendaric {
 namespace {
@@ -145,9 +145,8 @@ TEST_F(ActivityEvents, AnOrderLogLockedTooLongIsAWaitAndThenAFailureReport) {
   const std::string log = shop_.Path("orders.log");
   shop_.Write("orders.log", "");
   ASSERT_EQ(::chmod(log.c_str(), 0600), 0);
-  const int held = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  const int held = HoldFileLock(log);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
   // The caller stays on the line through the wait.
   std::vector<Chunk> keys = Keys(Then(Then({" ", "1", "y\r"}, kOrderAnswers), {"y\r"}));
   keys.push_back({" ", Millis(10 * 60'000)});
