@@ -155,12 +155,6 @@ std::string OrderSideFileName(const std::string& log_path, int node) {
   return log_path + ".node" + std::to_string(node < 0 ? 0 : node);
 }
 
-std::optional<std::string> NotAnOrderLog(const std::string& path) {
-  const OrderLogFacts facts = OrderLogFactsAt(path);
-  if (facts.open_error != 0 || !S_ISREG(facts.mode) || !facts.first_bytes) return std::nullopt;
-  return NotOrderRecords(*facts.first_bytes);
-}
-
 OrderLog::~OrderLog() { CloseQuietly(); }
 
 void OrderLog::CloseQuietly() {

@@ -125,11 +125,5 @@ class OrderLog {
 
 /// True when the mode lets the file's group or anyone else read it.
 constexpr bool ReadableByOthers(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
-/// The door's own rule on the first bytes (NotOrderRecords) of the file
-/// `path` names, as `vendaric check` gathers them (ordering/order_log_file.h):
-/// why it is no order log, or nothing when it is one, is new, is no plain
-/// file the door may write, or cannot be read (a write-only log is taken as
-/// it stands).
-std::optional<std::string> NotAnOrderLog(const std::string& path);
 
 }  // namespace vendaric

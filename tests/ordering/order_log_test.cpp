@@ -561,8 +561,11 @@ TEST(OrderLogFile, AFileThatIsNoOrderLogIsRefusedBeforeTheFirstQuestionAndKeepsI
                                      ": not an order log (its first line is not the line of 74 asterisks "
                                      "that opens every order record), so no order is written to it"});
   // The sysop's check says the same of the same file.
-  EXPECT_EQ(NotAnOrderLog(s.config.OrderLogFile),
-            "its first line is not the line of 74 asterisks that opens every order record");
+  const OrderLogVerdict check = JudgeOrderLog(OrderLogFactsAt(s.config.OrderLogFile));
+  EXPECT_EQ(check.fault, OrderLogFault::NotOrderLog);
+  EXPECT_EQ(check.reason,
+            "not an order log (its first line is not the line of 74 asterisks that opens every order "
+            "record), so no order is written to it");
 }
 
 TEST(InterruptedRecord, ACallEndedWhileTheLogIsHeldKeepsTheRecordInTheSideFile) {

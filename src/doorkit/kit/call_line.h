@@ -40,7 +40,6 @@ class CallLine {
   ScreenWriter& Screen() { return screen_; }
   KeyDecoder& Keys() { return keys_; }
   TelnetFilter& Telnet() { return telnet_; }
-  CallTimer& Timer() { return timer_; }
 
   /// Starts the call's time and idle limit now.
   void StartTimer(long long seconds, int idle_minutes);
