@@ -56,6 +56,13 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+// Another node's hold on the log.
+int HoldLock(const std::string& path) {
+  const int fd = HoldFileLock(path);
+  if (fd < 0) ADD_FAILURE() << "cannot lock " << path;
+  return fd;
+}
+
 bool LockIsFree(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
@@ -402,7 +409,7 @@ TEST(OrderLogLock, TheCallerAnswersUnlockedAndALockHeldAtTheEndIsWaitedFor) {
   // pauses of a few milliseconds, not the trap's seconds.
   OrderSession<LockedLogKit> s;
   OneQuestion(s);
-  s.kit.other_node = HoldFileLock(s.config.OrderLogFile);
+  s.kit.other_node = HoldLock(s.config.OrderLogFile);
   s.kit.release_at = 3;
   s.vars.ErrorRetries = 48;  // counted by earlier steps; the wait is no retry of the trap's
   s.kit.keys = {"y", "Bob", "y", " "};
@@ -434,7 +441,7 @@ TEST(OrderLogLock, TheCallerAnswersUnlockedAndALockHeldAtTheEndIsWaitedFor) {
 TEST(OrderLogLock, AWaitLongerThanASecondIsToldOnceAndTheRecordStillGoesToTheLog) {
   OrderSession<LockedLogKit> s;
   OneQuestion(s);
-  s.kit.other_node = HoldFileLock(s.config.OrderLogFile);
+  s.kit.other_node = HoldLock(s.config.OrderLogFile);
   s.kit.release_at = 2000;  // about five seconds of pauses
   s.kit.keys = {"y", "Bob", "y", " "};
   EXPECT_FALSE(s.Run());
@@ -459,7 +466,7 @@ TEST(OrderLogLock, ALogLockedPastTheDeadlineSendsTheWholeRecordToTheSideFileThen
     s.kit.node = 7;
     const std::string earlier = kRule + "\r\n kept as it was\r\n";
     WritePrivateLog(s.config.OrderLogFile, earlier);
-    s.kit.other_node = HoldFileLock(s.config.OrderLogFile);
+    s.kit.other_node = HoldLock(s.config.OrderLogFile);
     s.kit.keys = {"y", "Bob", end.save_answer, " "};
     const auto exited = s.Run();
     ASSERT_TRUE(exited);
@@ -496,7 +503,7 @@ TEST(OrderLogLock, ASecondRecordSentAsideFollowsTheFirstOnItsOwnLines) {
   const std::string side = OrderSideFileName(s.config.OrderLogFile, 0);
   const std::string first = kRule + "\r\n an earlier record, cut";  // no line end
   WritePrivateLog(side, first);
-  s.kit.other_node = HoldFileLock(s.config.OrderLogFile);
+  s.kit.other_node = HoldLock(s.config.OrderLogFile);
   s.kit.keys = {"y", "Bob", "y", " "};
   ASSERT_TRUE(s.Run());
   EXPECT_EQ(ReadFileBytes(side), first + "\r\n" + OrderLogBytes(Join(Header(), {"Your name?", "Bob", kRule})));
@@ -526,7 +533,7 @@ TEST(OrderLogLock, ASideFileThatCannotBeUsedIsNamedAndTheFailureStillReported) {
     OneQuestion(s);
     const std::string side = OrderSideFileName(s.config.OrderLogFile, 0);
     c.arrange(side);
-    s.kit.other_node = HoldFileLock(s.config.OrderLogFile);
+    s.kit.other_node = HoldLock(s.config.OrderLogFile);
     s.kit.keys = {"y", "Bob", "y", " "};
     const auto exited = s.Run();
     ASSERT_TRUE(exited);
@@ -575,7 +582,7 @@ TEST(InterruptedRecord, ACallEndedWhileTheLogIsHeldKeepsTheRecordInTheSideFile) 
   OrderSession<> s;
   OneQuestion(s);
   s.kit.node = 12;
-  const int other = HoldFileLock(s.config.OrderLogFile);
+  const int other = HoldLock(s.config.OrderLogFile);
   s.kit.keys = {"y", "Bob"};
   const auto started = std::chrono::steady_clock::now();
   const auto exited = s.Run();

@@ -2,7 +2,6 @@
 #include "support/temp_folder.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -89,7 +88,6 @@ std::string CaseName(std::size_t index, const std::string& what) {
 int HoldFileLock(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd >= 0 && flock(fd, LOCK_EX) == 0) return fd;
-  ADD_FAILURE() << "cannot lock " << path;
   if (fd >= 0) close(fd);
   return -1;
 }

@@ -37,8 +37,8 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 /// Another program's hold on a file, as another node's door holds the order
 /// log while it appends: `path` opened (created 0600 when missing) and locked
-/// with an exclusive flock. The descriptor, closed to let go; -1, with a test
-/// failure, when the file cannot be held.
+/// with an exclusive flock. The descriptor, closed to let go; -1 when the
+/// file cannot be held.
 int HoldFileLock(const std::string& path);
 /// What the Python script at `script` prints on standard output when run with
 /// the given arguments: the tests' independent reader of the pictures, JSON and
