@@ -20,6 +20,7 @@ vendaric_sources(core_sources src/tools
   orders_print.cpp
   orders_tool.cpp
   screen_picture.cpp
+  seal_tools.cpp
   show.cpp
   sysop_tools.cpp
 )
@@ -44,6 +45,7 @@ vendaric_sources(core_sources src/ordering
   order_records.cpp
   printed_record.cpp
   record_json.cpp
+  sealed_box.cpp
 )
 vendaric_sources(core_sources src/errors
   error_messages.cpp
@@ -217,6 +219,7 @@ vendaric_sources(test_sources tests/ordering
   order_log_test.cpp
   order_notify_test.cpp
   order_record_test.cpp
+  sealed_box_test.cpp
 )
 vendaric_sources(test_sources tests/screens
   department_menu_test.cpp

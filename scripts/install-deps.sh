@@ -5,14 +5,16 @@
 #            the real terminals the end-to-end tests drive (Node.js and npm
 #            for xterm.js, pyte, tmux)
 #   package  building and checking the .deb (make deb, scripts/ci-package.sh)
-#   arm64    the ARM cross-build and its run under qemu (scripts/ci-arm64.sh)
+#   arm64    the ARM cross-build and its run under qemu (scripts/ci-arm64.sh);
+#            libsodium has no cross package, so its arm64 package comes
+#            through multiarch (dpkg --add-architecture arm64)
 #   fuzz     the fuzz targets on clang's libFuzzer (make fuzz): run's and clang
 # With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
-run="cmake make g++ libansilove-dev"
+run="cmake make g++ libansilove-dev libsodium-dev"
 test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux"
 package="$run dpkg-dev file"
-arm64="cmake make g++-aarch64-linux-gnu qemu-user file"
+arm64="cmake make g++-aarch64-linux-gnu qemu-user file libsodium-dev:arm64"
 fuzz="$run clang libclang-rt-dev"
 packages=""
 for need in ${@:-test}; do
@@ -35,5 +37,9 @@ done
 [ -z "$missing" ] && exit 0
 echo "Installing:$missing"
 if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+# An arm64 package is installed beside the machine's own through multiarch.
+case "$missing" in
+  *:arm64*) dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64 ;;
+esac
 $sudo apt-get update
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing

@@ -10,6 +10,7 @@
 #include "tools/check_config.h"
 #include "tools/new_shop.h"
 #include "tools/orders_tool.h"
+#include "tools/seal_tools.h"
 #include "tools/show.h"
 
 namespace vendaric {
@@ -17,6 +18,7 @@ namespace vendaric {
 const std::vector<SysopToolEntry>& SysopTools() {
   static const std::vector<SysopToolEntry> tools = {
       {"check", RunCheck, "check [--user NAME] [CONFIG]   what the door reads from a configuration, and warnings"},
+      {"keygen", RunKeygen, "keygen KEYFILE         a key pair for sealing card numbers: KEYFILE and KEYFILE.pub"},
       {"new", RunNew, "new DIR                a small working shop in an empty folder, to start from"},
       {"orders", RunOrders, "orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]   the order log as records"},
       {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
