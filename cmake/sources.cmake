@@ -36,6 +36,7 @@ vendaric_sources(core_sources src/screens
   support_screen.cpp
 )
 vendaric_sources(core_sources src/ordering
+  card_answer.cpp
   card_number.cpp
   order_form.cpp
   order_log.cpp
@@ -213,6 +214,7 @@ vendaric_sources(test_sources tests/errors
   error_trap_test.cpp
 )
 vendaric_sources(test_sources tests/ordering
+  card_answer_test.cpp
   card_number_test.cpp
   order_form_test.cpp
   order_log_file_test.cpp

@@ -5,7 +5,6 @@
 
 #include <cctype>
 
-#include "ordering/card_number.h"
 #include "ordering/order_record.h"
 
 namespace vendaric {
@@ -39,19 +38,11 @@ bool EndsWithRule(const std::string& t) {
          t.compare(t.size() - kOrderRuleLine.size(), kOrderRuleLine.size(), kOrderRuleLine) == 0;
 }
 
-// A card number's answer carries the check's verdict right after the digits.
+// A card number's answer carries the check's verdict at the end of its line.
 RecordAnswer Answer(const std::string& prompt, std::string answer) {
-  RecordAnswer a{prompt, "", std::nullopt};
-  for (const auto& [verdict, passed] : {std::pair{kCardNumberOk, true}, std::pair{kCardNumberError, false}}) {
-    if (answer.size() >= verdict.size() &&
-        answer.compare(answer.size() - verdict.size(), verdict.size(), verdict) == 0) {
-      answer.resize(answer.size() - verdict.size());
-      a.card_passed = passed;
-      break;
-    }
-  }
-  a.answer = std::move(answer);
-  return a;
+  std::optional<CardLine> card = ReadCardLine(answer);
+  if (card) answer = card->typed;
+  return {prompt, std::move(answer), std::move(card)};
 }
 
 }  // namespace
@@ -267,8 +258,8 @@ void OrderRecordStream::TakeBody(const Line& line) {
 std::optional<bool> OrderRecord::CardCheck() const {
   std::optional<bool> check;
   for (const RecordAnswer& a : answers) {
-    if (!a.card_passed) continue;
-    check = check.value_or(true) && *a.card_passed;
+    if (!a.card) continue;
+    check = check.value_or(true) && a.card->passed;
   }
   return check;
 }
@@ -279,18 +270,6 @@ std::vector<OrderRecord> ReadOrderRecords(const std::string& bytes) {
   stream.Feed(bytes);
   stream.Finish();
   return records;
-}
-
-std::string MaskCardNumber(const std::string& typed) {
-  std::size_t digits = 0;
-  for (char c : typed) digits += std::isdigit(static_cast<unsigned char>(c)) ? 1 : 0;
-  std::string masked = typed;
-  std::size_t seen = 0;
-  for (char& c : masked) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) continue;
-    if (++seen + 4 <= digits) c = '*';
-  }
-  return masked;
 }
 
 const char* RecordEndWord(RecordEnd end) {

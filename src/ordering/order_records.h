@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ordering/card_answer.h"
+
 namespace vendaric {
 
 /// How a record ended in the log.
@@ -23,8 +25,11 @@ enum class RecordEnd {
 
 struct RecordAnswer {
   std::string prompt;
-  std::string answer;               ///< as typed, without a card number's verdict
-  std::optional<bool> card_passed;  ///< for a card number: its check verdict
+  std::string answer;               ///< as typed; a card number without its verdict ("" while sealed)
+  std::optional<CardLine> card;     ///< for a card number: its verdict, and its seal when sealed
+
+  /// For a card number: its check verdict.
+  std::optional<bool> CardPassed() const { return card ? std::optional<bool>(card->passed) : std::nullopt; }
 };
 
 struct OrderRecord {
@@ -112,9 +117,6 @@ class OrderRecordStream {
 /// Every record of the log's bytes, in order. Lines that belong to no record
 /// come back as a damaged record without a stamp; nothing stops the reading.
 std::vector<OrderRecord> ReadOrderRecords(const std::string& bytes);
-
-/// A card number with every digit but the last four masked by '*'.
-std::string MaskCardNumber(const std::string& typed);
 
 /// "saved", "aborted", "call ended", "cut".
 const char* RecordEndWord(RecordEnd end);

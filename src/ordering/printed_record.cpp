@@ -63,15 +63,17 @@ PrintedRecord PrintedForm(const OrderRecord& r, bool full_cards) {
   p.glued = r.glued;
   for (const std::string& d : r.damage) p.damage.push_back(shown(d));
   for (const RecordAnswer& a : r.answers) {
-    const std::string answer = a.card_passed && !full_cards ? MaskCardNumber(a.answer) : a.answer;
-    p.answers.push_back({shown(a.prompt), shown(answer), a.card_passed});
+    std::string answer = a.answer;
+    if (a.card && a.card->Sealed()) answer = SealedCardShown(*a.card, full_cards);
+    else if (a.card && !full_cards) answer = MaskCardNumber(a.answer);
+    p.answers.push_back({shown(a.prompt), shown(answer), a.CardPassed()});
   }
   // The line the record was cut in is its last: a card number cut there has
   // lost its verdict and may be shorter than any whole one.
   if (r.end == RecordEnd::Cut && !r.answers.empty() && !full_cards) {
     const RecordAnswer& cut = r.answers.back();
     p.answers.back().prompt = TerminalText(MaskDigitRuns(cut.prompt, kLongestShownInCutLine));
-    if (!cut.card_passed) p.answers.back().answer = TerminalText(MaskDigitRuns(cut.answer, kLongestShownInCutLine));
+    if (!cut.card) p.answers.back().answer = TerminalText(MaskDigitRuns(cut.answer, kLongestShownInCutLine));
   }
   return p;
 }

@@ -71,14 +71,14 @@ TEST(OrderRecords, EveryKindOfRecordTheDoorWritesReadsBack) {
   EXPECT_EQ(ada[0].prompt, "Ship to?");
   EXPECT_EQ(ada[0].answer, "12 Main Street");
   EXPECT_EQ(ada[1].answer, "4111 1111 1111 1111");
-  EXPECT_EQ(ada[1].card_passed, std::optional<bool>(true));
-  EXPECT_FALSE(ada[2].card_passed);
+  EXPECT_EQ(ada[1].CardPassed(), std::optional<bool>(true));
+  EXPECT_FALSE(ada[2].CardPassed());
   EXPECT_EQ(records[0].CardCheck(), std::optional<bool>(true));
   // The row of asterisks stays an answer, and the failed check is kept.
   const auto& grace = records[1].answers;
   ASSERT_EQ(grace.size(), 3u);
   EXPECT_EQ(grace[0].answer, kAsterisks);
-  EXPECT_EQ(grace[1].card_passed, std::optional<bool>(false));
+  EXPECT_EQ(grace[1].CardPassed(), std::optional<bool>(false));
   EXPECT_EQ(records[1].CardCheck(), std::optional<bool>(false));
   EXPECT_TRUE(records[2].answers.empty());
   EXPECT_TRUE(records[3].answers.empty());
@@ -189,8 +189,6 @@ TEST(OrdersOutput, CardNumbersShowTheirLastFourDigitsUnlessFull) {
     EXPECT_EQ(masked.find("4111"), std::string::npos) << masked;
     EXPECT_NE(Printed(log, {format, true, 0}).find("4111 1111 1111 1111"), std::string::npos);
   }
-  EXPECT_EQ(MaskCardNumber("4111-1111-1111-1111"), "****-****-****-1111");
-  EXPECT_EQ(MaskCardNumber("123"), "123");
 }
 
 TEST(OrdersOutput, FormsForASpreadsheetAndAScript) {
@@ -323,7 +321,7 @@ TEST(OrderRecords, CrOnlyAndCrCrLfLineEndsAreLineEnds) {
   const std::vector<OrderRecord> records = ReadOrderRecords(doubled);
   ASSERT_EQ(records.size(), 1u);
   ASSERT_GE(records[0].answers.size(), 2u);
-  EXPECT_EQ(records[0].answers[1].card_passed, std::optional<bool>(true));
+  EXPECT_EQ(records[0].answers[1].CardPassed(), std::optional<bool>(true));
   EXPECT_EQ(records[0].answers[1].answer, "4111 1111 1111 1111");
 }
 
