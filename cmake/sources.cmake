@@ -204,6 +204,7 @@ vendaric_sources(test_sources tests/e2e
   process_e2e_test.cpp
   real_terminals_e2e_test.cpp
   screens_e2e_test.cpp
+  sealing_e2e_test.cpp
   startup_e2e_test.cpp
   sweep_checks_test.cpp
   sysop_start_e2e_test.cpp

@@ -50,7 +50,7 @@ struct Followed {
 class Follower {
  public:
   Follower(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err)
-      : log_(log), options_(options), printer_(options, CsvColumns{kFollowQuestions, true}, out), out_(out),
+      : log_(log), options_(options), printer_(options, CsvColumns{kFollowQuestions, true}, out, &err), out_(out),
         err_(err) {}
 
   int Run();
@@ -179,7 +179,7 @@ int Follower::Run() {
     if (f->fd >= 0) f->stream->Finish();
   }
   out_.flush();
-  return 0;
+  return printer_.Unopened() > 0 ? 1 : 0;
 }
 
 }  // namespace

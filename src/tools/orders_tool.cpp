@@ -16,7 +16,7 @@ namespace vendaric {
 namespace {
 
 constexpr char kOrdersUsage[] =
-    "usage: vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]\n"
+    "usage: vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]\n"
     "Reads the order log (by default the one vendaric.cfg names) into records:\n"
     "date, time, caller, phone, each question and answer, the card check, and how\n"
     "the record ended (saved, aborted, call ended, cut). Card numbers show their\n"
@@ -26,7 +26,10 @@ constexpr char kOrdersUsage[] =
     "as they are appended, from the end of the log (or from --since DATE), and\n"
     "follows a new file under the log's name, until interrupted; --json then\n"
     "prints one object a line. Exit status: 0 every record whole, 1 some record\n"
-    "cut, glued or damaged, 2 the log or a side file could not be read.\n";
+    "cut, glued or damaged, or a sealed card the key does not open, 2 the log or\n"
+    "a side file could not be read. Sealed card numbers (SEAL= in the door's head)\n"
+    "show their last four digits; --key KEYFILE (the secret key of vendaric keygen)\n"
+    "opens them, so that --full shows them whole.\n";
 
 // YYYY-MM-DD or MM-DD-YYYY as YYYYMMDD; 0 when it is neither.
 int ParseDate(const std::string& text) {
@@ -44,6 +47,7 @@ int ParseDate(const std::string& text) {
 struct OrdersCommand {
   OrdersOptions options;
   std::string log;
+  std::string key_file;
   std::string error;
 };
 
@@ -61,6 +65,12 @@ OrdersCommand ParseOrdersArgs(const std::vector<std::string>& args) {
       c.options.full = true;
     } else if (a == "--follow") {
       c.options.follow = true;
+    } else if (a == "--key") {
+      if (i + 1 >= args.size()) {
+        c.error = "--key takes the secret key file of vendaric keygen";
+        continue;
+      }
+      c.key_file = args[++i];
     } else if (a == "--since") {
       const std::string date = i + 1 < args.size() ? args[++i] : "nothing";
       c.options.since = ParseDate(date);
@@ -128,7 +138,7 @@ int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostrea
     all_read = ReadEach(files, [&](OrderRecord&& r) { if (SinceKeeps(r, options.since)) columns.Take(r); }, err) &&
                all_read;
   }
-  OrdersPrinter printer(options, columns, out);
+  OrdersPrinter printer(options, columns, out, &err);
   printer.Begin();
   bool damaged = false;
   all_read = ReadEach(files, [&](OrderRecord&& r) {
@@ -138,7 +148,7 @@ int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostrea
   printer.End();
   for (OpenFile& f : files) close(f.fd);
   if (!all_read) return 2;
-  return damaged ? 1 : 0;
+  return damaged || printer.Unopened() > 0 ? 1 : 0;
 }
 
 int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -157,6 +167,14 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
     c.log = ConfiguredOrderLog(config, why);
     if (c.log.empty()) {
       err << "vendaric orders: " << config << ": " << why << "; name the log: vendaric orders LOG\n";
+      return 2;
+    }
+  }
+  if (!c.key_file.empty()) {
+    try {
+      c.options.key = ReadSecretKeyFile(c.key_file);
+    } catch (const DoorFailure& failure) {
+      err << "vendaric orders: " << failure.file_note << "\n";
       return 2;
     }
   }
