@@ -241,6 +241,7 @@ vendaric_sources(test_sources tests/tools
   check_config_test.cpp
   new_shop_test.cpp
   order_records_test.cpp
+  sealed_orders_test.cpp
   show_test.cpp
   sysop_tools_test.cpp
 )
@@ -255,6 +256,7 @@ vendaric_sources(fuzz_sources tests/fuzz
   drop_file_fuzz.cpp
   key_decoder_fuzz.cpp
   line_input_fuzz.cpp
+  sealed_card_fuzz.cpp
   telnet_fuzz.cpp
 )
 vendaric_sources(fuzz_support_sources tests/fuzz
