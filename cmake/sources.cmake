@@ -13,6 +13,7 @@ vendaric_sources(core_sources src/tools
   check_rules.cpp
   check_shift.cpp
   config_text.cpp
+  log_lines.cpp
   new_shop.cpp
   new_shop_files.cpp
   orders_files.cpp
@@ -137,6 +138,7 @@ vendaric_sources(test_support_sources tests/support
   scripted_session.cpp
   sweep_door.cpp
   temp_folder.cpp
+  tool_run.cpp
   vterm_screen.cpp
 )
 
@@ -204,6 +206,7 @@ vendaric_sources(test_sources tests/e2e
   process_e2e_test.cpp
   real_terminals_e2e_test.cpp
   screens_e2e_test.cpp
+  seal_tool_e2e_test.cpp
   sealing_e2e_test.cpp
   startup_e2e_test.cpp
   sweep_checks_test.cpp

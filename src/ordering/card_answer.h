@@ -41,19 +41,32 @@ std::string LastCardDigits(std::string_view typed);
 /// digits and the verdict, so the verdict still ends the line.
 std::string CardLogLine(const CardAnswer& card, const SealPublicKey* seal_to);
 
+/// The line of a card whose record was cut inside it (no verdict), sealed by
+/// `vendaric seal`: the sealed form without a verdict after its last digits.
+std::string SealedCutCardLine(std::string_view typed, const SealPublicKey& seal_to);
+
 /// A card answer line read back from the log.
 struct CardLine {
   std::string typed;      ///< in the clear: as typed; sealed: "" until opened
   std::string last_four;  ///< sealed: the digits kept in the clear
   std::string seal;       ///< sealed: the base64 of the sealed text; "" in the clear
   bool passed = false;
+  bool cut = false;       ///< sealed from a line cut before its verdict: no verdict known
   bool Sealed() const { return !seal.empty(); }
 };
 
-/// The line as a card answer: nothing when it does not end with a verdict.
-/// A line in the sealed form is sealed only when its base64 holds a whole
-/// seal; anything else before the verdict is a card typed in the clear.
+/// The line as a card answer: nothing when it ends with no verdict and is not
+/// a sealed cut card line. A line in the sealed form is sealed only when its
+/// base64 holds a whole seal; anything else before the verdict is a card
+/// typed in the clear.
 std::optional<CardLine> ReadCardLine(std::string_view line);
+
+/// True when `after` is `before` itself, or the same card sealed: a card line
+/// in the clear and a sealed one with the same last four digits and verdict,
+/// or a cut card line and its sealed form (the next record's rule glued to
+/// both, or to neither). What `vendaric seal` may change in a log, and all it
+/// may change.
+bool SameLineOnceSealed(std::string_view before, std::string_view after);
 
 /// The typed text of a sealed card, opened with the key pair; nothing when
 /// the seal is not base64, not made for this key, or changed.

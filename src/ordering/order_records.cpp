@@ -39,10 +39,10 @@ bool EndsWithRule(const std::string& t) {
 }
 
 // A card number's answer carries the check's verdict at the end of its line.
-RecordAnswer Answer(const std::string& prompt, std::string answer) {
+RecordAnswer Answer(const std::string& prompt, std::string answer, std::size_t line = 0) {
   std::optional<CardLine> card = ReadCardLine(answer);
   if (card) answer = card->typed;
-  return {prompt, std::move(answer), std::move(card)};
+  return {prompt, std::move(answer), std::move(card), line};
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ void OrderRecordStream::TakeBody(const Line& line) {
     return;
   }
   if (j % 2 == 1) {
-    record_.answers.push_back(Answer(*prompt_, line.text));
+    record_.answers.push_back(Answer(*prompt_, line.text, line.number));
     prompt_.reset();
     return;
   }
@@ -258,8 +258,8 @@ void OrderRecordStream::TakeBody(const Line& line) {
 std::optional<bool> OrderRecord::CardCheck() const {
   std::optional<bool> check;
   for (const RecordAnswer& a : answers) {
-    if (!a.card) continue;
-    check = check.value_or(true) && a.card->passed;
+    if (!a.CardPassed()) continue;
+    check = check.value_or(true) && *a.CardPassed();
   }
   return check;
 }

@@ -27,9 +27,12 @@ struct RecordAnswer {
   std::string prompt;
   std::string answer;               ///< as typed; a card number without its verdict ("" while sealed)
   std::optional<CardLine> card;     ///< for a card number: its verdict, and its seal when sealed
+  std::size_t line = 0;             ///< the answer's line in its file; 0 for an answer the record lacks
 
-  /// For a card number: its check verdict.
-  std::optional<bool> CardPassed() const { return card ? std::optional<bool>(card->passed) : std::nullopt; }
+  /// For a card number: its check verdict (none for a card cut before it).
+  std::optional<bool> CardPassed() const {
+    return card && !card->cut ? std::optional<bool>(card->passed) : std::nullopt;
+  }
 };
 
 struct OrderRecord {

@@ -12,4 +12,8 @@ namespace vendaric {
 /// key in KEYFILE.pub; refused when either exists.
 int RunKeygen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+/// `vendaric seal --key KEYFILE.pub [LOG]`: every clear card of the log and
+/// its side files sealed in place, every other byte kept.
+int RunSeal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace vendaric

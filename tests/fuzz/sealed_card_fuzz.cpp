@@ -1,6 +1,6 @@
 // The reader of a card answer's line over any bytes, sealed or not: it ends
 // cleanly; what it calls sealed holds a whole seal, four digits at most in
-// the clear and its verdict; a sealed line that is changed never opens to
+// the clear and its verdict (none for a sealed cut line), and is the line; a sealed line that is changed never opens to
 // another text; and a card of the input's first bytes, sealed, reads back
 // and opens to itself.
 #include <cstdint>
@@ -20,9 +20,13 @@ const SealKeyPair& Keys() {
 void CheckRead(std::string_view line, bool may_open) {
   const std::optional<CardLine> card = ReadCardLine(line);
   if (!card) return;
-  const std::string verdict(CardVerdict(card->passed));
+  const std::string verdict = card->cut ? "" : std::string(CardVerdict(card->passed));
+  if (card->cut && !card->Sealed()) FailIf("a card without its verdict read in the clear", "card line");
   if (line.size() < verdict.size() || line.substr(line.size() - verdict.size()) != verdict) {
     FailIf("a card line read without its verdict at the end", "card line");
+  }
+  if (card->Sealed() && SealedCardShown(*card, true) + verdict != line) {
+    FailIf("a sealed card that is not the line as it stands", "card line");
   }
   if (!card->Sealed()) {
     if (card->typed + verdict != line) FailIf("a clear card that is not the line before its verdict", "card line");

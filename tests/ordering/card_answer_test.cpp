@@ -86,7 +86,9 @@ TEST(CardLineRead, OnlyAWholeSealInTheSealedFormIsSealed) {
       {"SEALED " + seal.substr(1) + " ending 1111!!! - OK", true, false},
       {"SEALED " + seal + " ending 11111!!! - OK", true, false},
       {"SEALED " + seal + " ending 11a1!!! - OK", true, false},
-      {"SEALED " + seal + " ending 1111", false, false},
+      // The sealed form without a verdict: a card sealed from a cut line.
+      {"SEALED " + seal + " ending 1111", true, true},
+      {"SEALED QUJD ending 1111", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -111,6 +113,47 @@ TEST(CardMask, EveryDigitButTheLastFourIsMasked) {
   EXPECT_EQ(MaskCardNumber("123"), "123");
   EXPECT_EQ(MaskCardNumber("12345"), "*2345");
   EXPECT_EQ(LastCardDigits("41 11-1x"), "1111");
+}
+
+}  // namespace
+}  // namespace vendaric
+
+namespace vendaric {
+namespace {
+
+TEST(CardCutLine, ASealedCutCardReadsBackWithoutAVerdict) {
+  const std::string line = SealedCutCardLine("4111 1111 11", kTo);
+  EXPECT_FALSE(HasCardRun(line));
+  const auto read = ReadCardLine(line);
+  ASSERT_TRUE(read && read->Sealed());
+  EXPECT_TRUE(read->cut);
+  EXPECT_EQ(read->last_four, "1111");
+  EXPECT_EQ(OpenCardSeal(read->seal, kKeys), "4111 1111 11");
+  EXPECT_EQ(SealedCardShown(*read, true), line);
+}
+
+TEST(CardSealedSameness, OnlyTheSameCardSealedCountsAsTheSameLine) {
+  const std::string clear = "4111 1111 1111 1111!!! - OK";
+  const std::string rule(74, '*');
+  struct Case {
+    const char* what;
+    std::string before, after;
+    bool same;
+  };
+  const Case cases[] = {
+      {"the same line", "Ship to?", "Ship to?", true},
+      {"another line", "Ship to?", "Ship from?", false},
+      {"the card sealed", clear, CardLogLine({"4111 1111 1111 1111", true}, &kTo), true},
+      {"another card sealed", clear, CardLogLine({"4111 1111 1111 2222", true}, &kTo), false},
+      {"the card sealed with the other verdict", clear, CardLogLine({"4111 1111 1111 1111", false}, &kTo), false},
+      {"a sealed card made clear", CardLogLine({"4111 1111 1111 1111", true}, &kTo), clear, false},
+      {"a cut card sealed", "5555 5555 5555", SealedCutCardLine("5555 5555 5555", kTo), true},
+      {"a cut card sealed, the rule glued to both", "5555 5555 5555" + rule,
+       SealedCutCardLine("5555 5555 5555", kTo) + rule, true},
+      {"a cut card sealed, the rule lost", "5555 5555 5555" + rule, SealedCutCardLine("5555 5555 5555", kTo), false},
+      {"free text put in a card's place", "hello", CardLogLine({"hello", true}, &kTo), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameLineOnceSealed(c.before, c.after), c.same) << c.what;
 }
 
 }  // namespace
