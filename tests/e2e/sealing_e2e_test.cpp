@@ -1,7 +1,8 @@
 // Whole calls of the built door on a pty with SEAL= in the configuration's
 // head: after a normal save, a save that went to the node's side file, and a
 // hang-up in the form, no file of the shop's folder (the log's, with its side
-// files and the activity log) holds a run of twelve digits or more, and
+// files and the activity log) holds a run of twelve digits or more, the
+// notification program that asked for whole cards gets the sealed text, and
 // `vendaric orders --full --key` gives every card back. A SEAL= key that
 // cannot be used stops the order before its first question.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ordering/order_form.h"
+#include "support/notify_programs.h"
 #include "support/sweep_door.h"
 #include "support/temp_folder.h"
 
@@ -63,18 +65,21 @@ std::vector<std::string> FilesWithCardRuns(const std::string& folder) {
 
 // The shop of the sweeps with SEAL= after the connection word; the secret key
 // stays in a folder of its own, as it stays off the board machine.
+// The notification program hears of every record with whole cards asked
+// for, and keeps what it got in a folder of its own.
 struct SealedShop {
-  TempFolder shop, keys, scratch;
+  TempFolder shop, keys, scratch, heard;
   std::string secret = keys.File("shop.key");
 
   SealedShop() {
     SweepShop(shop);
     EXPECT_EQ(Binary(scratch, "keygen " + secret).status, 0);
     shop.Write("seal.pub", ReadFileBytes(secret + ".pub"));
+    WriteRecorder(shop, "notify.sh", heard.Path());
     std::string config = shop.Read("vendaric.cfg");
     const std::size_t second = config.find("\r\n") + 2;
     const std::size_t end = config.find("\r\n", second);
-    config.replace(second, end - second, "AUTO SEAL=seal.pub");
+    config.replace(second, end - second, "AUTO SEAL=seal.pub NOTIFY ALL FULL=notify.sh");
     shop.Write("vendaric.cfg", config);
   }
 };
@@ -140,6 +145,14 @@ TEST_P(SealedCall, LeavesNoCardInTheClearAndTheKeyGivesItBack) {
   if (held >= 0) close(held);
 
   EXPECT_EQ(FilesWithCardRuns(t.shop.Path()), std::vector<std::string>{});
+  // The notification program, whole cards asked for, gets the sealed text.
+  ASSERT_TRUE(WaitFor([&] { return !FilesEndingIn(t.heard.Path(), ".json").empty(); }, milliseconds(15000)));
+  const std::string heard = FilesEndingIn(t.heard.Path(), ".json")[0];
+  if (c.ending != Ending::HungUp) {
+    EXPECT_NE(heard.find("\"answer\": \"SEALED "), std::string::npos) << heard;
+    EXPECT_NE(heard.find(" ending 4444\", \"card_check\": \"passed\""), std::string::npos) << heard;
+  }
+  EXPECT_EQ(heard.find("5555 5555 5555"), std::string::npos) << heard;
   EXPECT_EQ(s.Stderr().find("5555 5555 5555 4444"), std::string::npos) << s.Stderr();
 
   const Ran masked = Binary(t.scratch, "orders " + log);
