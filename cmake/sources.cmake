@@ -278,6 +278,7 @@ vendaric_sources(fuzz_support_sources tests/support
 vendaric_sources(bench_sources bench
   bench_main.cpp
   orders_bench.cpp
+  sealing_bench.cpp
 )
 vendaric_sources(bench_sources tests/support
   kit_session.cpp
