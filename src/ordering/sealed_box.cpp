@@ -149,10 +149,12 @@ std::string WriteKeyFiles(const std::string& path) {
   SealKeyPair keys = MakeSealKeyPair();
   std::string secret(AsText(keys.secret_key));
   secret += AsText(keys.public_key);
-  const std::string secret_text = KeyText(kSecretKeyComment, secret);
+  std::string secret_text = KeyText(kSecretKeyComment, secret);
   sodium_memzero(secret.data(), secret.size());
   sodium_memzero(keys.secret_key.data(), keys.secret_key.size());
-  if (const std::string why = WriteNewFile(path, secret_text); !why.empty()) return path + ": " + why;
+  const std::string why_secret = WriteNewFile(path, secret_text);
+  sodium_memzero(secret_text.data(), secret_text.size());
+  if (!why_secret.empty()) return path + ": " + why_secret;
   if (const std::string why = WriteNewFile(public_path, KeyText(kPublicKeyComment, AsText(keys.public_key)));
       !why.empty()) {
     unlink(path.c_str());
