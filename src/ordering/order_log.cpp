@@ -40,8 +40,7 @@ constexpr long kLongestPause = 4;
 constexpr int kSideFileNames = 1000;
 
 // An existing file as it is; a write-only one is opened for writing alone.
-// The log follows a sysop's link; a side file is never a link. -1 with errno
-// when that fails.
+// The log follows a sysop's link. -1 with errno when that fails.
 int OpenExisting(const std::string& path, int flags) {
   const int fd = open(path.c_str(), flags);
   if (fd >= 0 || errno != EACCES) return fd;
@@ -52,20 +51,14 @@ int OpenExisting(const std::string& path, int flags) {
 // as a new name in its folder: O_EXCL refuses any link there, a dangling one
 // included. Returns the descriptor, or throws the refusal of the log's
 // verdict on what the open met.
-int OpenRecordFile(const std::string& path, bool follow_link) {
-  const int flags = kOpenFlags | (follow_link ? 0 : O_NOFOLLOW);
+int OpenRecordFile(const std::string& path) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = OpenExisting(path, flags);
+    int fd = OpenExisting(path, kOpenFlags);
     if (fd >= 0) return fd;
-    if (errno == ELOOP && !follow_link && NameIsLink(path)) {
-      DoorFailure failure{kErrPathAccess, ELOOP};
-      failure.file_note = path + ": is a link, and the door follows none to a side file";
-      throw failure;
-    }
     OrderLogFacts facts;
     facts.open_error = errno;
     if (facts.open_error == ENOENT) {
-      fd = open(path.c_str(), flags | O_CREAT | O_EXCL, kNewLogMode);
+      fd = open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, kNewLogMode);
       if (fd >= 0) return fd;
       const int created = errno;
       // Another node created the file just now: open it as it is.
@@ -89,11 +82,11 @@ void CheckRecordFile(int fd, const std::string& path) {
 
 // The file opened and checked; the descriptor, or the failure thrown with
 // its note naming the file.
-int OpenCheckedFile(const std::string& path, bool follow_link) {
+int OpenCheckedFile(const std::string& path) {
   int fd = -1;
   OnFile(path, [&] {
     if (path.empty()) throw DoorFailure{kErrBadFileName};
-    fd = OpenRecordFile(path, follow_link);
+    fd = OpenRecordFile(path);
     try {
       CheckRecordFile(fd, path);
     } catch (const DoorFailure&) {
@@ -268,7 +261,7 @@ void OrderLog::Begin(const std::string& path, int node, const OrderLines& header
   path_ = path;
   node_ = node;
   try {
-    fd_ = OpenCheckedFile(path, true);
+    fd_ = OpenCheckedFile(path);
   } catch (const DoorFailure& failure) {
     return policy.Fail(failure);
   }
@@ -287,7 +280,7 @@ std::optional<DoorFailure> OrderLog::LockCurrent(LogPolicy& policy) {
   }
   CloseQuietly();
   try {
-    fd_ = OpenCheckedFile(path_, true);
+    fd_ = OpenCheckedFile(path_);
   } catch (const DoorFailure& failure) {
     return failure;
   }
