@@ -58,6 +58,13 @@ testing::AssertionResult OpenForm(BoardSession& s) {
   return testing::AssertionSuccess();
 }
 
+// The shop's order log, empty and private, as the door creates it.
+std::string EmptyPrivateLog(const TempFolder& folder) {
+  const std::string log = folder.Write("orders.log", "");
+  EXPECT_EQ(chmod(log.c_str(), 0600), 0);
+  return log;
+}
+
 // The example shop's six answers, then `save` ("y" or "n") to the save question.
 testing::AssertionResult AnswerEveryQuestion(BoardSession& s, const std::string& save) {
   for (int q = 0; q < 6; ++q) {
@@ -76,9 +83,7 @@ testing::AssertionResult AnswerEveryQuestion(BoardSession& s, const std::string&
 TEST(OrderLogE2eTest, ALogHeldPastTheDeadlineSendsTheOrderWholeToTheNodesSideFile) {
   TempFolder folder;
   SweepShop(folder);
-  const std::string log = folder.File("orders.log");
-  folder.Write("orders.log", "");
-  ASSERT_EQ(chmod(log.c_str(), 0600), 0);
+  const std::string log = EmptyPrivateLog(folder);
   // A program of the sysop's holds the lock the door takes, and never lets go.
   const int held = HoldFileLock(log);
   ASSERT_GE(held, 0);
@@ -193,28 +198,12 @@ const PlantedCase kPlanted[] = {
      [](const TempFolder&, const std::string& side) { EXPECT_EQ(symlink("/dev/null", side.c_str()), 0); }},
 };
 
-// What stands under a name, to see it untouched: a plain file's mode and
-// bytes, else its kind, a link with its target.
-std::string WhatStands(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return "(nothing)";
-  if (S_ISLNK(info.st_mode)) {
-    char target[256] = {};
-    const ssize_t n = readlink(path.c_str(), target, sizeof target);
-    return "link to " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
-  }
-  if (!S_ISREG(info.st_mode)) return "kind " + std::to_string(info.st_mode & S_IFMT);
-  return "mode " + std::to_string(info.st_mode & 07777) + ": " + ReadFileBytes(path);
-}
-
 class PlantedSideFile : public testing::TestWithParam<PlantedCase> {};
 
 TEST_P(PlantedSideFile, TheRecordGoesWholeToAPrivateNumberedSideFile) {
   TempFolder folder;
   SweepShop(folder);
-  const std::string log = folder.File("orders.log");
-  folder.Write("orders.log", "");
-  ASSERT_EQ(chmod(log.c_str(), 0600), 0);
+  const std::string log = EmptyPrivateLog(folder);
   const std::string side = log + ".node5";
   GetParam().plant(folder, side);
   const std::string planted = WhatStands(side);

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,19 +58,6 @@ mode_t ModeOf(const std::string& path) {
 bool Exists(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0;
-}
-
-// What stands under a name, to see it left as it was: a plain file's bytes
-// and mode, else its kind (a link with its target).
-std::string WhatStands(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return "(nothing)";
-  if (S_ISLNK(info.st_mode)) {
-    char target[256] = {};
-    return "link to " + std::string(target, std::max<ssize_t>(0, readlink(path.c_str(), target, sizeof target)));
-  }
-  if (!S_ISREG(info.st_mode)) return "kind " + std::to_string(info.st_mode & S_IFMT);
-  return "mode " + std::to_string(info.st_mode & 07777) + ": " + ReadFileBytes(path);
 }
 
 // Another node's hold on the log.
@@ -765,39 +754,51 @@ TEST(OrderLogOpenFailure, AReadOnlyLogIsReportedAtOnceAndKeepsItsBytes) {
   EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), earlier);
 }
 
+// Runs `call` in a child whose files cannot grow past `limit` bytes, a disk
+// that fills (for root too); the child reports through its exit status.
+testing::AssertionResult InChildUnderSizeLimit(std::size_t limit, const std::function<bool()>& call) {
+  const pid_t child = fork();
+  if (child < 0) return testing::AssertionFailure() << "no child";
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit size{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &size);
+    _exit(call() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return testing::AssertionFailure() << "the child saw the wrong report";
+  }
+  return testing::AssertionSuccess();
+}
+
+// The door ended with the full disk's report, in line `location`.
+template <typename Kit>
+bool DiskFullReported(OrderSession<Kit>& s, const std::optional<DoorExited>& exited, const std::string& location) {
+  return exited && exited->exit_code == 61 &&
+         s.ShownFrom("Disk is full! Make some disk space") ==
+             std::vector<std::string>{"Disk is full! Make some disk space",
+                                      "Please notify SysOp: Program failure in Main Module of Vendaric.",
+                                      "Error # 61 in line " + location + "."};
+}
+
 TEST(OrderLogWriteFailure, AFullDiskMidRecordKeepsEarlierBytesAndTheRecordSoFar) {
   // A file size limit stands in for a disk that fills while the record is
-  // written; it holds for root too. It is set in a child, which reports back
-  // through its exit status: 0 when the report was right.
+  // written.
   TempFolder folder;
   const std::string log = folder.File("orders.log");
   const std::string earlier = kRule + "\r\n an earlier order\r\n" + kRule + "\r\n";
   WritePrivateLog(log, earlier);
   const std::size_t limit = earlier.size() + 150;  // the header fits, the answers do not
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit size{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &size);
+  EXPECT_TRUE(InChildUnderSizeLimit(limit, [&] {
     OrderSession<> s;
     s.config.OrderLogFile = log;
     s.config.QuestionCount = 2;
     s.SetQuestion(1, "Ship to?", "60");
     s.SetQuestion(2, "Card?", "107");
     s.kit.keys = {"y", std::string(50, 'a'), "4111111111111111", "y", " "};
-    const auto exited = s.Run();
-    const bool right = exited && exited->exit_code == 61 &&
-                       s.ShownFrom("Disk is full! Make some disk space") ==
-                           std::vector<std::string>{"Disk is full! Make some disk space",
-                                                    "Please notify SysOp: Program failure in Main Module of Vendaric.",
-                                                    "Error # 61 in line 9795."};
-    _exit(right ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw the wrong report";
+    return DiskFullReported(s, s.Run(), "9795");
+  }));
   const std::string bytes = ReadFileBytes(log);
   ASSERT_EQ(bytes.substr(0, earlier.size()), earlier);
   // Written up to the limit, short writes included, and nothing but the record.
@@ -827,26 +828,15 @@ TEST(OrderLogWriteFailure, ARecordNoFileCanTakeLeavesNoSideFileBehindAndIsNeverC
     WritePrivateLog(log, earlier);
     WritePrivateLog(side, earlier);
     const std::size_t limit = earlier.size() + 100;
-    const std::string card = "4111111111111111";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit size{limit, limit};
-      setrlimit(RLIMIT_FSIZE, &size);
+    EXPECT_TRUE(InChildUnderSizeLimit(limit, [&] {
       OrderSession<> s;
       s.config.OrderLogFile = log;
       s.config.QuestionCount = 2;
       s.SetQuestion(1, "Card?", "107");
       s.SetQuestion(2, "Ship to?", "60");
-      s.kit.keys = {"y", card, std::string(60, 'a'), save_answer, " "};
+      s.kit.keys = {"y", "4111111111111111", std::string(60, 'a'), save_answer, " "};
       const auto exited = s.Run();
-      const std::string location = save_answer == std::string("y") ? "9795" : "972";
-      bool right = exited && exited->exit_code == 61 &&
-                   s.ShownFrom("Disk is full! Make some disk space") ==
-                       std::vector<std::string>{"Disk is full! Make some disk space",
-                                                "Please notify SysOp: Program failure in Main Module of Vendaric.",
-                                                "Error # 61 in line " + location + "."};
+      bool right = DiskFullReported(s, exited, save_answer == std::string("y") ? "9795" : "972");
       for (const auto& call : s.kit.CallsOf("ShowLine")) right = right && call.text != kOrderSavedAsideLine;
       // The sysop's line says whose order was lost and when, and not what it held.
       right = right && s.kit.local_lines.size() == 1 &&
@@ -854,12 +844,8 @@ TEST(OrderLogWriteFailure, ARecordNoFileCanTakeLeavesNoSideFileBehindAndIsNeverC
                                         "12-22-2026 09:30:00; no side file could take it: ") != std::string::npos &&
               s.kit.local_lines[0].find("1111") == std::string::npos;
       if (!right && !s.kit.local_lines.empty()) std::fprintf(stderr, "%s\n", s.kit.local_lines[0].c_str());
-      _exit(right ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw the wrong report";
+      return right;
+    }));
     EXPECT_EQ(ReadFileBytes(log).size(), limit);  // the log keeps its cut record
     EXPECT_EQ(ReadFileBytes(side), earlier);
     EXPECT_EQ(ModeOf(side), 0600u);
