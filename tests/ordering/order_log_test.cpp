@@ -526,6 +526,7 @@ TEST(OrderLogLock, ASideFileThatCannotBeUsedIsPassedOverForTheFirstUsableNumbere
     const char* what;
     void (*arrange)(const std::string& side);  ///< given LOG.node0
     const char* chosen;                        ///< the file that takes the record
+    bool held_a_record;                        ///< the chosen file held kEarlierRecord
     const char* why;                           ///< the note's words on LOG.node0
   };
   const SideCase cases[] = {
@@ -534,20 +535,20 @@ TEST(OrderLogLock, ASideFileThatCannotBeUsedIsPassedOverForTheFirstUsableNumbere
          WritePrivateLog(side, "");
          chmod(side.c_str(), 0620);
        },
-       ".node0.1", "its mode is 0620, not 0600"},
+       ".node0.1", false, "its mode is 0620, not 0600"},
       {"numbered files planted too, the first missing one is taken",
        [](const std::string& side) {
          EXPECT_EQ(symlink("/dev/null", side.c_str()), 0);
          EXPECT_EQ(mkdir((side + ".1").c_str(), 0700), 0);
          WritePrivateLog(side + ".2", "a letter\r\n");
        },
-       ".node0.3", "a link"},
+       ".node0.3", false, "a link"},
       {"a numbered side file already there takes the next record at its end",
        [](const std::string& side) {
          WritePrivateLog(side, "a letter\r\n");
          WritePrivateLog(side + ".1", kEarlierRecord);
        },
-       ".node0.1", "not an order log"},
+       ".node0.1", true, "not an order log"},
   };
   for (const SideCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -565,8 +566,7 @@ TEST(OrderLogLock, ASideFileThatCannotBeUsedIsPassedOverForTheFirstUsableNumbere
     EXPECT_EQ(s.ShownFrom(std::string(kOrderSavedAsideLine)).size(), 4u);
     const std::string chosen = s.config.OrderLogFile + c.chosen;
     const std::string record = OrderLogBytes(Join(Header(), {"Your name?", "Bob", kRule}));
-    const bool appended = ReadFileBytes(chosen).size() > record.size();
-    EXPECT_EQ(ReadFileBytes(chosen), (appended ? kEarlierRecord : "") + record);
+    EXPECT_EQ(ReadFileBytes(chosen), (c.held_a_record ? kEarlierRecord : "") + record);
     EXPECT_EQ(ModeOf(chosen), 0600u);
     for (const auto& [name, bytes] : before) {
       if (name != chosen) EXPECT_EQ(WhatStands(name), bytes) << name;
