@@ -26,6 +26,7 @@ vendaric_sources(core_sources src/tools
 vendaric_sources(core_sources src/startup
   config_reader.cpp
   field_shift.cpp
+  ordering_trust.cpp
   run_door.cpp
 )
 vendaric_sources(core_sources src/screens
@@ -230,6 +231,7 @@ vendaric_sources(test_sources tests/screens
 vendaric_sources(test_sources tests/startup
   config_reader_test.cpp
   opening_screen_vterm_test.cpp
+  ordering_trust_test.cpp
 )
 vendaric_sources(test_sources tests/tools
   check_config_test.cpp

@@ -1,6 +1,7 @@
 // The verdict on an order log's name, and the two ways its facts are gathered.
 #include "ordering/order_log_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +26,40 @@ std::optional<std::string> FirstBytes(int fd) {
   } while (got < 0 && errno == EINTR);
   if (got < 0) return std::nullopt;
   return std::string(start, static_cast<std::size_t>(got));
+}
+
+bool AllDigits(std::string_view t) {
+  return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// The side file of the log's folder that is `file`, by its name; "" for none.
+std::string SideFileThatIs(const std::string& log_path, const FileIdentity& file) {
+  const std::string folder = FolderOf(log_path), log_name = BaseName(log_path);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return "";
+  std::string found;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!IsOrderSideFileName(log_name, name)) continue;
+    const std::string path = folder + "/" + name;
+    if (IdentityAt(path) == file) {
+      found = path;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
 }
 
 OrderLogVerdict SystemRefusal(OrderLogFault fault, int error) {
@@ -120,6 +155,26 @@ bool FolderExists(const std::string& path) {
 bool NameIsLink(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool IsOrderSideFileName(const std::string& log_name, const std::string& name) {
+  const std::string prefix = log_name + ".node";
+  if (log_name.empty() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string_view rest = std::string_view(name).substr(prefix.size());
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return AllDigits(rest);
+  return AllDigits(rest.substr(0, dot)) && AllDigits(rest.substr(dot + 1));
+}
+
+std::string OrderLogShownRefusal(const std::string& log_path, const FileIdentity& file, std::string_view bytes) {
+  if (!log_path.empty()) {
+    if (IdentityAt(log_path) == file) return "it is the order log " + log_path;
+    if (const std::string side = SideFileThatIs(log_path, file); !side.empty()) {
+      return "it is the order log's side file " + side;
+    }
+  }
+  if (OpensAsOrderRecord(bytes)) return "it opens as an order record does (a copy of an order log)";
+  return "";
 }
 
 DoorFailure OrderLogRefusal(const OrderLogVerdict& verdict, const std::string& path) {

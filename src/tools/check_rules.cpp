@@ -35,10 +35,10 @@ class Rules {
  public:
   Rules(const std::string& folder, CheckReport& report) : folder_(folder), r_(report) {}
 
-  void Warn(const CheckedField& f, const std::string& text, bool misfit = false) {
-    r_.warnings.push_back({f.place.line, FieldName(f) + ": " + text, misfit});
+  void Warn(const CheckedField& f, const std::string& text) {
+    r_.warnings.push_back({f.place.line, FieldName(f) + ": " + text});
   }
-  void WarnAt(std::size_t line, const std::string& text) { r_.warnings.push_back({line, text, false, false}); }
+  void WarnAt(std::size_t line, const std::string& text) { r_.warnings.push_back({line, text, false}); }
 
   const CatalogueConfig& Config() const { return r_.config; }
   std::string Resolve(const std::string& name) const { return ResolveInFolder(folder_, name); }
@@ -170,8 +170,8 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
     case OrderLogFault::ReadableByOthers:
       return rules.Warn(f, Q(path) + ": " + v.reason + at_first);
     case OrderLogFault::NotOrderLog:
-      // Most often a file named where the log belongs: a sign that the fields moved.
-      return rules.Warn(f, Q(path) + ": " + v.reason + at_first, true);
+      // A fault of this file alone: a shop whose fields moved is told by the detector.
+      return rules.Warn(f, Q(path) + ": " + v.reason + at_first);
   }
 }
 
@@ -232,7 +232,7 @@ std::string MisfitWords(Misfit misfit, const CheckedField& f) {
 void CheckProgramField(Rules& rules, const CheckedField& f) {
   if (const Misfit misfit = FieldMisfit(f.id, f.text, f.place); misfit != Misfit::None) {
     // A value out of place: what else the field would say means little.
-    rules.Warn(f, MisfitWords(misfit, f), true);
+    rules.Warn(f, MisfitWords(misfit, f));
     return;
   }
   const CatalogueConfig& c = rules.Config();
@@ -343,6 +343,7 @@ void AddCheckWarnings(const std::string& folder, CheckReport& report) {
   std::stable_sort(report.warnings.begin(), report.warnings.end(),
                    [](const CheckWarning& a, const CheckWarning& b) { return a.line < b.line; });
   AddShiftWarning(report);
+  AddOrderingDistrust(folder, report);
 }
 
 }  // namespace vendaric
