@@ -207,6 +207,7 @@ vendaric_sources(test_sources tests/e2e
   sysop_start_e2e_test.cpp
   sysop_tools_e2e_test.cpp
   terminal_e2e_test.cpp
+  untrusted_files_e2e_test.cpp
 )
 vendaric_sources(test_sources tests/errors
   error_trap_test.cpp

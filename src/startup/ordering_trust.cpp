@@ -27,8 +27,9 @@ std::optional<OrderingDistrust> MovedBefore(const std::vector<ReadField>& before
   const std::size_t line = shift->Line(before);
   std::string reason = "the fields most likely moved at " + Line(line);
   if (shift->comma_split) reason += " (an unquoted comma splits it)";
-  reason += ", before the ordering fields: " + ConfigFieldName(misfit.id) + " at " + Line(misfit.place.line) +
-            " does not fit its field, so the order files are read out of place";
+  reason += ", before the ordering fields: " + ConfigFieldName(misfit.id);
+  if (misfit.place.line != line) reason += " at " + Line(misfit.place.line);
+  reason += " does not fit its field, so the order files are read out of place";
   return OrderingDistrust{line, reason};
 }
 
