@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,21 +45,28 @@ std::optional<FileIdentity> IdentityAt(const std::string& path) {
 }
 
 // The side file of the log's folder that is `file`, by its name; "" for none.
+// The folder is read with getdents64 into a buffer on the stack: the door
+// looks at every file it shows, and opendir's buffer on the heap at each
+// look would leave the call's memory a little larger each time.
 std::string SideFileThatIs(const std::string& log_path, const FileIdentity& file) {
   const std::string folder = FolderOf(log_path), log_name = BaseName(log_path);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return "";
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return "";
+  alignas(8) char entries[8192];
   std::string found;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (!IsOrderSideFileName(log_name, name)) continue;
-    const std::string path = folder + "/" + name;
-    if (IdentityAt(path) == file) {
-      found = path;
-      break;
+  for (;;) {
+    const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
+    if (got <= 0) break;
+    for (long at = 0; at < got && found.empty();) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      if (!IsOrderSideFileName(log_name, entry->d_name)) continue;
+      const std::string path = folder + "/" + entry->d_name;
+      if (IdentityAt(path) == file) found = path;
     }
+    if (!found.empty()) break;
   }
-  closedir(dir);
+  close(dir);
   return found;
 }
 
@@ -157,10 +165,12 @@ bool NameIsLink(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-bool IsOrderSideFileName(const std::string& log_name, const std::string& name) {
-  const std::string prefix = log_name + ".node";
-  if (log_name.empty() || name.compare(0, prefix.size(), prefix) != 0) return false;
-  const std::string_view rest = std::string_view(name).substr(prefix.size());
+bool IsOrderSideFileName(std::string_view log_name, std::string_view name) {
+  constexpr std::string_view kNode = ".node";
+  if (log_name.empty() || name.substr(0, log_name.size()) != log_name) return false;
+  name.remove_prefix(log_name.size());
+  if (name.substr(0, kNode.size()) != kNode) return false;
+  const std::string_view rest = name.substr(kNode.size());
   const std::size_t dot = rest.find('.');
   if (dot == std::string_view::npos) return AllDigits(rest);
   return AllDigits(rest.substr(0, dot)) && AllDigits(rest.substr(dot + 1));

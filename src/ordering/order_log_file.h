@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "doorkit/base/failure.h"
 #include "doorkit/base/small_file.h"
@@ -82,7 +83,7 @@ DoorFailure OrderLogRefusal(const OrderLogVerdict& verdict, const std::string& p
 /// True when `name`, a name in the log's folder, is one of the side files
 /// the door keeps beside the log whose own name is `log_name`: the log's name,
 /// ".node" and a number (LOG.node3), or that and "." and a number (LOG.node3.2).
-bool IsOrderSideFileName(const std::string& log_name, const std::string& name);
+bool IsOrderSideFileName(std::string_view log_name, std::string_view name);
 
 /// Why a file read to be shown to a caller is an order log: the same file,
 /// by device and inode, as the log at `log_path` or one of its side files

@@ -65,7 +65,7 @@ std::optional<OrderingDistrust> SharedLog(const std::vector<ReadField>& fields, 
   }
   for (const HeadFile& f : head_files) {
     if (!f.path.empty() && SameFile(f.path, log_path)) {
-      return OrderingDistrust{log.place.line, here + f.what + " the head names"};
+      return OrderingDistrust{log.place.line, here + f.what};
     }
   }
   return std::nullopt;

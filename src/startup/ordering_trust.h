@@ -17,8 +17,9 @@
 
 namespace vendaric {
 
-/// A file the configuration names outside the program's fields (the head's
-/// activity log and notification program), as the door resolves it.
+/// A file named outside the program's fields: the activity log and the
+/// notification program (the head's, or the command line's over them), as
+/// the door opens or starts it.
 struct HeadFile {
   std::string what;  ///< "the activity log", "the notification program"
   std::string path;

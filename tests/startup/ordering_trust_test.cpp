@@ -382,13 +382,13 @@ TEST(OrderingTrust, AnOrderLogThatIsAnotherNamedFileTurnsOrderingOff) {
        [](Shop&, const TempFolder& f, std::vector<HeadFile>& head) {
          head.push_back({"the activity log", f.File("orders.log")});
        },
-       "the same file as the activity log the head names"},
+       "the same file as the activity log"},
       {"the notification program",
        [](Shop&, const TempFolder& f, std::vector<HeadFile>& head) {
          f.Write("orders.log", "");
          head.push_back({"the notification program", f.Path() + "/./orders.log"});
        },
-       "the same file as the notification program the head names"},
+       "the same file as the notification program"},
       {"a copy of the log is another file",
        [](Shop& s, const TempFolder& f, std::vector<HeadFile>&) {
          f.Write("orders.log", "");
