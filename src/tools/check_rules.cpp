@@ -82,11 +82,20 @@ void CheckItemSwitch(Rules& rules, const CheckedField& f) {
 // stand, as code page 437.
 void CheckShownBytes(Rules& rules, const CheckedField& f, const std::string& path) {
   std::string bytes;
+  FileIdentity identity;
   try {
-    bytes = ReadSmallFile(path);
+    bytes = ReadSmallFile(path, kMaxSmallFileBytes, &identity);
   } catch (const DoorFailure& failure) {
     rules.Warn(f, "the door cannot show " + Q(path) + " (error " + std::to_string(failure.error_number) +
                       (failure.error_number == kErrPathAccess ? ": larger than the door reads" : "") + ")");
+    return;
+  }
+  // The door's own guard on shown files: an order log is never shown.
+  const std::string& log = rules.Config().OrderLogFile;
+  if (const std::string why = OrderLogShownRefusal(log.empty() ? "" : rules.Resolve(log), identity, bytes);
+      !why.empty()) {
+    rules.Warn(f, "the door never shows " + Q(path) + " to a caller: " + why + "; the caller is told that "
+                  "the file is not available");
     return;
   }
   if (IsUtf8Text(bytes)) {

@@ -187,6 +187,18 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"an item file that is a folder",
        [](const TempFolder&, std::string& t) { Set(t, 30, "items"); },
        {{30, "is a folder, not a file"}}},
+      {"an item file that is a copy of an order log",
+       [](const TempFolder& f, std::string&) {
+         f.Write("items/modem-2400.txt", std::string(74, '*') + "\r\n 01-03-2027 / (15:40:00)  | Ada\r\n");
+       },
+       {{30, "items/modem-2400.txt\" to a caller: it opens as an order record does (a copy of an order log); "
+             "the caller is told that the file is not available"}}},
+      {"an item file that is the order log's side file",
+       [](const TempFolder& f, std::string& t) {
+         f.Write("orders.log.node2", std::string(74, '*') + "\r\n");
+         Set(t, 30, "orders.log.node2");
+       },
+       {{30, "orders.log.node2\" to a caller: it is the order log's side file "}}},
       {"an enabled item without a file",
        [](const TempFolder&, std::string& t) { Set(t, 30, "\"\""); },
        {{30, "is on but names no file"}}},
