@@ -75,14 +75,8 @@ OrdersCommand ParseOrdersArgs(const std::vector<std::string>& args) {
       const std::string date = i + 1 < args.size() ? args[++i] : "nothing";
       c.options.since = ParseDate(date);
       if (c.options.since == 0) c.error = "--since takes a date as YYYY-MM-DD or MM-DD-YYYY: " + date;
-    } else if (a.empty()) {
-      c.error = "an empty name given for the log";
-    } else if (a[0] == '-') {
-      c.error = "unknown option: " + a;
-    } else if (!c.log.empty()) {
-      c.error = "more than one log named: " + c.log + " " + a;
     } else {
-      c.log = a;
+      TakeLogWord(a, c.log, c.error);
     }
   }
   return c;
@@ -161,15 +155,8 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "vendaric orders: " << c.error << "\n" << kOrdersUsage;
     return 2;
   }
-  if (c.log.empty()) {
-    const std::string config = CommandLine().config_path;
-    std::string why;
-    c.log = ConfiguredOrderLog(config, why);
-    if (c.log.empty()) {
-      err << "vendaric orders: " << config << ": " << why << "; name the log: vendaric orders LOG\n";
-      return 2;
-    }
-  }
+  c.log = GivenOrConfiguredLog(c.log, "vendaric orders", "vendaric orders LOG", err);
+  if (c.log.empty()) return 2;
   if (!c.key_file.empty()) {
     try {
       c.options.key = ReadSecretKeyFile(c.key_file);

@@ -19,7 +19,6 @@
 #include "ordering/card_answer.h"
 #include "ordering/order_record.h"
 #include "ordering/order_records.h"
-#include "tools/check_config.h"
 #include "tools/log_lines.h"
 #include "tools/orders_files.h"
 #include "tools/sysop_tools.h"
@@ -212,14 +211,8 @@ SealCommand ParseSealArgs(const std::vector<std::string>& args) {
     if (a == "--key") {
       if (i + 1 < args.size()) c.key = args[++i];
       else c.error = "--key takes the public key file of vendaric keygen";
-    } else if (a.empty()) {
-      c.error = "an empty name given for the log";
-    } else if (a[0] == '-') {
-      c.error = "unknown option: " + a;
-    } else if (!c.log.empty()) {
-      c.error = "more than one log named: " + c.log + " " + a;
     } else {
-      c.log = a;
+      TakeLogWord(a, c.log, c.error);
     }
   }
   if (c.error.empty() && c.key.empty()) c.error = "no key named: --key KEYFILE.pub";
@@ -264,15 +257,8 @@ int RunSeal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "vendaric seal: " << failure.file_note << "\n";
     return 2;
   }
-  if (c.log.empty()) {
-    const std::string config = CommandLine().config_path;
-    std::string why;
-    c.log = ConfiguredOrderLog(config, why);
-    if (c.log.empty()) {
-      err << "vendaric seal: " << config << ": " << why << "; name the log: vendaric seal --key KEYFILE.pub LOG\n";
-      return 2;
-    }
-  }
+  c.log = GivenOrConfiguredLog(c.log, "vendaric seal", "vendaric seal --key KEYFILE.pub LOG", err);
+  if (c.log.empty()) return 2;
   std::vector<RecordFile> files{{c.log, ""}};
   for (RecordFile& side : SideFiles(c.log)) files.push_back(std::move(side));
   std::size_t total = 0;

@@ -18,6 +18,7 @@
 #include "support/board_harness.h"
 #include "support/sweep_door.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace vendaric {
 namespace {
@@ -40,24 +41,6 @@ std::string Aborted(const std::string& name) {
   OrderLines lines = OrderRecordHeader({2026, 12, 24, 11, 0, 0}, name, "555-0101");
   for (const std::string& l : AbortedRecordEnd()) lines.push_back(l);
   return OrderLogBytes(lines);
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args) {
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = cwd;
-  launch.args = args;
-  BoardSession s(launch);
-  ToolRun run;
-  run.status = s.WaitExit(milliseconds(20000));
-  run.out = s.Output();
-  run.err = s.Stderr();
-  return run;
 }
 
 // Twelve digits or more with blanks, dashes or dots between them.
@@ -160,35 +143,6 @@ TEST(CardCutShort, ShowsNoMoreThanFourOfItsDigits) {
   }
 }
 
-// `vendaric orders --follow` started on the folder's log, its standard output read.
-class Follow {
- public:
-  Follow(const TempFolder& folder, std::vector<std::string> options) {
-    DoorLaunch launch;
-    launch.stdio = DoorLaunch::Stdio::Pipes;
-    launch.cwd = folder.Path();
-    launch.args = {"orders", "orders.log", "--follow"};
-    launch.args.insert(launch.args.end(), options.begin(), options.end());
-    session_ = std::make_unique<BoardSession>(launch);
-  }
-  bool Shows(const std::string& text, milliseconds limit = milliseconds(5000)) {
-    return session_->ReadUntilText(text, limit);
-  }
-  bool Says(const std::string& text) {
-    return session_->ReadUntil([&] { return session_->Stderr().find(text) != std::string::npos; },
-                               milliseconds(5000));
-  }
-  const std::string& Output() const { return session_->Output(); }
-  std::string Stderr() { return session_->Stderr(); }
-  int Stop(int signal) {
-    kill(session_->Pid(), signal);
-    return session_->WaitExit(milliseconds(5000));
-  }
-
- private:
-  std::unique_ptr<BoardSession> session_;
-};
-
 void Append(const TempFolder& folder, const std::string& name, const std::string& bytes) {
   FILE* f = std::fopen(folder.File(name).c_str(), "ab");
   ASSERT_NE(f, nullptr);
@@ -229,7 +183,7 @@ TEST(OrdersFollow, PrintsWhatARunningDoorAppendsWithinASecond) {
   TempFolder folder;
   SweepShop(folder);
   Append(folder, "orders.log", Aborted("Before"));
-  Follow follow(folder, {"--json"});
+  FollowTool follow(folder, {"--json"});
   OrderThroughTheDoor(folder);
   // The record is on disk before the caller sees the closing text.
   ASSERT_TRUE(follow.Shows("\"ended\": \"saved\"", milliseconds(1000))) << follow.Output() << follow.Stderr();
@@ -246,7 +200,7 @@ TEST(OrdersFollow, PrintsWhatARunningDoorAppendsWithinASecond) {
 TEST(OrdersFollow, FollowsTheLogByNameAcrossRotationAndItsSideFiles) {
   TempFolder folder;
   folder.Write("orders.log", Aborted("Old"));
-  Follow follow(folder, {"--csv", "--since", "2026-12-01"});
+  FollowTool follow(folder, {"--csv", "--since", "2026-12-01"});
   EXPECT_TRUE(follow.Shows(",Old,")) << follow.Output();  // --since: from that date on
   Append(folder, "orders.log", WithCardLine(kCard + "!!! - OK\r\n", "First"));
   EXPECT_TRUE(follow.Shows(",First,")) << follow.Output();

@@ -23,22 +23,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// One visit to the real order form; its record appended to the log.
-void Visit(const std::string& log, const std::string& caller, std::vector<std::string> keys,
-           const std::string& seal_key = "") {
-  OrderSession<> s;
-  s.config.OrderLogFile = log;
-  s.vars.CallerName = caller;
-  s.vars.CallerPhone = "555-0100";
-  s.SetQuestion(1, "Ship to?", "79");
-  s.SetQuestion(2, "Card number?", "107");
-  s.SetQuestion(3, "Gift wrap?", "102");
-  s.config.QuestionCount = 3;
-  s.kit.clock.SetLocal({2026, 12, 22, 9, 30, 0});
-  if (!seal_key.empty()) s.kit.SetSealKeyFile(seal_key);
-  for (std::string& key : keys) s.kit.keys.push_back(std::move(key));
-  s.Run();
-}
 
 void AppendBytes(const std::string& path, const std::string& bytes) {
   WriteFileBytes(path, ReadFileBytes(path) + bytes);
@@ -71,20 +55,20 @@ struct StandingLog {
 
   StandingLog() {
     EXPECT_EQ(RunTool(keys.Path(), {"keygen", secret}).status, 0);
-    Visit(log, "Ada", {"Y", "12 Main Street 4111111111111111", "4111 1111 1111 1111", "N", "Y"});
-    Visit(log, "Bob", {"Y", "1 Elm Road", "5105 1051 0510 5100", "Y", "N"});
-    Visit(log, "Cy", {"Y", "2 Oak Lane", "1234-5678-9012-3456", "Y", "Y"});
+    VisitOrderForm(log, "Ada", {"Y", "12 Main Street 4111111111111111", "4111 1111 1111 1111", "N", "Y"});
+    VisitOrderForm(log, "Bob", {"Y", "1 Elm Road", "5105 1051 0510 5100", "Y", "N"});
+    VisitOrderForm(log, "Cy", {"Y", "2 Oak Lane", "1234-5678-9012-3456", "Y", "Y"});
     // Sealed already by the door.
-    Visit(log, "Di", {"Y", "3 Pine Way", "4012 8888 8888 1881", "Y", "Y"}, secret + ".pub");
+    VisitOrderForm(log, "Di", {"Y", "3 Pine Way", "4012 8888 8888 1881", "Y", "Y"}, secret + ".pub");
     // A record cut by a full disk inside its card line, and the next record's
     // rule glued to the cut line.
     OrderLines cut = OrderRecordHeader({2026, 12, 22, 9, 31, 0}, "Ed", "555-0102");
     cut.insert(cut.end(), {"Ship to?", "4 Ash Court", "Card number?"});
     AppendBytes(log, OrderLogBytes(cut) + "5555 5555 5555");
     const std::string next = keys.File("next.log");
-    Visit(next, "Flo", {"Y", "5 Birch Row", "6011 0009 9013 9424", "Y", "Y"});
+    VisitOrderForm(next, "Flo", {"Y", "5 Birch Row", "6011 0009 9013 9424", "Y", "Y"});
     AppendBytes(log, ReadFileBytes(next));
-    Visit(side, "Gus", {"Y", "6 Cedar St", "3782 822463 10005", "Y", "Y"});
+    VisitOrderForm(side, "Gus", {"Y", "6 Cedar St", "3782 822463 10005", "Y", "Y"});
   }
 };
 
@@ -177,7 +161,7 @@ TEST(SealTool, OrdersFollowPrintsNoRecordAgainWhenTheLogIsSealed) {
   ASSERT_EQ(RunTool(t.folder.Path(), {"seal", "--key", t.secret + ".pub", "orders.log"}).status, 0);
   EXPECT_TRUE(follow.Says("orders.log was rewritten with its cards sealed; following it on")) << follow.Stderr();
   EXPECT_TRUE(follow.Says("orders.log.node2 was rewritten with its cards sealed; following it on")) << follow.Stderr();
-  Visit(t.log, "After", {"Y", "8 Yew End", "5555 5555 5555 4444", "Y", "Y"});
+  VisitOrderForm(t.log, "After", {"Y", "8 Yew End", "5555 5555 5555 4444", "Y", "Y"});
   ASSERT_TRUE(follow.Shows("\"caller\": \"After\"")) << follow.Output() << follow.Stderr();
   EXPECT_EQ(follow.Stop(SIGINT), 0);
   const std::string out = follow.Output();

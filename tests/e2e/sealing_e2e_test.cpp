@@ -6,7 +6,6 @@
 // `vendaric orders --full --key` gives every card back. A SEAL= key that
 // cannot be used stops the order before its first question.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,35 +18,16 @@
 #include "support/notify_programs.h"
 #include "support/sweep_door.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace vendaric {
 namespace {
 
 using std::chrono::milliseconds;
 
-const char* const kPrompts[] = {"Your full name for shipping:", "Daytime telephone number:",
-                                "Shipping address (street, city, state and ZIP):",
-                                "Catalogue items and quantities you want:",
-                                "Card number (Visa, MasterCard or Discover):", "Card expiry date:"};
 const char* const kAnswers[] = {"Ada Lovelace", "555-0100", "12 Main Street", "HT x1", "5555 5555 5555 4444",
                                 "12/27"};
 
-struct Ran {
-  int status = -1;
-  std::string out, err;
-};
-
-// The built binary with its arguments; standard output and error kept apart.
-Ran Binary(const TempFolder& scratch, const std::string& args) {
-  const std::string out = scratch.File("run.out"), err = scratch.File("run.err");
-  const std::string command = std::string(VENDARIC_BINARY) + " " + args + " >" + out + " 2>" + err + " </dev/null";
-  Ran ran;
-  const int raw = std::system(command.c_str());
-  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  ran.out = ReadFileBytes(out);
-  ran.err = ReadFileBytes(err);
-  return ran;
-}
 
 // Twelve digits or more in a run, or in groups split by single blanks or
 // dashes as a caller types a card.
@@ -73,7 +53,7 @@ struct SealedShop {
 
   SealedShop() {
     SweepShop(shop);
-    EXPECT_EQ(Binary(scratch, "keygen " + secret).status, 0);
+    EXPECT_EQ(RunTool(scratch.Path(), {"keygen", secret}).status, 0);
     shop.Write("seal.pub", ReadFileBytes(secret + ".pub"));
     WriteRecorder(shop, "notify.sh", heard.Path());
     std::string config = shop.Read("vendaric.cfg");
@@ -89,14 +69,6 @@ testing::AssertionResult Reach(BoardSession& s, const std::string& text) {
   return testing::AssertionFailure() << "never showed " << text << "\n" << s.ScreenDump();
 }
 
-testing::AssertionResult OpenForm(BoardSession& s) {
-  for (const auto& [wait, keys] : std::vector<std::pair<std::string, std::string>>{
-           {"Press any key to continue...", " "}, {"MINLEFT", "1"}, {"Do you want to continue [y/N]?", "y\r"}}) {
-    if (auto reached = Reach(s, wait); !reached) return reached;
-    s.Send(keys);
-  }
-  return testing::AssertionSuccess();
-}
 
 enum class Ending { Saved, SavedAside, HungUp };
 
@@ -118,9 +90,9 @@ TEST_P(SealedCall, LeavesNoCardInTheClearAndTheKeyGivesItBack) {
   }
   SweepDoor door(Transport::Pty, t.shop, {"-N", "3", "--log", t.shop.File("activity.log")});
   BoardSession& s = door.Session();
-  ASSERT_TRUE(OpenForm(s));
+  ASSERT_TRUE(OpenExampleOrderForm(s));
   for (int q = 0; q < 6; ++q) {
-    ASSERT_TRUE(Reach(s, kPrompts[q]));
+    ASSERT_TRUE(Reach(s, kExampleShopPrompts[q]));
     if (c.ending == Ending::HungUp && q == 5) break;
     s.Send(std::string(kAnswers[q]) + "\r");
   }
@@ -155,8 +127,8 @@ TEST_P(SealedCall, LeavesNoCardInTheClearAndTheKeyGivesItBack) {
   EXPECT_EQ(heard.find("5555 5555 5555"), std::string::npos) << heard;
   EXPECT_EQ(s.Stderr().find("5555 5555 5555 4444"), std::string::npos) << s.Stderr();
 
-  const Ran masked = Binary(t.scratch, "orders " + log);
-  const Ran full = Binary(t.scratch, "orders --json --full --key " + t.secret + " " + log);
+  const ToolRun masked = RunTool(t.scratch.Path(), {"orders", log});
+  const ToolRun full = RunTool(t.scratch.Path(), {"orders", "--json", "--full", "--key", t.secret, log});
   EXPECT_EQ(full.err, "");
   if (c.ending == Ending::HungUp) {
     EXPECT_NE(masked.out.find(": call ended"), std::string::npos) << masked.out;
@@ -170,7 +142,7 @@ TEST_P(SealedCall, LeavesNoCardInTheClearAndTheKeyGivesItBack) {
     EXPECT_NE(full.out.find("\"file\": \"orders.log.node3\""), std::string::npos) << full.out;
   }
   // Without the key --full shows what it can and says why.
-  const Ran keyless = Binary(t.scratch, "orders --full " + log);
+  const ToolRun keyless = RunTool(t.scratch.Path(), {"orders", "--full", log});
   EXPECT_NE(keyless.out.find(" ending 4444"), std::string::npos) << keyless.out;
   EXPECT_NE(keyless.err.find("sealed card numbers show only their last four digits"), std::string::npos)
       << keyless.err;
@@ -201,7 +173,7 @@ TEST(SealedCallKey, AMissingKeyStopsTheOrderBeforeItsFirstQuestion) {
       << err;
   EXPECT_EQ(access(t.shop.File("orders.log").c_str(), F_OK), -1) << "the log was created";
   // check names the key and why.
-  const Ran check = Binary(t.scratch, "check " + t.shop.File("vendaric.cfg"));
+  const ToolRun check = RunTool(t.scratch.Path(), {"check", t.shop.File("vendaric.cfg")});
   EXPECT_NE(check.out.find("the key to seal card numbers to \"" + t.shop.File("seal.pub") + "\" cannot be used (No such file"), std::string::npos)
       << check.out;
 }
