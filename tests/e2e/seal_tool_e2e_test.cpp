@@ -154,8 +154,9 @@ TEST(SealTool, AKeyThatIsNoPublicKeyChangesNothing) {
 
 TEST(SealTool, OrdersFollowPrintsNoRecordAgainWhenTheLogIsSealed) {
   StandingLog t;
-  // From the log's start: every record standing, then each one appended.
-  FollowTool follow(t.folder, {"--json", "--since", "2026-01-01"});
+  // From the log's start: every record standing, then each one appended,
+  // sealed cards opened by the key.
+  FollowTool follow(t.folder, {"--json", "--full", "--key", t.secret, "--since", "2026-01-01"});
   ASSERT_TRUE(follow.Shows("\"caller\": \"Flo\"")) << follow.Output() << follow.Stderr();
   ASSERT_TRUE(follow.Shows("\"caller\": \"Gus\"")) << follow.Output() << follow.Stderr();
   ASSERT_EQ(RunTool(t.folder.Path(), {"seal", "--key", t.secret + ".pub", "orders.log"}).status, 0);
@@ -171,6 +172,7 @@ TEST(SealTool, OrdersFollowPrintsNoRecordAgainWhenTheLogIsSealed) {
     EXPECT_EQ(out.find(member), out.rfind(member)) << caller << " printed twice\n" << out;
   }
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 8) << out;
+  EXPECT_NE(out.find("\"answer\": \"4012 8888 8888 1881\""), std::string::npos) << out;
 }
 
 }  // namespace
