@@ -122,6 +122,12 @@ SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
   SealedFile result;
   struct stat st {};
   if (fstat(fd, &st) != 0) return {0, std::strerror(errno)};
+  // A rename gives the name a new file; another name of the old one would
+  // keep every card in the clear.
+  if (st.st_nlink > 1) {
+    return {0, "has " + std::to_string(st.st_nlink) +
+                   " names (hard links), and the others would keep its cards in the clear; remove them first"};
+  }
   // Which lines hold clear cards, as the record reader sees the file.
   Targets targets;
   {
@@ -157,7 +163,12 @@ SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
   if (lines.Failed()) return fail(lines.Error());
   if (const int error = CopyRange(fd, out, copied, st.st_size); error != 0) return fail(error);
   // The owner and mode of the file it replaces; then on disk before the rename.
-  if (fchown(out, st.st_uid, st.st_gid) != 0 && errno != EPERM) return fail(errno);
+  if (fchown(out, st.st_uid, st.st_gid) != 0) {
+    close(out);
+    unlink(temp.c_str());
+    return {0, "its owner could not be kept (" + std::string(std::strerror(errno)) +
+                   "): run vendaric seal as the log's owner or as root"};
+  }
   if (fchmod(out, st.st_mode & 07777) != 0) return fail(errno);
   if (fsync(out) != 0) return fail(errno);
   if (close(out) != 0) {

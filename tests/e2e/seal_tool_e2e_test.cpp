@@ -141,6 +141,18 @@ TEST(SealTool, ALogReachedThroughALinkIsSealedAtItsTarget) {
   EXPECT_EQ(CardRuns(ReadFileBytes(t.folder.File("real/orders.log"))), std::vector<std::string>{"4111111111111111"});
 }
 
+TEST(SealTool, ALogWithASecondNameIsLeftAsItIsAndNamed) {
+  StandingLog t;
+  ASSERT_EQ(link(t.log.c_str(), t.keys.File("backup.log").c_str()), 0);
+  const std::string before = ReadFileBytes(t.log);
+  const ToolRun run = RunTool(t.folder.Path(), {"seal", "--key", t.secret + ".pub", "orders.log"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("vendaric seal: orders.log: has 2 names (hard links)"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFileBytes(t.log), before);
+  // The side file is sealed all the same.
+  EXPECT_EQ(run.out, "orders.log.node2: 1 card sealed\n1 card sealed in all\n");
+}
+
 TEST(SealTool, AKeyThatIsNoPublicKeyChangesNothing) {
   StandingLog t;
   const std::string before = ReadFileBytes(t.log);
