@@ -10,7 +10,7 @@
 # With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
 run="cmake make g++ libansilove-dev"
-test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux"
+test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux faketime logrotate systemd"
 package="$run dpkg-dev file"
 arm64="cmake make g++-aarch64-linux-gnu qemu-user file"
 fuzz="$run clang libclang-rt-dev"

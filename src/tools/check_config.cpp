@@ -21,9 +21,11 @@
 #include "doorkit/options/kit_options.h"
 #include "errors/error_messages.h"
 #include "errors/error_trap.h"
+#include "ordering/order_log_file.h"
 #include "tools/check_rules.h"
 #include "tools/config_text.h"
 #include "tools/sysop_tools.h"
+#include "tools/user_rights.h"
 
 namespace vendaric {
 
@@ -95,68 +97,6 @@ std::string WholeFile(const std::string& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
-}
-
-// Runs `check` in a child with the user's rights (its groups, its group, its
-// uid, as a board's door would have them), its report read back through a
-// pipe; the child's status is the tool's. Only root may take another user's
-// rights; a user checking as themself needs no child.
-int CheckAsUser(const std::string& name, const std::function<int(std::ostream&)>& check, std::ostream& out,
-                std::ostream& err) {
-  const passwd* pw = getpwnam(name.c_str());
-  if (pw == nullptr) {
-    err << "vendaric check: no user named " << name << " on this system\n";
-    return 2;
-  }
-  const uid_t uid = pw->pw_uid;
-  const gid_t gid = pw->pw_gid;
-  const std::string header = "Checked with the rights of user " + name + " (uid " + std::to_string(uid) +
-                             ", gid " + std::to_string(gid) + ").\n";
-  if (uid == geteuid()) {
-    out << header;
-    return check(out);
-  }
-  if (geteuid() != 0) {
-    err << "vendaric check: only root can check with the rights of another user (" << name << ")\n";
-    return 2;
-  }
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    err << "vendaric check: " << std::strerror(errno) << "\n";
-    return 2;
-  }
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) {
-    err << "vendaric check: " << std::strerror(errno) << "\n";
-    return 2;
-  }
-  if (child == 0) {
-    ::close(fds[0]);
-    std::ostringstream report;
-    int status = 2;
-    if (initgroups(name.c_str(), gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || setuid(0) == 0) {
-      report << "vendaric check: cannot take the rights of " << name << ": " << std::strerror(errno) << "\n";
-    } else {
-      report << header;
-      status = check(report);
-    }
-    WriteAll(fds[1], report.str());
-    _exit(status);
-  }
-  ::close(fds[1]);
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.write(chunk, n);
-  }
-  ::close(fds[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
 
 }  // namespace
@@ -314,7 +254,26 @@ int RunCheck(const std::vector<std::string>& all_args, std::ostream& out, std::o
     PrintCheckReport(report, to);
     return report.Status();
   };
-  if (user) return CheckAsUser(*user, check, out, err);
+  // As root, every file opens: the rights that matter are the board user's,
+  // named by --user or, without it, the owner of the shop's folder.
+  std::optional<BoardUser> as;
+  std::string whose;
+  if (user) {
+    as = UserNamed(*user);
+    if (!as) {
+      err << "vendaric check: no user named " << *user << " on this system\n";
+      return 2;
+    }
+  } else if ((as = FolderOwnerForRoot(FolderOf(path)))) {
+    whose = ", the owner of the shop's folder; --user NAME checks as another";
+  }
+  if (as) {
+    const std::string header = "Checked with the rights of " + UserWords(*as) + whose + ".\n";
+    return RunWithRightsOf(*as, "vendaric check", [&](std::ostream& to) {
+      to << header;
+      return check(to);
+    }, out, err);
+  }
   const int status = check(out);
   if (geteuid() == 0) {
     out << "Run as root: the board user's rights were not tested (root reads and writes every file); "
