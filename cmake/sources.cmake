@@ -188,6 +188,7 @@ vendaric_sources(test_sources tests/e2e
   board_relays_e2e_test.cpp
   boards_e2e_test.cpp
   caller_faults_e2e_test.cpp
+  check_e2e_test.cpp
   cut_sweep_e2e_test.cpp
   drop_files_e2e_test.cpp
   file_faults_e2e_test.cpp

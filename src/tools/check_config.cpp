@@ -126,8 +126,14 @@ CheckReport CheckConfiguration(const std::string& path) {
     try {
       ReadKitHead(file, failures, path, &head);
     } catch (const DoorExited&) {
-      // A head word the kit refuses: its own words, for the sysop's terminal.
-      if (failures.last && failures.last->error_number == kErrBadFileName) {
+      // A file in UTF-16 or UTF-32 reads as words with NUL bytes in them:
+      // the encoding is what the sysop must mend.
+      if (const std::string wide = WideEncoding(report.bytes); !wide.empty()) {
+        report.failure_note = "the file is saved in " + wide + "; the door reads a configuration as plain text, "
+                              "one byte a character: save it as code page 437 (or UTF-8) text";
+        report.unreadable = true;
+      } else if (failures.last && failures.last->error_number == kErrBadFileName) {
+        // A head word the kit refuses: its own words, for the sysop's terminal.
         report.failure_note = TerminalText(failures.last->file_note);
       }
       throw;

@@ -18,15 +18,6 @@ std::string ItemName(const ConfigFieldId& id, const char* what) {
          ", " + what;
 }
 
-std::string HeadName(int head) {
-  switch (head) {
-    case 1: return "drop file";
-    case 2: return "connection";
-    case 3: return "idle minutes";
-    default: return "character set";
-  }
-}
-
 struct AnswerTypeWords {
   std::string_view code;
   std::string_view reading;
@@ -48,7 +39,7 @@ std::string SwitchReading(bool off) { return off ? " (off)" : " (on)"; }
 }  // namespace
 
 std::string FieldName(const CheckedField& f) {
-  if (f.head != 0) return HeadName(f.head);
+  if (f.head != 0) return HeadFieldName(f.head);
   const ConfigFieldId& id = f.id;
   const std::string q = "question " + std::to_string(id.question);
   switch (id.field) {

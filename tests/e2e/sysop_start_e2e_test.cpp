@@ -132,6 +132,18 @@ const ReportCase kReportCases[] = {
      "Bad file name specified. (Contact Author)",
      "vendaric: vendaric.cfg: line 2: the head's connection \"AUTO LOG = act.log\" is none of AUTO, STDIO, "
      "SOCKET or LOCAL; the activity log is named without blanks around '=': AUTO LOG=act.log"},
+    {"a misspelt setting after the connection word",
+     [](const TempFolder& f) { ReplaceLine(f, 2, "AUTO NOTIFIY=notify/mail.sh"); }, {"-L", "vendaric.cfg"}, 64,
+     "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: line 2: the head's connection field \"AUTO NOTIFIY=notify/mail.sh\" names "
+     "NOTIFIY=, which is no setting the head knows: after the connection word come LOG=FILE and NOTIFY=PROGRAM "
+     "(or NOTIFY ALL=, NOTIFY FULL=, NOTIFY ALL FULL=)"},
+    {"a comma in the head's second line",
+     [](const TempFolder& f) { ReplaceLine(f, 2, "AUTO, LOG=act.log"); }, {"-L", "vendaric.cfg"}, 64,
+     "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: line 2: a comma ends the head's connection at \"AUTO\", so \"LOG=act.log\" is "
+     "read as the idle minutes and every later head field moves one place (line 3: the head's character set "
+     "\"10\" is none of CP437, UTF8 or AUTO); the head holds one field a line"},
     {"a misspelt character set", [](const TempFolder& f) { ReplaceLine(f, 4, "UFT8"); },
      {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
      "vendaric: vendaric.cfg: line 4: the head's character set \"UFT8\" is none of CP437, UTF8 or AUTO"},
