@@ -144,6 +144,15 @@ const ReportCase kReportCases[] = {
      "vendaric: vendaric.cfg: line 2: a comma ends the head's connection at \"AUTO\", so \"LOG=act.log\" is "
      "read as the idle minutes and every later head field moves one place (line 3: the head's character set "
      "\"10\" is none of CP437, UTF8 or AUTO); the head holds one field a line"},
+    {"a configuration saved as UTF-16",
+     [](const TempFolder& f) {
+       std::string wide = "\xFF\xFE";
+       for (char c : f.Read("vendaric.cfg")) wide += std::string(1, c) + '\0';
+       f.Write("vendaric.cfg", wide);
+     },
+     {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: the head holds NUL bytes: the file is saved in UTF-16 or UTF-32, which the door "
+     "does not read; save it as plain text (code page 437 or UTF-8)"},
     {"a misspelt character set", [](const TempFolder& f) { ReplaceLine(f, 4, "UFT8"); },
      {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
      "vendaric: vendaric.cfg: line 4: the head's character set \"UFT8\" is none of CP437, UTF8 or AUTO"},

@@ -333,6 +333,13 @@ KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string
       RunStep(failures, [&] {
         DoorFailure failure{kErrBadFileName};
         failure.file_note = config_path + ": line " + std::to_string(lines[h]) + ": " + refusal;
+        // NUL bytes among the words: a file of two or four bytes a character.
+        for (int k = 1; k <= h; ++k) {
+          if (texts[k].find('\0') == std::string::npos) continue;
+          failure.file_note = config_path + ": the head holds NUL bytes: the file is saved in UTF-16 or UTF-32, "
+                              "which the door does not read; save it as plain text (code page 437 or UTF-8)";
+          throw failure;
+        }
         // Two head fields on one line: a comma there moved the later ones,
         // so the mistake is on that line, not on the refused field's.
         for (int k = 1; k < h; ++k) {
