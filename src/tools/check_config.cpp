@@ -179,13 +179,17 @@ std::string UnreadableConfiguration(const std::string& path, const DoorFailure& 
 
 std::string QuotedForTerminal(const std::string& text) { return "\"" + TerminalText(text) + "\""; }
 
+std::string WhyTheDoorCannotStart(const CheckReport& report) {
+  // A file that is not there or cannot be read is said in the system's words.
+  return report.unreadable ? report.failure_note
+                           : "the door could not start with it (error " + std::to_string(*report.failure) + ": " +
+                                 std::string(ErrorMessage(*report.failure)) + ")";
+}
+
 std::string ConfiguredOrderLog(const std::string& config_path, std::string& why) {
   const CheckReport report = CheckConfiguration(config_path);
   if (report.failure) {
-    // A file that is not there or cannot be read is said in the system's words.
-    why = report.unreadable ? report.failure_note
-                            : "the door could not start with it (error " + std::to_string(*report.failure) + ": " +
-                                  std::string(ErrorMessage(*report.failure)) + ")";
+    why = WhyTheDoorCannotStart(report);
     return "";
   }
   if (report.config.OrderLogFile.empty()) {

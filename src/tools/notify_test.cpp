@@ -85,8 +85,7 @@ struct TestedProgram {
 std::optional<TestedProgram> ConfiguredProgram(const std::string& config_path, std::string& why) {
   const CheckReport report = CheckConfiguration(config_path);
   if (report.failure) {
-    why = report.unreadable ? report.failure_note
-                            : "the door could not start with it (error " + std::to_string(*report.failure) + ")";
+    why = WhyTheDoorCannotStart(report);
     return std::nullopt;
   }
   NotifyChoice choice;

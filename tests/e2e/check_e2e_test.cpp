@@ -15,17 +15,14 @@
 
 #include "support/board_harness.h"
 #include "support/caller_view.h"
+#include "support/temp_folder.h"
 
 namespace vendaric {
 namespace {
 
 // The configuration's line `number` (from 1) replaced by `text`.
 void ReplaceLine(const ShopCopy& shop, int number, const std::string& text) {
-  std::string cfg = shop.Read("vendaric.cfg");
-  std::size_t start = 0;
-  for (int n = 1; n < number; ++n) start = cfg.find('\n', start) + 1;
-  cfg.replace(start, cfg.find('\r', start) - start, text);
-  shop.Write("vendaric.cfg", cfg);
+  ReplaceFileLine(shop.Config(), number, text);
 }
 
 // The ASCII text in UTF-16 or UTF-32: each byte widened to `width` bytes.

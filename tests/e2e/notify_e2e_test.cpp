@@ -148,11 +148,7 @@ std::vector<std::string> ToolJson(const TempFolder& folder, bool full) {
 
 // The configuration's second line, the connection field of the head, replaced.
 void SetConnectionField(const TempFolder& folder, const std::string& field) {
-  std::string cfg = folder.Read("vendaric.cfg");
-  const std::size_t first = cfg.find('\n');
-  const std::size_t second = cfg.find_first_of("\r\n", first + 1);
-  cfg.replace(first + 1, second - first - 1, field);
-  folder.Write("vendaric.cfg", cfg);
+  ReplaceFileLine(folder.File("vendaric.cfg"), 2, field);
 }
 
 // A line of the program's environment, "" when it has none of the name.

@@ -6,9 +6,12 @@
 // program runs with the rights of the shop folder's owner.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,10 +27,7 @@ namespace {
 
 // The head's second line, the connection field, set to `field`.
 void SetConnectionField(const ShopCopy& shop, const std::string& field) {
-  std::string cfg = shop.Read("vendaric.cfg");
-  const std::size_t first = cfg.find('\n');
-  cfg.replace(first + 1, cfg.find_first_of("\r\n", first + 1) - first - 1, field);
-  shop.Write("vendaric.cfg", cfg);
+  ReplaceFileLine(shop.Config(), 2, field);
 }
 
 // libfaketime runs the clock twenty times as fast, for the tool and the
@@ -148,6 +148,32 @@ TEST(NotifyTest, AsRootTheProgramRunsAsTheShopFoldersOwner) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("\n  uid " + std::to_string(nobody->pw_uid) + "\n"), std::string::npos) << run.out;
+}
+
+// The sysop who gives up waiting (Ctrl-C, SIGTERM) ends the program with the
+// tool: none is left running on its own, and the tool says how it ended.
+TEST(NotifyTest, AnInterruptedTestEndsTheProgramToo) {
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    ShopCopy shop;
+    SetConnectionField(shop, "AUTO NOTIFY=hang.sh");
+    shop.Write("hang.sh", "#!/bin/sh\necho $$ > '" + shop.Path("pid") + "'\nwhile :; do sleep 1; done\n");
+    chmod(shop.Path("hang.sh").c_str(), 0755);
+    DoorLaunch launch;
+    launch.stdio = DoorLaunch::Stdio::Pipes;
+    launch.cwd = shop.Folder();
+    launch.args = {"notify-test"};
+    BoardSession s(launch);
+    ASSERT_TRUE(WaitFor([&] { return !shop.Read("pid").empty(); }, std::chrono::milliseconds(20000)));
+    const pid_t program = std::atoi(shop.Read("pid").c_str());
+    kill(s.Pid(), signal_number);
+    EXPECT_EQ(s.WaitExit(std::chrono::milliseconds(20000)), 1);
+    EXPECT_NE(s.Output().find("hang.sh ended by signal " + std::to_string(signal_number) + "\n"),
+              std::string::npos)
+        << s.Output();
+    EXPECT_TRUE(WaitFor([&] { return !ProcessExists(program); }, std::chrono::milliseconds(10000)));
+    if (ProcessExists(program)) kill(program, SIGKILL);
+  }
 }
 
 // Nothing to run: the tool says why and ends with 2, before any program.

@@ -21,11 +21,7 @@ namespace {
 
 /// The configuration with its 1-based line `number` replaced by `text`.
 void ReplaceLine(const TempFolder& folder, int number, const std::string& text) {
-  std::string cfg = folder.Read("vendaric.cfg");
-  std::size_t at = 0;
-  for (int line = 1; line < number; ++line) at = cfg.find('\n', at) + 1;
-  cfg.replace(at, cfg.find_first_of("\r\n", at) - at, text);
-  folder.Write("vendaric.cfg", cfg);
+  ReplaceFileLine(folder.File("vendaric.cfg"), number, text);
 }
 
 /// The door started locally on a pty for the configuration, led past the

@@ -448,6 +448,19 @@ std::string StartDetached(const DetachedProgram& p) {
   return why;
 }
 
+namespace {
+
+// The program RunAndWait waits for, which an interrupt of the waiting
+// process passes on to: Ctrl-C ends the program with the wait, never leaves
+// it running on its own.
+volatile sig_atomic_t waited_group = 0;
+
+void PassOn(int signal_number) {
+  if (waited_group > 0) kill(-static_cast<pid_t>(waited_group), signal_number);
+}
+
+}  // namespace
+
 ProgramRun RunAndWait(const DetachedProgram& p, std::size_t keep_error) {
   ProgramRun run;
   run.cannot_start = CannotStart(p.path);
@@ -456,6 +469,12 @@ ProgramRun RunAndWait(const DetachedProgram& p, std::size_t keep_error) {
   struct sigaction ignore {}, before {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &before);
+  struct sigaction pass {}, before_int {}, before_term {}, before_hup {};
+  pass.sa_handler = PassOn;
+  sigemptyset(&pass.sa_mask);
+  sigaction(SIGINT, &pass, &before_int);
+  sigaction(SIGTERM, &pass, &before_term);
+  sigaction(SIGHUP, &pass, &before_hup);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::fflush(nullptr);
   const Launched launched = Launch(p, null);
@@ -463,13 +482,18 @@ ProgramRun RunAndWait(const DetachedProgram& p, std::size_t keep_error) {
   if (launched.why != 0) {
     run.cannot_start = StartFailureWords(p.path, launched.why);
   } else {
+    waited_group = launched.child;
     FirstLine error(keep_error);
     run.wait_status = Supervise(launched.child, p, p.make_input ? p.make_input() : p.input, launched.input,
                                 launched.error, run.timed_out, error);
     run.standard_error = error.Whole();
     run.error_cut = error.Cut();
+    waited_group = 0;
   }
   sigaction(SIGPIPE, &before, nullptr);
+  sigaction(SIGINT, &before_int, nullptr);
+  sigaction(SIGTERM, &before_term, nullptr);
+  sigaction(SIGHUP, &before_hup, nullptr);
   return run;
 }
 
