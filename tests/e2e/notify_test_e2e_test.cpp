@@ -19,6 +19,7 @@
 #include "support/board_harness.h"
 #include "support/caller_view.h"
 #include "support/notify_programs.h"
+#include "support/sanitized.h"
 #include "ordering/order_record.h"
 #include "support/temp_folder.h"
 
@@ -34,6 +35,15 @@ void SetConnectionField(const ShopCopy& shop, const std::string& field) {
 // program alike, so the door's 60 s and 5 s of grace pass in about three.
 const std::vector<std::string> kFastClock = {"/usr/bin/faketime", "-f", "+0 x20"};
 
+// Under the sanitizers the door must take libfaketime loaded before their
+// runtime, which they otherwise refuse.
+void LetTheSanitizersTakeAPreload() {
+  if (!kSanitized) return;
+  const char* given = std::getenv("ASAN_OPTIONS");
+  const std::string options = (given != nullptr ? std::string(given) + ":" : "") + "verify_asan_link_order=0";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
 struct ProgramCase {
   const char* what;
   std::string script;  ///< the program's file; "" for none there
@@ -43,6 +53,7 @@ struct ProgramCase {
 };
 
 TEST(NotifyTest, ReportsHowTheProgramEndedWithItsStandardError) {
+  LetTheSanitizersTakeAPreload();
   const ProgramCase cases[] = {
       {"a program that succeeds", "#!/bin/sh\ncat >/dev/null\n", false, 0,
        {"notify.sh exited with status 0\n", "It wrote nothing on standard error.\n"}},
