@@ -168,7 +168,7 @@ void ExpectNoCallerLine(const std::string& fds) {
 }
 
 struct Recorded {
-  std::string json, env, fds, args;
+  std::string json, env, fds, args, self;
 };
 
 // Every run the recorder saw, in the order of their records in the log.
@@ -180,7 +180,7 @@ std::vector<Recorded> RecordedRuns(const std::string& folder) {
     if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
     const std::string stem = name.substr(0, name.size() - 5);
     runs.push_back({ReadFileBytes(name), ReadFileBytes(stem + ".env"), ReadFileBytes(stem + ".fd"),
-                    ReadFileBytes(stem + ".args")});
+                    ReadFileBytes(stem + ".args"), ReadFileBytes(stem + ".self")});
   }
   const auto line = [](const Recorded& r) {
     return std::atoi(r.json.c_str() + r.json.find(':') + 1);
@@ -240,6 +240,7 @@ TEST_P(NotifyE2eTest, EverySavedOrderReachesTheProgramOnceAsTheToolsJsonWithTheC
     EXPECT_EQ(EnvValue(run.env, "VENDARIC_CARDS"), "masked");
     EXPECT_EQ(run.args, "0\n");
     ExpectNoCallerLine(run.fds);
+    EXPECT_EQ(InheritedDescriptors(run.self), (std::vector<int>{0, 1, 2})) << run.self;
   }
   EXPECT_EQ(Count(Activity(), "node 3 notification: " + recorder_ + " exited with status 0\n"), 2u)
       << Activity();
@@ -635,7 +636,7 @@ TEST_F(NotifyExamples, TheMailSubjectSaysWhatHappenedInWordsAMailReaderDecodes) 
     std::string caller;  ///< in the JSON, UTF-8
     std::string subject;
   };
-  const std::string long_name = "Zo\xC3\xAB \xC3\x86r\xC3\xB8sk\xC3\xB8bing-Stra\xC3\x9F""enbahnf\xC3\xBChrerin "
+  const std::string long_name = "Zo\xC3\xAB \xC3\x86r\xC3\xB8sk\xC3\xB8""bing-Stra\xC3\x9F""enbahnf\xC3\xBChrerin "
                                 "\xE6\x9D\xB1\xE4\xBA\xAC \"the\" Lovelace";
   const Case cases[] = {
       {"saved", "Ada Lovelace", "Order saved on node 3: Ada Lovelace"},

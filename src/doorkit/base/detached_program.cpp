@@ -305,6 +305,9 @@ Launched Launch(const DetachedProgram& p, int output = -1) {
     if (null > 2 && null != kAnswerFd) close(null);
   }
   CloseFrom(kAnswerFd + 1);
+  // The answer to the door is the supervisor's alone: the program it starts
+  // gets descriptors 0, 1 and 2 and nothing else.
+  fcntl(kAnswerFd, F_SETFD, FD_CLOEXEC);
 
   const Launched run = Launch(p);
   const bool told = WriteInt(kAnswerFd, run.why);
@@ -414,7 +417,8 @@ std::string StartDetached(const DetachedProgram& p) {
       if (dup2(answer[1], kAnswerFd) < 0) _exit(1);
       close(answer[1]);
     }
-    // dup2 leaves the copy without close-on-exec; the supervisor never execs.
+    // dup2 leaves the copy without close-on-exec; the supervisor sets it again
+    // before it starts the program.
     const pid_t supervisor = fork();
     if (supervisor == 0) RunSupervisor(p);
     _exit(supervisor < 0 ? 1 : 0);
