@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps deps-run configure configure-door door build run install deb test test-asan fuzz bench clean
+.PHONY: all deps deps-run configure configure-door door build run install deb deb-arm64 test test-asan fuzz bench clean
 
 all: build
 
@@ -42,10 +42,16 @@ run: door
 install: door
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-deb: door
-	@sh scripts/install-deps.sh package
-	cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/vendaric_*.deb
+# The .deb is made from a build of its own, with Debian's hardening flags
+# (the package preset, in build-package); make deb-arm64 makes the arm64 one
+# from the cross build (package-arm64, in build-package-arm64).
+PACKAGE_BUILD ?= build-package
+PACKAGE_ARM64_BUILD ?= build-package-arm64
+deb:
+	@sh scripts/build-deb.sh package $(PACKAGE_BUILD) $(JOBS)
+
+deb-arm64:
+	@sh scripts/build-deb.sh package-arm64 $(PACKAGE_ARM64_BUILD) $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
