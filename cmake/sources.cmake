@@ -16,6 +16,7 @@ vendaric_sources(core_sources src/tools
   log_lines.cpp
   new_shop.cpp
   new_shop_files.cpp
+  notify_test.cpp
   orders_files.cpp
   orders_follow.cpp
   orders_print.cpp
@@ -24,6 +25,7 @@ vendaric_sources(core_sources src/tools
   seal_tools.cpp
   show.cpp
   sysop_tools.cpp
+  user_rights.cpp
 )
 vendaric_sources(core_sources src/startup
   config_reader.cpp
@@ -129,6 +131,7 @@ vendaric_sources(test_support_sources tests/support
   board_relay.cpp
   caller_view.cpp
   fake_door_kit.cpp
+  follow_tool.cpp
   kit_fixture.cpp
   kit_session.cpp
   metered_line.cpp
@@ -139,7 +142,6 @@ vendaric_sources(test_support_sources tests/support
   scripted_session.cpp
   sweep_door.cpp
   temp_folder.cpp
-  tool_run.cpp
   vterm_screen.cpp
 )
 
@@ -192,6 +194,7 @@ vendaric_sources(test_sources tests/e2e
   board_relays_e2e_test.cpp
   boards_e2e_test.cpp
   caller_faults_e2e_test.cpp
+  check_e2e_test.cpp
   cut_sweep_e2e_test.cpp
   drop_files_e2e_test.cpp
   file_faults_e2e_test.cpp
@@ -200,6 +203,7 @@ vendaric_sources(test_sources tests/e2e
   line_feed_board_e2e_test.cpp
   many_nodes_e2e_test.cpp
   notify_e2e_test.cpp
+  notify_test_e2e_test.cpp
   order_e2e_test.cpp
   order_log_e2e_test.cpp
   orders_e2e_test.cpp

@@ -46,6 +46,17 @@ constexpr AnswerType kAnswerTypes[] = {
     {"107", InputStep::CardNumber, 23}, {"108", InputStep::CardNumber, 17},
 };
 
+}  // namespace
+
+bool IsCardAnswerType(std::string_view answer_type) {
+  for (const AnswerType& type : kAnswerTypes) {
+    if (type.code == answer_type) return type.step == InputStep::CardNumber;
+  }
+  return false;
+}
+
+namespace {
+
 bool IsYes(const std::string& key) { return key == "Y" || key == "y"; }
 
 void AskYesNo(Door& door, std::string_view question) {

@@ -18,7 +18,7 @@
 #include "support/board_harness.h"
 #include "support/sweep_door.h"
 #include "support/temp_folder.h"
-#include "support/tool_run.h"
+#include "support/follow_tool.h"
 
 namespace vendaric {
 namespace {

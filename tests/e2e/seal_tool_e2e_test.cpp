@@ -16,7 +16,7 @@
 #include "ordering/order_record.h"
 #include "support/order_session.h"
 #include "support/temp_folder.h"
-#include "support/tool_run.h"
+#include "support/follow_tool.h"
 
 namespace vendaric {
 namespace {

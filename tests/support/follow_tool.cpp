@@ -1,24 +1,11 @@
-// Runs of the sysop's tools on pipes.
-#include "support/tool_run.h"
+// `vendaric orders --follow` on pipes.
+#include "support/follow_tool.h"
 
 #include <signal.h>
 
 namespace vendaric {
 
 using std::chrono::milliseconds;
-
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args) {
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = cwd;
-  launch.args = args;
-  BoardSession s(launch);
-  ToolRun run;
-  run.status = s.WaitExit(milliseconds(20000));
-  run.out = s.Output();
-  run.err = s.Stderr();
-  return run;
-}
 
 FollowTool::FollowTool(const TempFolder& folder, std::vector<std::string> options) {
   DoorLaunch launch;

@@ -1,6 +1,5 @@
-// The sysop's tools of the built binary as the end-to-end tests run them: one
-// run to its end with its output and status, and `vendaric orders --follow`
-// left running while the test changes the log.
+// `vendaric orders --follow` of the built binary, left running while an
+// end-to-end test changes the log (a run to its end is RunTool, board_harness.h).
 #pragma once
 
 #include <chrono>
@@ -12,14 +11,6 @@
 #include "support/temp_folder.h"
 
 namespace vendaric {
-
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-/// The binary with `args`, in `cwd`, on pipes, run to its end.
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args);
 
 /// `vendaric orders orders.log --follow` and `options`, started in the folder.
 class FollowTool {
