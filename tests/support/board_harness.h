@@ -94,6 +94,26 @@ struct DoorLaunch {
 /// build through a wrapper that starts it under qemu.
 std::string DoorBinary();
 
+/// When a caller who reads the door's first screen may answer it: a door
+/// without a probe drops keys for 250 ms after its first write, and the
+/// caller's end sees that write a little later still.
+constexpr std::chrono::milliseconds kCallerReadsFirstScreen{400};
+
+/// The time the door's first bytes came, where they were a screen and not
+/// the probe; Send() waits on it.
+class FirstScreen {
+ public:
+  /// The door's bytes as they come.
+  void Saw(std::string_view bytes);
+  /// Sleeps until a caller may answer the first screen.
+  void WaitToAnswer() const;
+
+ private:
+  bool seen_ = false;
+  bool probe_ = false;
+  std::chrono::steady_clock::time_point at_{};
+};
+
 /// One started door and the caller's end of its line.
 class BoardSession {
  public:
@@ -124,7 +144,14 @@ class BoardSession {
   /// terminal, say), after the session's own screen has taken it.
   void OnData(std::function<void(std::string_view)> watch) { watch_ = std::move(watch); }
 
+  /// The caller types: where the door sent its first screen without a probe
+  /// before it (a fixed head), no sooner than kCallerReadsFirstScreen after
+  /// that screen came, as a caller who reads it; the door drops what comes
+  /// sooner as a board's late key.
   void Send(const std::string& bytes);
+  /// Sends at once, whenever the door's first screen came (a board's relay,
+  /// the terminal's answers).
+  void SendNow(const std::string& bytes);
   /// Sends what the line takes at once, without waiting (a caller who types
   /// while never reading); returns how many bytes went.
   std::size_t Offer(std::string_view bytes);
@@ -183,6 +210,7 @@ class BoardSession {
   std::function<void(std::string_view)> watch_;
   std::size_t probes_answered_ = 0;
   std::size_t probe_scan_ = 0;
+  FirstScreen first_screen_;
   std::size_t text_cursor_ = 0;  ///< where the next ReadUntilText looks from
 };
 

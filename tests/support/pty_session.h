@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board_harness.h"
 #include "support/temp_folder.h"
 
 namespace vendaric {
@@ -27,7 +28,11 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
+  /// The caller types, as BoardSession::Send: no sooner than a caller reads
+  /// a first screen sent without a probe.
   void Send(const std::string& bytes);
+  /// Sends at once.
+  void SendNow(const std::string& bytes);
   /// The door asks the terminal where its cursor is after a test glyph, to
   /// tell a UTF-8 terminal from a CP437 one; the session answers as the
   /// terminal it plays (CP437 unless told otherwise).
@@ -61,6 +66,7 @@ class PtySession {
   std::string output_;
   bool probe_utf8_ = false;
   std::size_t probes_answered_ = 0;
+  FirstScreen first_screen_;
 };
 
 /// The memory of a running process that no other process shares, in KiB, -1
