@@ -23,8 +23,9 @@ struct InputEvent {
 /// console's ESC [ [ x, rxvt's ESC [ n $, VT52's ESC x) are swallowed, except
 /// that ESC [ row ; col R becomes a CursorReport, which is no keystroke of the
 /// caller's; so does its 8-bit form, 0x9B row ; col R (and U+009B in UTF-8,
-/// C2 9B), from terminals that send C1 controls. A lone ESC waits: PendingSequence() says so, and when nothing has
-/// followed within the kit's short wait, ExpireSequence() delivers it as Key 0x1B.
+/// C2 9B), from terminals that send C1 controls. A lone ESC waits:
+/// PendingSequence() says so, and when nothing has followed within the kit's
+/// short wait, ExpireSequence() delivers it as Key 0x1B.
 /// Other bytes are Key events; control bytes among them are the caller's
 /// control keys (Tab, Ctrl-letters). At most kMaxTypeAhead events wait to be
 /// taken; what a caller types beyond that is dropped.

@@ -68,12 +68,12 @@ void CallLine::LineAction(Action&& action) {
 // failed no longer carries the kit's display, so the report goes to the
 // sysop's local screen (a board's log), where someone can read it.
 void CallLine::Send(const std::string& bytes) {
+  if (board_key_window_) {
+    board_keys_until_ = clock_.Now() + *board_key_window_;
+    board_key_window_.reset();
+  }
   try {
     // The call's time limit ends the call even while the caller is not reading.
-    if (board_key_window_) {
-      board_keys_until_ = clock_.Now() + *board_key_window_;
-      board_key_window_.reset();
-    }
     RunStep(kit_.Failures(),
             [&] { LineAction([&] { line_->WriteAll(bytes, timer_.TimeLeft(clock_.Now())); }); });
   } catch (const CarrierLost&) {
@@ -195,7 +195,6 @@ bool CallLine::WaitOnce(std::optional<Millis> until, bool for_caller) {
     }
     return true;
   }
-  last_input_ = clock_.Now();
   Feed(std::string_view(buffer, n));
   return true;
 }

@@ -94,8 +94,6 @@ class CallLine {
   /// are dropped: a board that relays keys late hands on the one that
   /// chose the door then, and no caller answers a screen that fast.
   void DropKeysSoonAfterNextWrite(Millis window) { board_key_window_ = window; }
-  /// When the line last handed over bytes.
-  Millis LastInput() const { return last_input_; }
 
   /// The call ends while it is still connected (the time or idle limit).
   [[noreturn]] void EndCall(const char* message, const std::string& event);
@@ -120,7 +118,6 @@ class CallLine {
   bool hung_up_ = false;
   std::string unsent_;
   std::deque<InputEvent> held_;
-  Millis last_input_{0};
   // The probe's answers as they come, until when reports are taken for them,
   // and what they say.
   struct ProbeAnswers {
