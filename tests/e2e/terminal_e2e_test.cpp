@@ -190,7 +190,9 @@ TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
   ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
   EXPECT_EQ(log[5], "Ren\x82" "e Dupont");
-  if (c.types_cp437) EXPECT_EQ(log[9], "J\x94rg M\x81ller, Stra\xE1" "e 1");
+  if (c.types_cp437) {
+    EXPECT_EQ(log[9], "J\x94rg M\x81ller, Stra\xE1" "e 1");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

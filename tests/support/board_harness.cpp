@@ -26,7 +26,6 @@
 #include <cstring>
 #include <regex>
 #include <stdexcept>
-#include <thread>
 
 namespace vendaric {
 
@@ -226,17 +225,6 @@ void BoardSession::AttachCaller(OwnedFd caller) {
   caller_out_ = OwnedFd(dup(caller.Get()));
   fcntl(caller_out_.Get(), F_SETFD, FD_CLOEXEC);
   caller_in_ = std::move(caller);
-}
-
-void FirstScreen::Saw(std::string_view bytes) {
-  if (seen_ || bytes.empty()) return;
-  seen_ = true;
-  probe_ = bytes.find("\x1b[6n") != std::string_view::npos;
-  at_ = SteadyClock::now();
-}
-
-void FirstScreen::WaitToAnswer() const {
-  if (seen_ && !probe_) std::this_thread::sleep_until(at_ + kCallerReadsFirstScreen);
 }
 
 void BoardSession::Send(const std::string& bytes) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
 namespace vendaric {
@@ -93,26 +94,6 @@ struct DoorLaunch {
 /// scripted order on the door installed from the .deb, and on the ARM
 /// build through a wrapper that starts it under qemu.
 std::string DoorBinary();
-
-/// When a caller who reads the door's first screen may answer it: a door
-/// without a probe drops keys for 250 ms after its first write, and the
-/// caller's end sees that write a little later still.
-constexpr std::chrono::milliseconds kCallerReadsFirstScreen{400};
-
-/// The time the door's first bytes came, where they were a screen and not
-/// the probe; Send() waits on it.
-class FirstScreen {
- public:
-  /// The door's bytes as they come.
-  void Saw(std::string_view bytes);
-  /// Sleeps until a caller may answer the first screen.
-  void WaitToAnswer() const;
-
- private:
-  bool seen_ = false;
-  bool probe_ = false;
-  std::chrono::steady_clock::time_point at_{};
-};
 
 /// One started door and the caller's end of its line.
 class BoardSession {

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,17 @@ PtySession::~PtySession() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+void FirstScreen::Saw(std::string_view bytes) {
+  if (seen_ || bytes.empty()) return;
+  seen_ = true;
+  probe_ = bytes.find("\x1b[6n") != std::string_view::npos;
+  at_ = std::chrono::steady_clock::now();
+}
+
+void FirstScreen::WaitToAnswer() const {
+  if (seen_ && !probe_) std::this_thread::sleep_until(at_ + kCallerReadsFirstScreen);
 }
 
 void PtySession::Send(const std::string& bytes) {

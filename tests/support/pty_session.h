@@ -8,9 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "support/board_harness.h"
 #include "support/temp_folder.h"
 
 namespace vendaric {
@@ -18,6 +18,26 @@ namespace vendaric {
 /// A board's pty settings: with `cooked`, canonical, echoing, 7-bit input with
 /// XON/XOFF and output post-processing, as boards hand them to doors; else raw.
 termios BoardTermios(bool cooked);
+
+/// When a caller who reads the door's first screen may answer it: a door
+/// without a probe drops keys for 250 ms after its first write, and the
+/// caller's end sees that write a little later still.
+constexpr std::chrono::milliseconds kCallerReadsFirstScreen{400};
+
+/// The time the door's first bytes came, where they were a screen and not
+/// the probe; Send() waits on it.
+class FirstScreen {
+ public:
+  /// The door's bytes as they come.
+  void Saw(std::string_view bytes);
+  /// Sleeps until a caller may answer the first screen.
+  void WaitToAnswer() const;
+
+ private:
+  bool seen_ = false;
+  bool probe_ = false;
+  std::chrono::steady_clock::time_point at_{};
+};
 
 class PtySession {
  public:
