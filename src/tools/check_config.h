@@ -26,7 +26,6 @@ struct CheckedField {
 struct CheckWarning {
   std::size_t line = 0;   ///< 0 for the file as a whole
   std::string text;
-  bool misfit = false;    ///< a value out of place: a sign that the fields moved
   bool of_field = true;   ///< about one field's value, not the file as a whole
 };
 
@@ -65,6 +64,11 @@ std::string FieldName(const CheckedField& field);
 /// A text of the configuration for the sysop's terminal: CP437 shown in
 /// UTF-8, in double quotes.
 std::string QuotedForTerminal(const std::string& text);
+
+/// For a report whose configuration the door cannot start with: why, for a
+/// tool's one line of complaint ("No such file or directory", "the door
+/// could not start with it (error 64: ...)").
+std::string WhyTheDoorCannotStart(const CheckReport& report);
 
 /// The order log a configuration names, resolved as the door resolves it;
 /// "" when the door could not start with it or it names none, and then in

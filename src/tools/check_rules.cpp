@@ -35,10 +35,10 @@ class Rules {
  public:
   Rules(const std::string& folder, CheckReport& report) : folder_(folder), r_(report) {}
 
-  void Warn(const CheckedField& f, const std::string& text, bool misfit = false) {
-    r_.warnings.push_back({f.place.line, FieldName(f) + ": " + text, misfit});
+  void Warn(const CheckedField& f, const std::string& text) {
+    r_.warnings.push_back({f.place.line, FieldName(f) + ": " + text});
   }
-  void WarnAt(std::size_t line, const std::string& text) { r_.warnings.push_back({line, text, false, false}); }
+  void WarnAt(std::size_t line, const std::string& text) { r_.warnings.push_back({line, text, false}); }
 
   const CatalogueConfig& Config() const { return r_.config; }
   std::string Resolve(const std::string& name) const { return ResolveInFolder(folder_, name); }
@@ -82,11 +82,20 @@ void CheckItemSwitch(Rules& rules, const CheckedField& f) {
 // stand, as code page 437.
 void CheckShownBytes(Rules& rules, const CheckedField& f, const std::string& path) {
   std::string bytes;
+  FileIdentity identity;
   try {
-    bytes = ReadSmallFile(path);
+    bytes = ReadSmallFile(path, kMaxSmallFileBytes, &identity);
   } catch (const DoorFailure& failure) {
     rules.Warn(f, "the door cannot show " + Q(path) + " (error " + std::to_string(failure.error_number) +
                       (failure.error_number == kErrPathAccess ? ": larger than the door reads" : "") + ")");
+    return;
+  }
+  // The door's own guard on shown files: an order log is never shown.
+  const std::string& log = rules.Config().OrderLogFile;
+  if (const std::string why = OrderLogShownRefusal(log.empty() ? "" : rules.Resolve(log), identity, bytes);
+      !why.empty()) {
+    rules.Warn(f, "the door never shows " + Q(path) + " to a caller: " + why + "; the caller is told that "
+                  "the file is not available");
     return;
   }
   if (IsUtf8Text(bytes)) {
@@ -170,8 +179,8 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
     case OrderLogFault::ReadableByOthers:
       return rules.Warn(f, Q(path) + ": " + v.reason + at_first);
     case OrderLogFault::NotOrderLog:
-      // Most often a file named where the log belongs: a sign that the fields moved.
-      return rules.Warn(f, Q(path) + ": " + v.reason + at_first, true);
+      // A fault of this file alone: a shop whose fields moved is told by the detector.
+      return rules.Warn(f, Q(path) + ": " + v.reason + at_first);
   }
 }
 
@@ -232,7 +241,7 @@ std::string MisfitWords(Misfit misfit, const CheckedField& f) {
 void CheckProgramField(Rules& rules, const CheckedField& f) {
   if (const Misfit misfit = FieldMisfit(f.id, f.text, f.place); misfit != Misfit::None) {
     // A value out of place: what else the field would say means little.
-    rules.Warn(f, MisfitWords(misfit, f), true);
+    rules.Warn(f, MisfitWords(misfit, f));
     return;
   }
   const CatalogueConfig& c = rules.Config();
@@ -265,19 +274,28 @@ void CheckActivityLog(Rules& rules, const CheckedField& f, const std::string& pa
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     rules.Warn(f, "the activity log " + Q(path) + " is a link, which the door never follows: the door keeps none");
   } else if (stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) rules.Warn(f, "the activity log " + Q(path) + " is not a plain file: the door keeps none");
+    if (!S_ISREG(st.st_mode)) {
+      rules.Warn(f, "the activity log " + Q(path) + " is not a plain file: the door keeps none");
+    } else if (access(path.c_str(), W_OK) != 0) {
+      rules.Warn(f, "the door cannot write the activity log " + Q(path) + ": " + std::strerror(errno) +
+                        ": the door keeps none");
+    }
   } else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     rules.Warn(f, "the activity log's folder " + Q(folder) + " does not exist: the door keeps no activity log");
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    rules.Warn(f, "the door cannot create the activity log in " + Q(folder) + ": " + std::strerror(errno) +
+                      ": the door keeps none");
   }
 }
 
 // The notification program named in the head: one the door cannot start is
 // reported at each stored order, and nobody hears of the order.
 void CheckNotifyProgram(Rules& rules, const CheckedField& f, const std::string& path) {
-  const std::string why = CannotStart(path);
+  std::string why = CannotStart(path);
+  if (why.empty()) why = ScriptHeadFault(path);
   if (!why.empty()) {
     rules.Warn(f, "the notification program " + Q(path) + " cannot be started (" + why +
-                      "): no program hears of the orders");
+                      "): no program hears of the orders; vendaric notify-test runs it once");
   }
 }
 
@@ -287,6 +305,11 @@ void CheckHeadField(Rules& rules, const CheckedField& f) {
   const ConnectionField connection = f.head == 2 ? SplitConnectionField(f.text) : ConnectionField{};
   if (!connection.activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(connection.activity_log));
   if (!connection.notify.program.empty()) CheckNotifyProgram(rules, f, rules.Resolve(connection.notify.program));
+  for (const std::string& name : connection.repeated) {
+    const std::string& taken = name == "LOG" ? connection.activity_log : connection.notify.program;
+    rules.Warn(f, name + "= is given more than once; the door takes the last one, " + Q(taken) +
+                      ", and ignores the others");
+  }
   if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
     // The head is read before the program's fields and by its own rules: a
     // word here is a mistake of this field alone, never a sign that they moved.
@@ -343,6 +366,7 @@ void AddCheckWarnings(const std::string& folder, CheckReport& report) {
   std::stable_sort(report.warnings.begin(), report.warnings.end(),
                    [](const CheckWarning& a, const CheckWarning& b) { return a.line < b.line; });
   AddShiftWarning(report);
+  AddOrderingDistrust(folder, report);
 }
 
 }  // namespace vendaric
