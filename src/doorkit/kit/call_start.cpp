@@ -149,6 +149,11 @@ void CallStart::RecordStart() {
     because = call_.command_line.drop_file.empty() ? "named in the configuration" : "named by -D";
   }
   kit_.Activity().Record("drop file " + caller.file + " read: " + because);
+  // Every line of this call then says node 0, and a node's side file of the
+  // order log is node 0's too: said once, where the sysop can mend it.
+  if (call_.NodeNumber() == 0) {
+    kit_.Activity().Record("no node: the drop file names none and -N gives none, so this call is node 0");
+  }
 }
 
 void CallStart::ReadHead() {
@@ -200,6 +205,7 @@ void CallStart::ReadCaller() {
   if (call_.have_caller && caller.seconds_left) seconds = *caller.seconds_left;
   else if (command_line.max_minutes) seconds = *command_line.max_minutes * 60LL;
   if (command_line.max_minutes) seconds = std::min(seconds, *command_line.max_minutes * 60LL);
+  call_.seconds = seconds;
   line_.StartTimer(seconds, head.idle_minutes);
 }
 
@@ -259,7 +265,10 @@ void CallStart::ChooseTerminal() {
   line_.Keys().SetUtf8Input(options.charset == Charset::Utf8);
   // The terminal's starting state goes out with the first paint, in the same write.
   line_.KeepForNextWrite(screen.StartBytes());
-  if (head.charset == CharsetChoice::Auto && options.ansi) {
+  // A call whose time would run out during the probe is not probed: it is
+  // recorded as started, and ends at its first wait.
+  const bool time_for_probe = Millis(call_.seconds * 1000) > kProbeWait + kProbeGrace;
+  if (head.charset == CharsetChoice::Auto && options.ansi && time_for_probe) {
     ProbeTerminal(head.repeat == RepeatChoice::Probe);
   }
 }
