@@ -3,14 +3,15 @@
 #   run      building the door itself (make run, make install, make deb)
 #   test     building and running every test (make test): run's and more,
 #            the real terminals the end-to-end tests drive (Node.js and npm
-#            for xterm.js, pyte, tmux)
+#            for xterm.js, pyte, tmux, VTE through Python's GObject bindings
+#            on an Xvfb display)
 #   package  building and checking the .deb (make deb, scripts/ci-package.sh)
 #   arm64    the ARM cross-build and its run under qemu (scripts/ci-arm64.sh)
 #   fuzz     the fuzz targets on clang's libFuzzer (make fuzz): run's and clang
 # With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
 run="cmake make g++ libansilove-dev"
-test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux"
+test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux python3-gi gir1.2-vte-2.91 xvfb"
 package="$run dpkg-dev file"
 arm64="cmake make g++-aarch64-linux-gnu qemu-user file"
 fuzz="$run clang libclang-rt-dev"
