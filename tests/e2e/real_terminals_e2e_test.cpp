@@ -2,10 +2,11 @@
 // start-up probe itself: xterm.js (the emulator of most web BBS terminals),
 // fed as UTF-8 and as an 8-bit terminal that takes 0x80-0x9F as C1 controls,
 // pyte, tmux, VTE (GNOME Terminal's widget) in UTF-8, ISO-8859-1 and IBM437,
-// a real code page 437 terminal, and libvterm fed 8-bit. Every screen of a whole scripted call is
-// compared cell by cell (glyph, colours, bold, blink, the cursor) with
-// libvterm's on the wire the door must choose, in AUTO and on each forced
-// wire the terminal can show.
+// the last a real code page 437 terminal, and libvterm fed 8-bit. Every
+// screen of a whole scripted call is compared cell by cell (glyph, colours,
+// bold, blink, the cursor; VTE tells no attributes) with libvterm's on the
+// wire the door must choose, in AUTO and on each forced wire the terminal
+// can show.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,7 +26,17 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-enum class Emulator { XtermJs, XtermJsEightBit, Pyte, Tmux, VteUtf8, VteLatin1, VteIbm437, Libvterm, LibvtermEightBit };
+enum class Emulator {
+  XtermJs,
+  XtermJsEightBit,
+  Pyte,
+  Tmux,
+  VteUtf8,
+  VteLatin1,
+  VteIbm437,
+  Libvterm,
+  LibvtermEightBit
+};
 
 struct TerminalRun {
   const char* name;
