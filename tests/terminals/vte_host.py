@@ -24,7 +24,7 @@
 # them), and the host waits a moment instead; the next frame's questions
 # cover those bytes.
 #
-# Frames both ways: one type byte, a 4-byte big-endian length, the payload.
+# Frames (host_frames.py):
 #   in  'F' bytes   the door's output; answered by 'A' with what the terminal
 #                   sent back once it has taken them
 #   in  'G'         answered by 'G': one line per row, each cell as
@@ -36,11 +36,12 @@ import ctypes
 import os
 import re
 import signal
-import struct
 import subprocess
 import sys
 import time
 import warnings
+
+import host_frames
 
 # The colours VTE is given, each told apart by its red value alone, so a
 # cell's colour reads back as its index; the defaults have none.
@@ -107,21 +108,6 @@ class Tail:
 
     def clean(self):
         return self.state == "text" and self.continuation == 0
-
-
-def read_exactly(stream, size):
-    data = b""
-    while len(data) < size:
-        chunk = stream.read(size - len(data))
-        if not chunk:
-            return None
-        data += chunk
-    return data
-
-
-def send(stream, kind, payload):
-    stream.write(kind + struct.pack(">I", len(payload)) + payload)
-    stream.flush()
 
 
 def main():
@@ -211,30 +197,25 @@ def main():
         lines.append("cursor %d,%d" % (position.row - first_row[0] + 1, min(position.column, cols - 1) + 1))
         return "\n".join(lines).encode("latin-1")
 
-    source, sink = sys.stdin.buffer, sys.stdout.buffer
+    def feed(payload):
+        term.feed(payload)
+        tail.feed(payload)
+        if not settle():
+            raise SystemExit("vte_host.py: VTE did not take the bytes in time")
+        text = "".join(answers)
+        answers.clear()
+        return text.encode("utf-8")
+
+    def screen():
+        settle()
+        return grid()
+
     try:
-        while True:
-            head = read_exactly(source, 5)
-            if head is None:
-                return
-            kind = head[:1]
-            payload = read_exactly(source, struct.unpack(">I", head[1:])[0])
-            if payload is None:
-                return
-            if kind == b"F":
-                term.feed(payload)
-                tail.feed(payload)
-                if not settle():
-                    raise SystemExit("vte_host.py: VTE did not take the bytes in time")
-                send(sink, b"A", "".join(answers).encode("utf-8"))
-                answers.clear()
-            else:
-                settle()
-                send(sink, b"G", grid())
+        host_frames.serve(feed, screen)
     finally:
         server.terminate()
         server.wait()
-        sink.flush()
+        sys.stdout.flush()
         # At once: tearing the widget down at the interpreter's exit only
         # makes GLib complain on standard error.
         os._exit(0)
