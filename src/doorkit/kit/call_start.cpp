@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/kit/door_kit.h"
@@ -23,6 +26,19 @@ constexpr Millis kProbeGrace{500};
 constexpr Millis kSecondAnswerWait{100};
 // How long after the probe a late answer's pieces are still known for one.
 constexpr Millis kLateAnswerWindow{5000};
+
+/// Events held back for a while, then handed on in order.
+class HeldEvents : public ActivitySink {
+ public:
+  void Record(std::string_view event) override { events_.emplace_back(event); }
+  void PassTo(ActivitySink& sink) {
+    for (const std::string& event : events_) sink.Record(event);
+    events_.clear();
+  }
+
+ private:
+  std::vector<std::string> events_;
+};
 
 class CallStart {
  public:
@@ -79,10 +95,26 @@ void CallStart::Run(const std::vector<std::string>& args) {
   }
   ReadCaller();
   OpenCallerLine();
-  ChooseTerminal();
+  // The probe waits on the caller's line, where the call may end (a hang-up,
+  // a signal): what happens meanwhile is held back, so that the log has the
+  // call's start first, whatever ends it.
+  HeldEvents held;
+  ActivitySink* log = call_.activity_log.get();
+  if (log != nullptr) kit_.SetActivitySink(&held);
+  try {
+    ChooseTerminal();
+  } catch (const DoorExited&) {
+    kit_.SetActivitySink(log);
+    call_.probe_ran = false;  // cut short: the start names the wire as it stood
+    RecordStart();
+    held.PassTo(kit_.Activity());
+    throw;
+  }
+  kit_.SetActivitySink(log);
   v.RemoteActive = 1;
   line_.Tick();
   RecordStart();
+  held.PassTo(kit_.Activity());
   ChooseNotification();
   DiscardKeysTypedBeforeTheDoor();
 }

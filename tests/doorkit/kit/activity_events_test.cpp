@@ -181,9 +181,10 @@ TEST_F(ActivityEvents, AFailureReportAtStartNamesTheFileAndTheSystemsWords) {
 }
 
 // Every call that gets as far as its caller is recorded as started, with the
-// head's AUTO and its probe too: `-M 0` is no limit, and a call the drop file
+// head's AUTO and its probe too: `-M 0` is no limit; a call the drop file
 // gives no time (or less than the probe would take) is not probed, so its
-// start is recorded before its time ends it. A drop file without a node is
+// start is recorded before its time ends it; a caller who hangs up during
+// the probe has the start before the hang-up. A drop file without a node is
 // said once.
 TEST_F(ActivityEvents, EveryCallIsRecordedAsStartedWhateverItsTime) {
   const ShopCopy shop("AUTO");
@@ -208,6 +209,10 @@ TEST_F(ActivityEvents, EveryCallIsRecordedAsStartedWhateverItsTime) {
        {{" ", Millis(2000)}, {"Q"}, {" ", Millis(5000)}},
        {"started: caller \"Sysop\", drop file none, connection local, CP437, probe: no answer",
         "ended: the caller left, after 0h00m07s"},
+       0},
+      {"the caller hangs up during the probe", [] { return std::vector<std::string>{"-L"}; }, {},
+       {"started: caller \"Sysop\", drop file none, connection local, CP437",
+        "hang-up: the caller's line closed", "ended: the call ended, after 0h00m00s"},
        0},
       {"no time left in the drop file",
        [&] { return std::vector<std::string>{"-D", door32("0", "3\r\n")}; }, {},
