@@ -141,6 +141,18 @@ bool IsNewer(const Found& a, const Found& b) {
   return b.future || a.mtime_ns - b.mtime_ns > kTogetherNs;
 }
 
+/// The file passed over that the sysop may wonder about: the first in the
+/// search order when a later one beat it, else the latest dated of the
+/// others; none when the chosen file is the only one.
+const Found* PassedOver(const std::vector<Found>& found, const Found* chosen) {
+  if (chosen != &found.front()) return &found.front();
+  const Found* passed = nullptr;
+  for (const Found& other : found) {
+    if (&other != chosen && (passed == nullptr || other.mtime_ns > passed->mtime_ns)) passed = &other;
+  }
+  return passed;
+}
+
 /// Why `chosen` was read and not `passed`, the other file that came closest
 /// (none when it was the only one), for the activity log.
 std::string ChosenBecause(const Found& chosen, const Found* passed, bool first, long long started_ns) {
@@ -274,16 +286,10 @@ CallerRecord ReadDropFile(const std::string& path, int node_hint, std::chrono::s
   for (const Found& later : found) {
     if (IsNewer(later, *chosen)) chosen = &later;
   }
-  // The file passed over that the sysop may wonder about: the one it beat,
-  // else the latest dated of the others.
   const bool first = chosen == &found.front();
-  const Found* passed = first ? nullptr : &found.front();
-  for (const Found& other : found) {
-    if (first && &other != chosen && (passed == nullptr || other.mtime_ns > passed->mtime_ns)) passed = &other;
-  }
   CallerRecord caller =
       ReadKnownFile(folder + chosen->name, *FormatFromFileName(chosen->name), node_hint);
-  caller.chosen_because = ChosenBecause(*chosen, passed, first, started_ns);
+  caller.chosen_because = ChosenBecause(*chosen, PassedOver(found, chosen), first, started_ns);
   return caller;
 }
 
