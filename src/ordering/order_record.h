@@ -33,6 +33,9 @@ struct OrderAnswer {
 /// The four opening lines: the rule, " MM-DD-YYYY / (HH:MM:SS)  | " and the
 /// caller's name, " Phone: " and the phone, and a line of one space.
 OrderLines OrderRecordHeader(const LocalDateTime& at, std::string_view name, std::string_view phone);
+/// The stamp's date and time as one text, "MM-DD-YYYY HH:MM:SS", for the
+/// sysop's notes about a record.
+std::string OrderStampText(const LocalDateTime& at);
 /// The closing lines of a saved record: each prompt and its answer, then the rule.
 OrderLines SavedRecordEnd(const std::vector<OrderAnswer>& answered);
 /// The closing lines of a record the caller chose not to save.
@@ -56,5 +59,14 @@ inline constexpr std::size_t kOrderLogStartBytes = 4096;
 /// was cut by a full disk). Nothing when the bytes read as order records; the
 /// reason, in the sysop's words, when they do not.
 std::optional<std::string> NotOrderRecords(std::string_view first_bytes);
+
+/// True when the line is a stamp line as the door writes it:
+/// " MM-DD-YYYY / (HH:MM:SS)  | " with digits in their places, then any name.
+bool IsOrderStampLine(std::string_view line);
+
+/// True when the bytes open as an order record does: after any line ends, the
+/// rule line, its line end (CR LF, LF or CR) and a stamp line. A picture
+/// that merely starts with a row of asterisks does not.
+bool OpensAsOrderRecord(std::string_view bytes);
 
 }  // namespace vendaric
