@@ -43,6 +43,7 @@ vendaric_sources(core_sources src/ordering
   order_record.cpp
   order_records.cpp
   printed_record.cpp
+  record_digest.cpp
   record_json.cpp
 )
 vendaric_sources(core_sources src/errors
