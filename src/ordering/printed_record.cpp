@@ -49,8 +49,7 @@ PrintedRecord PrintedForm(const OrderRecord& r, bool full_cards) {
     answers.push_back(a.card_passed && !full_cards ? MaskCardNumber(a.answer) : a.answer);
   }
   if (!full_cards) {
-    MaskDigitRunsAcross({&caller, &phone});
-    MaskDigitRunsAcross({&file});
+    for (std::string* text : {&caller, &phone, &file}) MaskDigitRunsAcross({text});
     for (std::string& d : damage) MaskDigitRunsAcross({&d});
     // Answers that follow each other, prompts likewise (a record that lost a
     // line reads its answers as prompts), and every line in the log's order.

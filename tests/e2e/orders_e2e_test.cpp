@@ -1,6 +1,8 @@
 // `vendaric orders` through the built binary: no whole card number in any
-// form whatever state a record is in, and --follow printing what a running
-// door appends, across a log moved aside, recreated or emptied.
+// form whatever state a record is in or whatever stands between its digits
+// (and none in a masked notification), CSV cells a spreadsheet never runs,
+// and --follow printing what a running door appends, across a log moved
+// aside, recreated or emptied.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "ordering/order_record.h"
+#include "ordering/order_records.h"
 #include "support/board_harness.h"
+#include "support/notify_programs.h"
 #include "support/sweep_door.h"
 #include "support/temp_folder.h"
 
@@ -119,6 +123,214 @@ INSTANTIATE_TEST_SUITE_P(Table, CardInADamagedLog, testing::Range<std::size_t>(0
                          [](const testing::TestParamInfo<std::size_t>& info) {
                            return CaseName(info.param, DamagedCards()[info.param].what);
                          });
+
+// The oracle of the masking, independent of the door's masker: Python reads
+// what the tool printed (text, CSV or JSON, or a notification's JSON line)
+// into its texts, and prints each run of twelve digits or more with nothing
+// but characters that are not ASCII letters or digits between them, in any
+// text, and across answers (or prompts)
+// that follow each other. The date, time and line are the printer's own.
+constexpr char kCardRunsScript[] = R"(import csv, io, json, re, sys
+csv.field_size_limit(sys.maxsize)
+run = re.compile(r'[0-9](?:[^A-Za-z0-9]*[0-9]){11,}')
+form, data = sys.argv[1], open(sys.argv[2], 'rb').read().decode('utf-8')
+chains = []
+def record(caller, phone, damage, pairs):
+    chains.extend([[caller], [phone]])
+    chains.extend([d] for d in damage)
+    chains.append([a for _, a in pairs])
+    chains.append([p for p, _ in pairs])
+    chains.append([t for pair in pairs for t in pair])
+if form == 'json':
+    objects = json.loads(data) if data.startswith('[') else [json.loads(l) for l in data.splitlines() if l]
+    for r in objects:
+        record(r['caller'], r['phone'], r['damage'] + [r.get('file', '')],
+               [(a['prompt'], a['answer']) for a in r['answers']])
+elif form == 'csv':
+    for r in csv.DictReader(io.StringIO(data, newline='')):
+        n = 1
+        pairs = []
+        while 'prompt_%d' % n in r:
+            pairs.append((r['prompt_%d' % n], r['answer_%d' % n]))
+            n += 1
+        record(r['caller'], r['phone'], [r['damage'], r.get('file', '')], pairs)
+else:
+    head = re.compile(r'^Record at line \d+(?: of \S+)?: \d\d-\d\d-\d{4} \d\d:\d\d:\d\d, ')
+    pairs = None
+    for line in data.split('\n'):
+        if line.startswith('Record at line'):
+            if pairs is not None: record('', '', [], pairs)
+            pairs = []
+            chains.append([head.sub('', line)])
+        elif line.startswith('    '):
+            pairs[-1] = (pairs[-1][0], re.sub(r'  \(card check \w+\)$', '', line[4:]))
+        elif line.startswith('  '):
+            pairs.append((line[2:], ''))
+        elif line:
+            chains.append([re.sub(r'^Line \d+(?: of \S+)?: ', '', line)])
+    if pairs is not None: record('', '', [], pairs)
+found = [m.group(0) for chain in chains for m in run.finditer('\0'.join(chain))]
+print(repr(found) if found else 'none')
+)";
+
+// The card-like runs the oracle finds in a form's output ("none" when none).
+std::string CardRuns(const std::string& form, const std::string& output) {
+  TempFolder folder;
+  const std::string script = folder.Write("runs.py", kCardRunsScript);
+  return PythonOutput(script, {form, folder.Write("output", output)});
+}
+
+std::string SavedWithAnswers(const std::vector<std::pair<std::string, std::string>>& answers,
+                             const std::string& name = "Ada", const std::string& phone = "555-0100") {
+  std::string bytes = Header(name, phone);
+  for (const auto& [prompt, answer] : answers) bytes += prompt + "\r\n" + answer + "\r\n";
+  return bytes + kRule + "\r\n";
+}
+
+struct CardLook {
+  const char* what;
+  std::string log;
+  std::string hidden = "";  ///< digits that must not show either, shorter than a whole card
+};
+
+std::vector<CardLook> CardLooks() {
+  std::vector<CardLook> looks;
+  // Between the groups: each separator a caller may type, and bytes a damaged log holds.
+  const std::pair<const char*, std::string> between[] = {
+      {"slash", "/"},         {"underscore", "_"},   {"comma", ","},     {"colon", ":"},
+      {"plus", "+"},          {"backslash", "\\"},   {"quote", "\""},    {"parentheses", ")("},
+      {"NUL", std::string(1, '\0')}, {"byte FF", "\xff"}, {"control byte", "\x01"},
+      {"code page 437 letter", "\x82"}, {"UTF-8 no-break space", "\xc2\xa0"},
+      {"several", " / - . "}};
+  for (const auto& [what, sep] : between) {
+    const std::string card = "4111" + sep + "1111" + sep + "1111" + sep + "1111";
+    looks.push_back({what, SavedWithAnswers({{"Ship to?", "12 Main Street, " + card + ", thanks"},
+                                             {"Card number?", kCard + "!!! - OK"}})});
+  }
+  looks.push_back({"a card split over two answers",
+                   SavedWithAnswers({{"Ship to?", "12 Main Street 4111 1111"}, {"Gift note?", "1111 1111 love"},
+                                     {"Card number?", kCard + "!!! - OK"}})});
+  looks.push_back({"a card split over two answers with separators at the ends",
+                   SavedWithAnswers({{"Ship to?", "4111/1111/"}, {"Gift note?", ")(1111:1111"}})});
+  looks.push_back({"a card in the caller's name and phone",
+                   SavedWithAnswers({{"Ship to?", "x"}}, "Ada 4111/1111/1111/1111", "4111:1111:1111:1111")});
+  looks.push_back({"a card after a line past the reader's limit",
+                   SavedWithAnswers({{"Ship to?", std::string(kMaxRecordLineBytes - 10, 'x') + " " + kCard},
+                                     {"Card number?", kCard + "!!! - OK"}}),
+                   "4111 1111"});
+  return looks;
+}
+
+const std::vector<CardLook>& CardLookTable() {
+  static const std::vector<CardLook> looks = CardLooks();
+  return looks;
+}
+
+class CardByItsLook : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(CardByItsLook, IsMaskedInEveryFormUnlessFull) {
+  const CardLook& c = CardLookTable()[GetParam()];
+  TempFolder folder;
+  folder.Write("orders.log", c.log);
+  for (const char* form : {"text", "csv", "json"}) {
+    SCOPED_TRACE(form);
+    std::vector<std::string> args{"orders", "orders.log"};
+    if (std::string(form) != "text") args.push_back(std::string("--") + form);
+    const ToolRun run = RunTool(folder.Path(), args);
+    EXPECT_LE(run.status, 1) << run.err;
+    EXPECT_EQ(CardRuns(form, run.out), "none\n");
+    if (!c.hidden.empty()) {
+      EXPECT_EQ(run.out.find(c.hidden), std::string::npos);
+    }
+    // The printer's own words are never masked.
+    EXPECT_NE(run.out.find(std::string(form) == "text" ? "12-24-2026 10:15:00" : "2026-12-24"), std::string::npos);
+    args.push_back("--full");
+    const ToolRun full = RunTool(folder.Path(), args);
+    EXPECT_NE(CardRuns(form, full.out), "none\n") << "the fixture holds no card";
+    if (!c.hidden.empty()) {
+      EXPECT_NE(full.out.find(c.hidden), std::string::npos);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CardByItsLook, testing::Range<std::size_t>(0, CardLookTable().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return CaseName(info.param, CardLookTable()[info.param].what);
+                         });
+
+// A caller types card numbers into the free-text answers with the
+// separators a keyboard has, one split over two answers: the notification
+// that asked for masked cards gets none of them.
+TEST(CardByItsLook, IsMaskedInTheNotification) {
+  TempFolder folder, told;
+  SweepShop(folder);
+  const std::string recorder = WriteRecorder(told, "recorder.sh", told.Path());
+  SweepDoor door(Transport::Pty, folder, {"--notify", recorder});
+  BoardSession& s = door.Session();
+  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
+  s.Send(" ");
+  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT"));
+  s.Send("1");
+  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?"));
+  s.Send("y\r");
+  const std::pair<const char*, const char*> questions[] = {
+      {"Your full name for shipping:", "Ada 4111/1111_1111,1111"},
+      {"Daytime telephone number:", "555-0100"},
+      {"Shipping address (street, city, state and ZIP):", "5105:1051+0510\\5100 at 4012\"8888"},
+      {"Catalogue items and quantities you want:", ")(8888 1881 HT"},
+      {kCardPrompt, "4111111111111111"},
+      {"Card expiry date:", "12/27"}};
+  for (const auto& [prompt, answer] : questions) {
+    ASSERT_TRUE(s.ReadUntilScreen(prompt)) << s.ScreenDump();
+    s.Send(std::string(answer) + "\r");
+  }
+  ASSERT_TRUE(s.ReadUntilScreen("Do you want to save your answers [y/N]??")) << s.ScreenDump();
+  s.Send("y\r");
+  ASSERT_TRUE(s.ReadUntilScreen("Thank you for your order!")) << s.ScreenDump();
+  s.HangUp();
+  EXPECT_EQ(s.WaitExit(), 0);
+  std::vector<std::string> got;
+  ASSERT_TRUE(WaitFor([&] { return !(got = FilesEndingIn(told.Path(), ".json")).empty(); }, milliseconds(30000)));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(CardRuns("json", got[0]), "none\n") << got[0];
+  EXPECT_NE(got[0].find("\\\\"), std::string::npos) << "the answers arrived as typed: " << got[0];
+  // The log itself holds them whole, for `--full`.
+  const ToolRun full = RunTool(folder.Path(), {"orders", "orders.log", "--json", "--full"});
+  EXPECT_NE(CardRuns("json", full.out), "none\n") << full.out;
+}
+
+// A caller's text that a spreadsheet would take for a formula: in CSV each
+// such cell starts with an apostrophe; text and JSON keep the bytes.
+TEST(OrdersCsv, ACellThatWouldRunAsAFormulaIsWrittenAsText) {
+  // A tab reaches the output as its code page 437 glyph, so it begins no cell.
+  const std::vector<std::string> texts = {"=HYPERLINK(\"http://x\",\"click\")", "@SUM(1+1)", "-2+3", "+1 555",
+                                          "\tTAB", "=1+1", "a=b", "12 Main Street"};
+  std::vector<std::pair<std::string, std::string>> answers;
+  for (std::size_t i = 0; i < texts.size(); ++i) answers.emplace_back("Q" + std::to_string(i + 1), texts[i]);
+  TempFolder folder;
+  folder.Write("orders.log", SavedWithAnswers(answers, "=cmd|'/c calc'!A1", "+1 202 555 0143"));
+  const ToolRun csv = RunTool(folder.Path(), {"orders", "orders.log", "--csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::string script = folder.Write("cells.py",
+                                          "import csv, sys\n"
+                                          "for r in csv.DictReader(open(sys.argv[1], newline='')):\n"
+                                          "  cells = [r['caller'], r['phone']] + [r['answer_%d' % n] for n in range(1, 9)]\n"
+                                          "  print('\\n'.join(c.replace('\\t', '<tab>') for c in cells))\n");
+  std::string expected = "'=cmd|'/c calc'!A1\n'+1 202 555 0143\n";
+  for (const std::string& t : texts) {
+    const bool formula = std::string("=+-@").find(t[0]) != std::string::npos;
+    expected += (formula ? "'" : "") + (t[0] == '\t' ? "\u25cbTAB" : t) + "\n";
+  }
+  folder.Write("out.csv", csv.out);
+  EXPECT_EQ(PythonOutput(script, {folder.File("out.csv")}), expected);
+  // Text and JSON keep the bytes as the caller typed them.
+  const ToolRun text = RunTool(folder.Path(), {"orders", "orders.log"});
+  EXPECT_NE(text.out.find("\n    =HYPERLINK(\"http://x\",\"click\")\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("phone +1 202 555 0143"), std::string::npos) << text.out;
+  const ToolRun json = RunTool(folder.Path(), {"orders", "orders.log", "--json"});
+  EXPECT_NE(json.out.find("\"answer\": \"@SUM(1+1)\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"phone\": \"+1 202 555 0143\""), std::string::npos) << json.out;
+}
 
 // The first `digits` digits of a card number as typed, with its blanks.
 std::string CardPrefix(const std::string& card, int digits) {
