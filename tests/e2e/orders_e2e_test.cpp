@@ -392,6 +392,7 @@ class Follow {
   }
   const std::string& Output() const { return session_->Output(); }
   std::string Stderr() { return session_->Stderr(); }
+  BoardSession& Session() { return *session_; }
   int Stop(int signal) {
     kill(session_->Pid(), signal);
     return session_->WaitExit(milliseconds(5000));
@@ -485,6 +486,93 @@ TEST(OrdersFollow, FollowsTheLogByNameAcrossRotationAndItsSideFiles) {
   EXPECT_FALSE(std::regex_search(out, kLongRun)) << out;
   const std::string err = follow.Stderr();
   EXPECT_NE(err.find("orders.log is a new file; following it"), std::string::npos) << err;
+}
+
+// A real record, saved by the door, cut at every byte as a full disk or a
+// file-size limit leaves it, the next order (Bob's) after it on a line of its
+// own as the door writes it: every form of `orders`, and --follow, ends
+// without a signal and reads the next order whole.
+std::string RealRecord() {
+  TempFolder folder;
+  SweepShop(folder);
+  OrderThroughTheDoor(folder);
+  return folder.Read("orders.log");
+}
+
+// What the door writes after a cut before the next record: the line end it lacks.
+std::string CutThenNext(const std::string& record, std::size_t cut, const std::string& next) {
+  std::string bytes = record.substr(0, cut);
+  if (!bytes.empty() && bytes.back() == '\r') bytes += "\n";
+  else if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+  return bytes + next;
+}
+
+std::string Renamed(std::string record, const std::string& from, const std::string& to) {
+  record.replace(record.find(from), from.size(), to);
+  return record;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class CutAtEveryByte : public testing::TestWithParam<const char*> {};
+
+TEST_P(CutAtEveryByte, OrdersEndsWithoutASignalAndReadsTheNextOrder) {
+  const std::string record = RealRecord();
+  ASSERT_GT(record.size(), 300u) << record;
+  const std::string next = Renamed(record, "| Ada Lovelace", "| Bob Lovelace");
+  const std::string form = GetParam();
+  TempFolder folder;
+  for (std::size_t cut = 0; cut <= record.size(); ++cut) {
+    SCOPED_TRACE("cut after byte " + std::to_string(cut) + " of " + std::to_string(record.size()));
+    // Cut alone at the log's end, and with the next order after it.
+    for (const std::string& bytes : {record.substr(0, cut), CutThenNext(record, cut, next)}) {
+      folder.Write("orders.log", bytes);
+      std::vector<std::string> args{"orders", "orders.log"};
+      if (!form.empty()) args.push_back(form);
+      const ToolRun run = RunTool(folder.Path(), args);
+      ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(Count(run.out, "Bob Lovelace"), bytes.size() > cut ? 1u : 0u) << run.out;
+      EXPECT_FALSE(std::regex_search(run.out, kLongRun)) << run.out;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CutAtEveryByte, testing::Values("", "--csv", "--json"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param ? info.param + 2 : "text");
+                         });
+
+// --follow over the same cuts, all in one log, each followed by Bob's order;
+// then the log grows by a cut record and the next order as the door writes it.
+TEST(CutAtEveryByte, FollowEndsWithoutASignalAndPrintsEveryNextOrder) {
+  const std::string record = RealRecord();
+  ASSERT_GT(record.size(), 300u) << record;
+  const std::string next = Renamed(record, "| Ada Lovelace", "| Bob Lovelace");
+  std::string log;
+  for (std::size_t cut = 0; cut <= record.size(); ++cut) log += CutThenNext(record, cut, next);
+  const std::size_t cuts = record.size() + 1;
+  for (const char* form : {"--json", "--csv", "--full"}) {
+    SCOPED_TRACE(form);
+    TempFolder folder;
+    folder.Write("orders.log", log);
+    Follow follow(folder, {form, "--since", "2000-01-01"});
+    EXPECT_TRUE(follow.Shows(std::string(form) == "--csv" ? "\r\n" : "\n"));
+    // Wait for the last of Bob's orders: read from the start, each once.
+    EXPECT_TRUE(follow.Session().ReadUntil([&] { return Count(follow.Output(), "Bob Lovelace") >= cuts; },
+                                           milliseconds(20000)))
+        << Count(follow.Output(), "Bob Lovelace");
+    Append(folder, "orders.log", record.substr(0, 40));  // a stamp line cut at byte 40 of the record
+    Append(folder, "orders.log", "\r\n" + next);
+    EXPECT_TRUE(follow.Session().ReadUntil([&] { return Count(follow.Output(), "Bob Lovelace") == cuts + 1; },
+                                           milliseconds(5000)));
+    EXPECT_EQ(follow.Stop(SIGTERM), 0) << follow.Stderr();
+    EXPECT_EQ(Count(follow.Output(), "Bob Lovelace"), cuts + 1);
+  }
 }
 
 }  // namespace
