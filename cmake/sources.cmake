@@ -250,6 +250,8 @@ vendaric_sources(fuzz_sources tests/fuzz
   drop_file_fuzz.cpp
   key_decoder_fuzz.cpp
   line_input_fuzz.cpp
+  order_log_fuzz.cpp
+  order_log_masking_fuzz.cpp
   telnet_fuzz.cpp
 )
 vendaric_sources(fuzz_support_sources tests/fuzz

@@ -291,9 +291,21 @@ TEST(OrdersOutput, LongDigitRunsAreMaskedToTheirLastFour) {
       {"12345678901", "12345678901"},       // eleven digits: a phone number stays
       {"555-0100 and 12-22-2026", "555-0100 and 12-22-2026"},  // two runs, not one
       {"123456789012", "********9012"},
+      {"4111/1111_1111,1111", "****/****_****,1111"},
+      {"4111\x82\xff" "1111)(1111\\1111", "****\x82\xff" "****)(****\\1111"},
+      {"4111 1111 x 1111 1111", "4111 1111 x 1111 1111"},  // a letter ends a run
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskDigitRuns(c.text), c.shown) << c.text;
+  // Texts that follow each other are read as one; a letter still ends a run.
+  std::string first = "12 Main St 4111 1111", second = "1111 1111 thanks", third = "x 1234567";
+  MaskDigitRunsAcross({&first, &second, &third});
+  EXPECT_EQ(first, "12 Main St **** ****");
+  EXPECT_EQ(second, "**** 1111 thanks");
+  EXPECT_EQ(third, "x 1234567");
+  std::string phone_a = "555-0100", phone_b = "555";
+  MaskDigitRunsAcross({&phone_a, &phone_b});
+  EXPECT_EQ(phone_a + phone_b, "555-0100555");  // eleven digits stay
 }
 
 TEST(OrdersOutput, EveryCsvRowHasTheHeadersFields) {
