@@ -308,6 +308,32 @@ TEST(OrdersOutput, LongDigitRunsAreMaskedToTheirLastFour) {
   EXPECT_EQ(phone_a + phone_b, "555-0100555");  // eleven digits stay
 }
 
+// The record's last line is a cut line whichever field it is: the caller's
+// name, the phone, a prompt or an answer (also one glued to the next record).
+TEST(OrdersOutput, TheLineARecordWasCutInShowsNoFiveDigits) {
+  const std::string header = OrderLogBytes(OrderRecordHeader({2026, 12, 23, 18, 5, 9}, "Ada 4111 1111 1", "4111 1111 1"));
+  struct Case {
+    const char* what;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"the caller's name", header.substr(0, header.find("\r\n", kRule.size() + 2))},
+      {"the phone", header.substr(0, header.rfind(" \r\n"))},
+      {"a prompt", header + "4111 1111 1"},
+      {"an answer", header + "Card number?\r\n4111 1111 1"},
+      {"an answer glued to the next record", header + "Card number?\r\n4111 1111 1" + Aborted("B")},
+  };
+  for (const Case& c : cases) {
+    const std::vector<OrderRecord> records = ReadOrderRecords(c.log);
+    ASSERT_FALSE(records.empty()) << c.what;
+    const PrintedRecord p = PrintedForm(records[0], false);
+    std::string texts = p.caller + "|" + p.phone;
+    for (const PrintedAnswer& a : p.answers) texts += "|" + a.prompt + "|" + a.answer;
+    EXPECT_NE(texts.find("**** *111 1"), std::string::npos) << c.what << ": " << texts;
+    EXPECT_NE(PrintedForm(records[0], true).caller.find("4111 1111 1"), std::string::npos) << c.what;
+  }
+}
+
 TEST(OrdersOutput, EveryCsvRowHasTheHeadersFields) {
   const std::string log = "a stray line\r\n" + Saved("A", "x") + Aborted("B") +
                           CutBefore(Saved("C", "y"), "Card number?");
