@@ -67,62 +67,39 @@ ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args) {
 // Twelve digits or more with blanks, dashes or dots between them.
 const std::regex kLongRun("[0-9]([ \t.-]*[0-9]){11,}");
 
-struct DamagedCard {
-  const char* what;
-  std::string log;
-};
+using Answers = std::vector<std::pair<std::string, std::string>>;
 
-std::vector<DamagedCard> Cases() {
-  std::string cr_only = WithCardLine(kCard + "!!! - OK\r\n");
-  std::erase(cr_only, '\n');
-  const std::string cut_log = Header("Ada", "555-0100") + kCardPrompt + "\r\n" + kCard;
-  return {
-      {"the log cut inside the card line", cut_log},
-      {"the card line cut in its verdict", Header("Ada", "555-0100") + kCardPrompt + "\r\n" + kCard + "!!! - O"},
-      {"the next record glued to the cut card line", cut_log + Aborted("Bob")},
-      {"a blank after the verdict", WithCardLine(kCard + "!!! - OK \r\n")},
-      {"an empty line after the verdict", WithCardLine(kCard + "!!! - OK\r\n\r\n")},
-      {"CR CR LF after the verdict", WithCardLine(kCard + "!!! - OK\r\r\n")},
-      {"CR-only line ends", cr_only},
-      {"the phone line lost, the card a line early", Header("Ada", "555-0100").substr(0, Header("Ada", "555-0100").find(" Phone")) +
-                                                          " \r\n" + kCardPrompt + "\r\n" + kCard + "!!! - OK\r\n" +
-                                                          kRule + "\r\n"},
-      {"dashes and no verdict", WithCardLine("4111-1111-1111-1111\r\n")},
-      {"a card number as the caller's name and phone",
-       Header("Ada 4111 1111 1111 1111", "4111111111111111") + "Aborted by user...\r\n" + kRule + "\r\n"},
-      {"a card number as a prompt", Header("Ada", "555-0100") + kCard + "!!! - OK\r\n" + kRule + "\r\n"},
-  };
+// The example shop's questions answered as an everyday caller answers them.
+Answers EverydayAnswers() {
+  return {{"Your full name for shipping:", "Ada Lovelace"},
+          {"Daytime telephone number:", "555-0100"},
+          {"Shipping address (street, city, state and ZIP):", "12 Main St"},
+          {"Catalogue items and quantities you want:", "HT x1"},
+          {kCardPrompt, "4111111111111111"},
+          {"Card expiry date:", "12/27"}};
 }
 
-const std::vector<DamagedCard>& DamagedCards() {
-  static const std::vector<DamagedCard> cases = Cases();
-  return cases;
-}
-
-class CardInADamagedLog : public testing::TestWithParam<std::size_t> {};
-
-TEST_P(CardInADamagedLog, NeverShowsWholeInAnyFormButItsLastFourDo) {
-  const DamagedCard& c = DamagedCards()[GetParam()];
-  TempFolder folder;
-  folder.Write("orders.log", c.log);
-  for (const std::vector<std::string>& form :
-       {std::vector<std::string>{}, std::vector<std::string>{"--csv"}, std::vector<std::string>{"--json"}}) {
-    std::vector<std::string> args{"orders", "orders.log"};
-    args.insert(args.end(), form.begin(), form.end());
-    const ToolRun run = RunTool(folder.Path(), args);
-    SCOPED_TRACE(form.empty() ? "text" : form[0]);
-    EXPECT_LE(run.status, 1) << run.err;
-    EXPECT_FALSE(std::regex_search(run.out, kLongRun)) << run.out;
-    EXPECT_NE(run.out.find("1111"), std::string::npos) << run.out;
-    args.push_back("--full");
-    EXPECT_TRUE(std::regex_search(RunTool(folder.Path(), args).out, kLongRun));
+// One caller of the example shop orders and saves; `options` go to the door.
+void OrderThroughTheDoor(const TempFolder& folder, const Answers& answers = EverydayAnswers(),
+                         const std::vector<std::string>& options = {}) {
+  SweepDoor door(Transport::Pty, folder, options);
+  BoardSession& s = door.Session();
+  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
+  s.Send(" ");
+  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT"));
+  s.Send("1");
+  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?"));
+  s.Send("y\r");
+  for (const auto& [prompt, answer] : answers) {
+    ASSERT_TRUE(s.ReadUntilScreen(prompt)) << s.ScreenDump();
+    s.Send(answer + "\r");
   }
+  ASSERT_TRUE(s.ReadUntilScreen("Do you want to save your answers [y/N]??")) << s.ScreenDump();
+  s.Send("y\r");
+  ASSERT_TRUE(s.ReadUntilScreen("Thank you for your order!")) << s.ScreenDump();
+  s.HangUp();
+  EXPECT_EQ(s.WaitExit(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, CardInADamagedLog, testing::Range<std::size_t>(0, DamagedCards().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                           return CaseName(info.param, DamagedCards()[info.param].what);
-                         });
 
 // The oracle of the masking, independent of the door's masker: Python reads
 // what the tool printed (text, CSV or JSON, or a notification's JSON line)
@@ -180,7 +157,7 @@ std::string CardRuns(const std::string& form, const std::string& output) {
   return PythonOutput(script, {form, folder.Write("output", output)});
 }
 
-std::string SavedWithAnswers(const std::vector<std::pair<std::string, std::string>>& answers,
+std::string SavedWithAnswers(const Answers& answers,
                              const std::string& name = "Ada", const std::string& phone = "555-0100") {
   std::string bytes = Header(name, phone);
   for (const auto& [prompt, answer] : answers) bytes += prompt + "\r\n" + answer + "\r\n";
@@ -207,6 +184,27 @@ std::vector<CardLook> CardLooks() {
     looks.push_back({what, SavedWithAnswers({{"Ship to?", "12 Main Street, " + card + ", thanks"},
                                              {"Card number?", kCard + "!!! - OK"}})});
   }
+  // A damaged or cut log: the verdict lost or moved, the card in another field.
+  std::string cr_only = WithCardLine(kCard + "!!! - OK\r\n");
+  std::erase(cr_only, '\n');
+  const std::string cut_log = Header("Ada", "555-0100") + kCardPrompt + "\r\n" + kCard;
+  const std::string no_phone = Header("Ada", "555-0100").substr(0, Header("Ada", "555-0100").find(" Phone"));
+  const CardLook damaged[] = {
+      {"the log cut inside the card line", cut_log},
+      {"the card line cut in its verdict", Header("Ada", "555-0100") + kCardPrompt + "\r\n" + kCard + "!!! - O"},
+      {"the next record glued to the cut card line", cut_log + Aborted("Bob")},
+      {"a blank after the verdict", WithCardLine(kCard + "!!! - OK \r\n")},
+      {"an empty line after the verdict", WithCardLine(kCard + "!!! - OK\r\n\r\n")},
+      {"CR CR LF after the verdict", WithCardLine(kCard + "!!! - OK\r\r\n")},
+      {"CR-only line ends", cr_only},
+      {"the phone line lost, the card a line early",
+       no_phone + " \r\n" + kCardPrompt + "\r\n" + kCard + "!!! - OK\r\n" + kRule + "\r\n"},
+      {"dashes and no verdict", WithCardLine("4111-1111-1111-1111\r\n")},
+      {"a card number as the caller's name and phone",
+       Header("Ada 4111 1111 1111 1111", "4111111111111111") + "Aborted by user...\r\n" + kRule + "\r\n"},
+      {"a card number as a prompt", Header("Ada", "555-0100") + kCard + "!!! - OK\r\n" + kRule + "\r\n"},
+  };
+  looks.insert(looks.end(), std::begin(damaged), std::end(damaged));
   looks.push_back({"a card split over two answers",
                    SavedWithAnswers({{"Ship to?", "12 Main Street 4111 1111"}, {"Gift note?", "1111 1111 love"},
                                      {"Card number?", kCard + "!!! - OK"}})});
@@ -239,6 +237,7 @@ TEST_P(CardByItsLook, IsMaskedInEveryFormUnlessFull) {
     const ToolRun run = RunTool(folder.Path(), args);
     EXPECT_LE(run.status, 1) << run.err;
     EXPECT_EQ(CardRuns(form, run.out), "none\n");
+    EXPECT_NE(run.out.find("1111"), std::string::npos) << "its last four show";
     if (!c.hidden.empty()) {
       EXPECT_EQ(run.out.find(c.hidden), std::string::npos);
     }
@@ -265,30 +264,14 @@ TEST(CardByItsLook, IsMaskedInTheNotification) {
   TempFolder folder, told;
   SweepShop(folder);
   const std::string recorder = WriteRecorder(told, "recorder.sh", told.Path());
-  SweepDoor door(Transport::Pty, folder, {"--notify", recorder});
-  BoardSession& s = door.Session();
-  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
-  s.Send(" ");
-  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT"));
-  s.Send("1");
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?"));
-  s.Send("y\r");
-  const std::pair<const char*, const char*> questions[] = {
-      {"Your full name for shipping:", "Ada 4111/1111_1111,1111"},
-      {"Daytime telephone number:", "555-0100"},
-      {"Shipping address (street, city, state and ZIP):", "5105:1051+0510\\5100 at 4012\"8888"},
-      {"Catalogue items and quantities you want:", ")(8888 1881 HT"},
-      {kCardPrompt, "4111111111111111"},
-      {"Card expiry date:", "12/27"}};
-  for (const auto& [prompt, answer] : questions) {
-    ASSERT_TRUE(s.ReadUntilScreen(prompt)) << s.ScreenDump();
-    s.Send(std::string(answer) + "\r");
-  }
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to save your answers [y/N]??")) << s.ScreenDump();
-  s.Send("y\r");
-  ASSERT_TRUE(s.ReadUntilScreen("Thank you for your order!")) << s.ScreenDump();
-  s.HangUp();
-  EXPECT_EQ(s.WaitExit(), 0);
+  OrderThroughTheDoor(folder,
+                      {{"Your full name for shipping:", "Ada 4111/1111_1111,1111"},
+                       {"Daytime telephone number:", "555-0100"},
+                       {"Shipping address (street, city, state and ZIP):", "5105:1051+0510\\5100 at 4012\"8888"},
+                       {"Catalogue items and quantities you want:", ")(8888 1881 HT"},
+                       {kCardPrompt, "4111111111111111"},
+                       {"Card expiry date:", "12/27"}},
+                      {"--notify", recorder});
   std::vector<std::string> got;
   ASSERT_TRUE(WaitFor([&] { return !(got = FilesEndingIn(told.Path(), ".json")).empty(); }, milliseconds(30000)));
   ASSERT_EQ(got.size(), 1u);
@@ -305,7 +288,7 @@ TEST(OrdersCsv, ACellThatWouldRunAsAFormulaIsWrittenAsText) {
   // A tab reaches the output as its code page 437 glyph, so it begins no cell.
   const std::vector<std::string> texts = {"=HYPERLINK(\"http://x\",\"click\")", "@SUM(1+1)", "-2+3", "+1 555",
                                           "\tTAB", "=1+1", "a=b", "12 Main Street"};
-  std::vector<std::pair<std::string, std::string>> answers;
+  Answers answers;
   for (std::size_t i = 0; i < texts.size(); ++i) answers.emplace_back("Q" + std::to_string(i + 1), texts[i]);
   TempFolder folder;
   folder.Write("orders.log", SavedWithAnswers(answers, "=cmd|'/c calc'!A1", "+1 202 555 0143"));
@@ -408,34 +391,6 @@ void Append(const TempFolder& folder, const std::string& name, const std::string
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   chmod(folder.File(name).c_str(), 0600);
-}
-
-// One caller of the example shop orders and saves.
-void OrderThroughTheDoor(const TempFolder& folder) {
-  SweepDoor door(Transport::Pty, folder);
-  BoardSession& s = door.Session();
-  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
-  s.Send(" ");
-  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT"));
-  s.Send("1");
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?"));
-  s.Send("y\r");
-  const std::pair<const char*, const char*> questions[] = {
-      {"Your full name for shipping:", "Ada Lovelace"},
-      {"Daytime telephone number:", "555-0100"},
-      {"Shipping address (street, city, state and ZIP):", "12 Main St"},
-      {"Catalogue items and quantities you want:", "HT x1"},
-      {kCardPrompt, "4111111111111111"},
-      {"Card expiry date:", "12/27"}};
-  for (const auto& [prompt, answer] : questions) {
-    ASSERT_TRUE(s.ReadUntilScreen(prompt)) << s.ScreenDump();
-    s.Send(std::string(answer) + "\r");
-  }
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to save your answers [y/N]??")) << s.ScreenDump();
-  s.Send("y\r");
-  ASSERT_TRUE(s.ReadUntilScreen("Thank you for your order!")) << s.ScreenDump();
-  s.HangUp();
-  s.WaitExit();
 }
 
 TEST(OrdersFollow, PrintsWhatARunningDoorAppendsWithinASecond) {
