@@ -443,6 +443,27 @@ TEST(OrdersFollow, FollowsTheLogByNameAcrossRotationAndItsSideFiles) {
   EXPECT_NE(err.find("orders.log is a new file; following it"), std::string::npos) << err;
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A side file's name that is another name for the log (a hard link): what
+// the log receives is printed once.
+TEST(OrdersFollow, FollowsAFileUnderTwoNamesOnce) {
+  TempFolder folder;
+  folder.Write("orders.log", Aborted("Old"));
+  chmod(folder.File("orders.log").c_str(), 0600);
+  ASSERT_EQ(link(folder.File("orders.log").c_str(), folder.File("orders.log.node6").c_str()), 0);
+  Follow follow(folder, {"--json"});
+  EXPECT_TRUE(follow.Says("orders.log.node6: the same file as orders.log (another name for it)")) << follow.Stderr();
+  Append(folder, "orders.log", Aborted("Once"));
+  EXPECT_TRUE(follow.Shows("\"Once\"")) << follow.Output();
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  EXPECT_EQ(Count(follow.Output(), "\"Once\""), 1u) << follow.Output();
+}
+
 // A real record, saved by the door, cut at every byte as a full disk or a
 // file-size limit leaves it, the next order (Bob's) after it on a line of its
 // own as the door writes it: every form of `orders`, and --follow, ends
@@ -465,12 +486,6 @@ std::string CutThenNext(const std::string& record, std::size_t cut, const std::s
 std::string Renamed(std::string record, const std::string& from, const std::string& to) {
   record.replace(record.find(from), from.size(), to);
   return record;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 class CutAtEveryByte : public testing::TestWithParam<const char*> {};

@@ -467,6 +467,16 @@ TEST(OrdersCommand, SideFilesAreReadAfterTheLogInNodeOrder) {
   EXPECT_EQ(status, 2);
   EXPECT_NE(linked.find("orders.log.node5: a link, not a side file the door wrote\n"), std::string::npos) << linked;
   EXPECT_NE(linked.find("of orders.log.node10"), std::string::npos);
+  // Another name for the log itself (a hard link) under a side file's name:
+  // its records are listed once, and the name is said.
+  ASSERT_EQ(unlink(folder.File("orders.log.node5").c_str()), 0);
+  ASSERT_EQ(link(log.c_str(), folder.File("orders.log.node6").c_str()), 0);
+  const std::string hard = run({log}, status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(hard.find("orders.log.node6: the same file as " + log + " (another name for it), so its records are read once\n"),
+            std::string::npos) << hard;
+  EXPECT_EQ(hard.find("of orders.log.node6"), std::string::npos) << hard;
+  EXPECT_NE(hard.find("5 records: "), std::string::npos) << hard;
 }
 
 std::vector<RecordIdentity> Identities(const std::string& bytes) {
