@@ -64,7 +64,9 @@ ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args) {
   return run;
 }
 
-// Twelve digits or more with blanks, dashes or dots between them.
+// Twelve digits or more with blanks, dashes or dots between them: a quick
+// scan of whole outputs, where the printer's own date and time stand beside
+// the texts (CardRuns below reads the texts apart, by a card's look).
 const std::regex kLongRun("[0-9]([ \t.-]*[0-9]){11,}");
 
 using Answers = std::vector<std::pair<std::string, std::string>>;
@@ -260,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CardByItsLook, testing::Range<std::size_t>(0, Ca
 // A caller types card numbers into the free-text answers with the
 // separators a keyboard has, one split over two answers: the notification
 // that asked for masked cards gets none of them.
-TEST(CardByItsLook, IsMaskedInTheNotification) {
+TEST(MaskedNotification, GetsNoCardTypedWithAKeyboardsSeparators) {
   TempFolder folder, told;
   SweepShop(folder);
   const std::string recorder = WriteRecorder(told, "recorder.sh", told.Path());
@@ -519,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, CutAtEveryByte, testing::Values("", "--csv", "--
 
 // --follow over the same cuts, all in one log, each followed by Bob's order;
 // then the log grows by a cut record and the next order as the door writes it.
-TEST(CutAtEveryByte, FollowEndsWithoutASignalAndPrintsEveryNextOrder) {
+TEST(OrdersFollow, EndsWithoutASignalOnACutAtEveryByteAndPrintsEveryNextOrder) {
   const std::string record = RealRecord();
   ASSERT_GT(record.size(), 300u) << record;
   const std::string next = Renamed(record, "| Ada Lovelace", "| Bob Lovelace");
