@@ -108,23 +108,33 @@ void OrderThroughTheDoor(const TempFolder& folder, const Answers& answers = Ever
 // into its texts, and prints each run of twelve digits or more with nothing
 // but characters that are not ASCII letters or digits between them, in any
 // text, and across answers (or prompts)
-// that follow each other. The date, time and line are the printer's own.
+// that follow each other; in JSON, which names them, a card number's answer
+// ends a run of answers. The date, time and line are the printer's own.
 constexpr char kCardRunsScript[] = R"(import csv, io, json, re, sys
 csv.field_size_limit(sys.maxsize)
 run = re.compile(r'[0-9](?:[^A-Za-z0-9]*[0-9]){11,}')
 form, data = sys.argv[1], open(sys.argv[2], 'rb').read().decode('utf-8')
 chains = []
-def record(caller, phone, damage, pairs):
+def record(caller, phone, damage, pairs, cards=()):
     chains.extend([[caller], [phone]])
     chains.extend([d] for d in damage)
-    chains.append([a for _, a in pairs])
     chains.append([p for p, _ in pairs])
-    chains.append([t for pair in pairs for t in pair])
+    answers, in_order = [], []
+    for k, (p, a) in enumerate(pairs):
+        in_order.append(p)
+        if k in cards:  # a card number's answer shows its own last four and ends the run
+            chains.extend([answers, in_order, [a]])
+            answers, in_order = [], []
+        else:
+            answers.append(a)
+            in_order.append(a)
+    chains.extend([answers, in_order])
 if form == 'json':
     objects = json.loads(data) if data.startswith('[') else [json.loads(l) for l in data.splitlines() if l]
     for r in objects:
         record(r['caller'], r['phone'], r['damage'] + [r.get('file', '')],
-               [(a['prompt'], a['answer']) for a in r['answers']])
+               [(a['prompt'], a['answer']) for a in r['answers']],
+               {k for k, a in enumerate(r['answers']) if a['card_check'] is not None})
 elif form == 'csv':
     for r in csv.DictReader(io.StringIO(data, newline='')):
         n = 1

@@ -334,6 +334,24 @@ TEST(OrdersOutput, TheLineARecordWasCutInShowsNoFiveDigits) {
   }
 }
 
+// A card number's answer shows its own last four: it ends a run of answers,
+// so neither it nor a date after it loses digits (the door's own sample
+// order is a card and then a date).
+TEST(OrdersOutput, ACardNumbersAnswerEndsARunOfAnswers) {
+  OrderLines lines = OrderRecordHeader({2026, 12, 23, 18, 5, 9}, "Ada", "555-0100");
+  const OrderLines end = SavedRecordEnd({{"Ship to?", "4111 1111 1111"},
+                                         {"Card number?", "4111 1111 1111 1111!!! - OK"},
+                                         {"Expires?", "01/03/2027"},
+                                         {"Gift note?", "ring 555 0100"}});
+  lines.insert(lines.end(), end.begin(), end.end());
+  const PrintedRecord p = PrintedForm(ReadOrderRecords(OrderLogBytes(lines)).at(0), false);
+  ASSERT_EQ(p.answers.size(), 4u);
+  EXPECT_EQ(p.answers[0].answer, "**** **** 1111");
+  EXPECT_EQ(p.answers[1].answer, "**** **** **** 1111");
+  EXPECT_EQ(p.answers[2].answer, "01/03/2027");
+  EXPECT_EQ(p.answers[3].answer, "ring 555 0100");
+}
+
 TEST(OrdersOutput, EveryCsvRowHasTheHeadersFields) {
   const std::string log = "a stray line\r\n" + Saved("A", "x") + Aborted("B") +
                           CutBefore(Saved("C", "y"), "Card number?");
