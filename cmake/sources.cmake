@@ -49,6 +49,7 @@ vendaric_sources(core_sources src/ordering
   order_record.cpp
   order_records.cpp
   printed_record.cpp
+  record_digest.cpp
   record_json.cpp
   sealed_box.cpp
 )
@@ -266,6 +267,8 @@ vendaric_sources(fuzz_sources tests/fuzz
   drop_file_fuzz.cpp
   key_decoder_fuzz.cpp
   line_input_fuzz.cpp
+  order_log_fuzz.cpp
+  order_log_masking_fuzz.cpp
   sealed_card_fuzz.cpp
   telnet_fuzz.cpp
 )

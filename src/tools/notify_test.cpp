@@ -51,7 +51,7 @@ RecordAnswer SampleAnswer(const OrderQuestion& q, const LocalDateTime& now) {
   const std::string& type = q.AnswerType;
   if (IsCardAnswerType(type)) {
     a.answer = "4111 1111 1111 1111";
-    a.card = CardLine{a.answer, "", "", true};
+    a.card_passed = true;
   } else if (type == "104") {
     a.answer = "555-0100";
   } else if (type == "105") {

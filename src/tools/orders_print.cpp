@@ -48,10 +48,16 @@ void PrintText(const PrintedRecord& r, std::ostream& out) {
   }
 }
 
+// A cell as a spreadsheet opens it: one that begins as a formula would
+// (=, +, -, @, a tab or a CR) gets a leading apostrophe, so a caller's
+// =HYPERLINK(...) is shown as text and never run; then quoted where needed.
 std::string Csv(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  const std::string cell = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos
+                               ? "'" + text
+                               : text;
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 
@@ -103,7 +109,7 @@ OrderRecord OrdersPrinter::Opened(const OrderRecord& record) {
   OrderRecord r = record;
   for (std::size_t q = 0; q < r.answers.size(); ++q) {
     RecordAnswer& a = r.answers[q];
-    if (!a.card || !a.card->Sealed()) continue;
+    if (!a.sealed) continue;
     if (!options_.key) {
       if (options_.full && !told_key_needed_ && err_ != nullptr) {
         *err_ << "vendaric orders: sealed card numbers show only their last four digits; give the secret key "
@@ -112,10 +118,9 @@ OrderRecord OrdersPrinter::Opened(const OrderRecord& record) {
       told_key_needed_ = told_key_needed_ || options_.full;
       continue;
     }
-    if (std::optional<std::string> typed = OpenCardSeal(a.card->seal, *options_.key)) {
-      a.answer = *typed;
-      a.card->typed = std::move(*typed);
-      a.card->seal.clear();
+    if (std::optional<std::string> typed = OpenCardSeal(a.sealed->seal, *options_.key)) {
+      a.answer = std::move(*typed);
+      a.sealed.reset();
       continue;
     }
     ++unopened_;
@@ -130,7 +135,7 @@ OrderRecord OrdersPrinter::Opened(const OrderRecord& record) {
 void OrdersPrinter::Print(const OrderRecord& record) {
   if (!SinceKeeps(record, options_.since)) return;
   const bool sealed = std::any_of(record.answers.begin(), record.answers.end(),
-                                  [](const RecordAnswer& a) { return a.card && a.card->Sealed(); });
+                                  [](const RecordAnswer& a) { return a.sealed.has_value(); });
   OrderRecord opened;
   if (sealed) opened = Opened(record);
   const OrderRecord& r = sealed ? opened : record;

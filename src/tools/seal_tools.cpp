@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <map>
+#include <set>
 
 #include "doorkit/base/failure.h"
 #include "doorkit/base/write_all.h"
@@ -57,36 +57,30 @@ std::size_t DigitCount(std::string_view text) {
   return digits;
 }
 
-// The lines to seal, by line number: the answer text each begins with. A
-// card's answer line in the clear, and the last answer of a cut record when
-// it holds twelve digits or more (the start of a card, cut before its verdict).
-using Targets = std::map<std::size_t, bool>;  // line, true for a cut card line
+// The lines that may hold a clear card, by line number, as the record
+// reader marks them (OrderRecord::card_lines): each answer with a card's
+// verdict, and the answer a cut record ends in.
+using Targets = std::set<std::size_t>;
 
-void FindTargets(const OrderRecord& r, Targets& targets) {
-  for (std::size_t i = 0; i < r.answers.size(); ++i) {
-    const RecordAnswer& a = r.answers[i];
-    if (a.line == 0) continue;
-    if (a.card && !a.card->Sealed()) targets[a.line] = false;
-    const bool last_of_cut = r.end == RecordEnd::Cut && i + 1 == r.answers.size();
-    if (!a.card && last_of_cut && DigitCount(a.answer) >= kCutCardDigits) targets[a.line] = true;
-  }
-}
+void FindTargets(const OrderRecord& r, Targets& targets) { targets.insert(r.card_lines.begin(), r.card_lines.end()); }
 
-// The line with its card sealed; the line as it stands when it is not the
-// card the reader saw (a glued rule after a cut line stays after it).
-std::string SealedLine(const FileLine& line, bool cut, const SealPublicKey& to) {
-  if (!cut) {
-    const std::optional<CardLine> card = ReadCardLine(line.text);
-    if (!card || card->Sealed()) return line.text;
+// The line with its card sealed: a card's line in the clear with its
+// verdict, or a cut line of twelve digits or more (a card cut before its
+// verdict; a rule glued after it stays after it). Any other line, a sealed
+// card among them, as it stands.
+std::string SealedLine(const FileLine& line, const SealPublicKey& to) {
+  if (const std::optional<CardLine> card = ReadCardLine(line.text)) {
+    if (card->Sealed()) return line.text;
     return CardLogLine({card->typed, card->passed}, &to);
   }
-  // What follows the cut card on its line is a rule glued to it, or nothing.
   std::string typed = line.text, rest;
   const std::string rule(kOrderRuleLine);
   if (typed.size() > rule.size() && typed.compare(typed.size() - rule.size(), rule.size(), rule) == 0) {
     rest = rule;
     typed.resize(typed.size() - rule.size());
   }
+  const std::optional<CardLine> sealed = ReadCardLine(typed);
+  if ((sealed && sealed->Sealed()) || DigitCount(typed) < kCutCardDigits) return line.text;
   return SealedCutCardLine(typed, to) + rest;
 }
 
@@ -137,7 +131,22 @@ SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
     if (!FeedRange(fd, from, st.st_size, stream, why)) return {0, why};
     stream.Finish();
   }
-  if (targets.empty()) return result;
+  // Each card line's place and its sealed text; a file without one is left
+  // as it is, its inode and all.
+  struct Sealing {
+    off_t start, length;
+    std::string text;
+  };
+  std::vector<Sealing> sealings;
+  FileLines lines(fd, st.st_size);
+  FileLine line;
+  for (std::size_t number = 1; !targets.empty() && lines.Next(line); ++number) {
+    if (!targets.count(number) || line.overlong) continue;
+    std::string sealed = SealedLine(line, to);
+    if (sealed != line.text) sealings.push_back({line.start, line.length, std::move(sealed)});
+  }
+  if (lines.Failed()) return {0, std::strerror(lines.Error())};
+  if (sealings.empty()) return result;
   const std::string temp_name = path + ".sealing.XXXXXX";
   std::string temp = temp_name;
   const int out = mkstemp(temp.data());
@@ -147,20 +156,13 @@ SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
     unlink(temp.c_str());
     return SealedFile{0, std::strerror(error)};
   };
-  FileLines lines(fd, st.st_size);
-  FileLine line;
   off_t copied = 0;
-  for (std::size_t number = 1; lines.Next(line); ++number) {
-    const auto target = targets.find(number);
-    if (target == targets.end() || line.overlong) continue;
-    const std::string sealed = SealedLine(line, target->second, to);
-    if (sealed == line.text) continue;
-    if (const int error = CopyRange(fd, out, copied, line.start); error != 0) return fail(error);
-    if (const int error = WriteAll(out, sealed); error != 0) return fail(error);
-    copied = line.start + line.length;
-    ++result.cards;
+  for (const Sealing& sealing : sealings) {
+    if (const int error = CopyRange(fd, out, copied, sealing.start); error != 0) return fail(error);
+    if (const int error = WriteAll(out, sealing.text); error != 0) return fail(error);
+    copied = sealing.start + sealing.length;
   }
-  if (lines.Failed()) return fail(lines.Error());
+  result.cards = sealings.size();
   if (const int error = CopyRange(fd, out, copied, st.st_size); error != 0) return fail(error);
   // The owner and mode of the file it replaces; then on disk before the rename.
   if (fchown(out, st.st_uid, st.st_gid) != 0) {
