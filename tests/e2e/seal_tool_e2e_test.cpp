@@ -14,6 +14,7 @@
 
 #include "ordering/card_answer.h"
 #include "ordering/order_record.h"
+#include "ordering/order_records.h"
 #include "support/order_session.h"
 #include "support/temp_folder.h"
 #include "support/follow_tool.h"
@@ -102,6 +103,13 @@ TEST(SealTool, SealsEveryClearCardAndChangesNoOtherByte) {
           << old_lines[i].first << " became " << new_lines[i].first;
     }
     EXPECT_EQ(changed, path == t.log ? 4u : 1u);
+    // Every record keeps its identity: a tool that remembers where it was
+    // finds its place in the sealed file.
+    const std::vector<OrderRecord> old_records = ReadOrderRecords(was), new_records = ReadOrderRecords(now);
+    ASSERT_EQ(new_records.size(), old_records.size());
+    for (std::size_t i = 0; i < old_records.size(); ++i) {
+      EXPECT_EQ(new_records[i].identity, old_records[i].identity) << "record " << i + 1;
+    }
     // The one run of a card's digits left is the free-text answer, never sealed.
     const std::vector<std::string> runs = CardRuns(now);
     EXPECT_EQ(runs, path == t.log ? std::vector<std::string>{"4111111111111111"} : std::vector<std::string>{});
