@@ -22,6 +22,7 @@ class FollowTool {
   bool Says(const std::string& text);
   const std::string& Output() const { return session_->Output(); }
   std::string Stderr() { return session_->Stderr(); }
+  BoardSession& Session() { return *session_; }
   /// Sends the signal and waits for the status.
   int Stop(int signal);
 
