@@ -68,7 +68,7 @@ vendaric_sources(core_sources src/doorkit/screen
   escape_tokenizer.cpp
   glyphs.cpp
   painter.cpp
-  painter_rows.cpp
+  painter_encoder.cpp
   screen_model.cpp
   screen_writer.cpp
   teletype_painter.cpp
