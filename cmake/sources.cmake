@@ -71,6 +71,7 @@ vendaric_sources(core_sources src/doorkit/screen
   painter_encoder.cpp
   screen_model.cpp
   screen_writer.cpp
+  sequence_meaning.cpp
   teletype_painter.cpp
 )
 vendaric_sources(core_sources src/doorkit/input
@@ -182,6 +183,7 @@ vendaric_sources(test_sources tests/doorkit/screen
   paint_equivalence_test.cpp
   painter_test.cpp
   screen_model_test.cpp
+  sequence_meaning_test.cpp
 )
 vendaric_sources(test_sources tests/e2e
   activity_log_e2e_test.cpp
