@@ -135,6 +135,7 @@ vendaric_sources(test_support_sources tests/support
   order_log_records.cpp
   pty_session.cpp
   real_terminal.cpp
+  screen_checks.cpp
   scripted_session.cpp
   sweep_door.cpp
   temp_folder.cpp
@@ -178,12 +179,17 @@ vendaric_sources(test_sources tests/doorkit/line
   line_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/screen
+  ansi_codes_test.cpp
   colour_codes_test.cpp
   escape_tokenizer_test.cpp
+  glyphs_test.cpp
   paint_equivalence_test.cpp
+  painter_encoder_test.cpp
   painter_test.cpp
   screen_model_test.cpp
+  screen_writer_test.cpp
   sequence_meaning_test.cpp
+  teletype_painter_test.cpp
 )
 vendaric_sources(test_sources tests/e2e
   activity_log_e2e_test.cpp
