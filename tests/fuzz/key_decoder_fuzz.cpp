@@ -44,13 +44,11 @@ std::string Drain(KeyDecoder& decoder) {
 // then chunks (each a length byte and its bytes).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vendaric;
-  FuzzBytes input(data, size);
-  const std::uint8_t flags = input.Byte();
-  const Charset wire = (flags & 1) != 0 ? Charset::Latin1 : Charset::Cp437;
-  const bool expire = (flags & 2) != 0;
-  const std::vector<std::string_view> chunks = input.Pieces();
-  std::string whole;
-  for (std::string_view chunk : chunks) whole += chunk;
+  const CallerInput input = ReadCallerInput(data, size);
+  const Charset wire = input.Flag(0) ? Charset::Latin1 : Charset::Cp437;
+  const bool expire = input.Flag(1);
+  const std::vector<std::string_view>& chunks = input.chunks;
+  const std::string whole = input.Whole();
   KeyDecoder chunked;
   chunked.SetWire(wire);
   std::string events;
