@@ -173,10 +173,13 @@ vendaric_sources(test_sources tests/doorkit/kit
   call_timer_test.cpp
   file_pager_test.cpp
   line_editor_test.cpp
+  terminal_probe_test.cpp
   typed_before_the_door_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/line
+  hangup_signals_test.cpp
   line_test.cpp
+  scripted_line_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/screen
   ansi_codes_test.cpp
