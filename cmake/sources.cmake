@@ -46,6 +46,7 @@ vendaric_sources(core_sources src/ordering
   order_record.cpp
   order_records.cpp
   printed_record.cpp
+  record_digest.cpp
   record_json.cpp
 )
 vendaric_sources(core_sources src/errors
@@ -267,6 +268,8 @@ vendaric_sources(fuzz_sources tests/fuzz
   drop_file_fuzz.cpp
   key_decoder_fuzz.cpp
   line_input_fuzz.cpp
+  order_log_fuzz.cpp
+  order_log_masking_fuzz.cpp
   telnet_fuzz.cpp
 )
 vendaric_sources(fuzz_support_sources tests/fuzz

@@ -26,6 +26,9 @@ bool Digits(const std::string& s, std::size_t at, std::size_t count, int& value)
 constexpr std::size_t kStampNameAt = 28;
 
 bool IsStamp(const std::string& line) {
+  // A stamp cut before the caller's name (a file-size limit cutting a save)
+  // is no stamp: its name would start past its end.
+  if (line.size() < kStampNameAt) return false;
   LocalDateTime t;
   if (!Digits(line, 1, 2, t.month) || !Digits(line, 4, 2, t.day) || !Digits(line, 7, 4, t.year) ||
       !Digits(line, 15, 2, t.hour) || !Digits(line, 18, 2, t.minute) || !Digits(line, 21, 2, t.second)) {
@@ -39,22 +42,87 @@ bool EndsWithRule(const std::string& t) {
          t.compare(t.size() - kOrderRuleLine.size(), kOrderRuleLine.size(), kOrderRuleLine) == 0;
 }
 
-// A card number's answer carries the check's verdict right after the digits.
 RecordAnswer Answer(const std::string& prompt, std::string answer) {
-  RecordAnswer a{prompt, "", std::nullopt};
-  for (const auto& [verdict, passed] : {std::pair{kCardNumberOk, true}, std::pair{kCardNumberError, false}}) {
-    if (answer.size() >= verdict.size() &&
-        answer.compare(answer.size() - verdict.size(), verdict.size(), verdict) == 0) {
-      answer.resize(answer.size() - verdict.size());
-      a.card_passed = passed;
-      break;
-    }
+  RecordAnswer a;
+  a.prompt = prompt;
+  if (const std::optional<CardAnswer> card = ReadCardAnswer(answer)) {
+    a.answer = card->typed;
+    a.card_passed = card->passed;
+  } else {
+    a.answer = std::move(answer);
   }
-  a.answer = std::move(answer);
   return a;
 }
 
 }  // namespace
+
+// A card number's answer carries the check's verdict right after the digits.
+std::optional<CardAnswer> ReadCardAnswer(std::string_view line) {
+  for (const auto& [verdict, passed] : {std::pair{kCardNumberOk, true}, std::pair{kCardNumberError, false}}) {
+    if (line.ends_with(verdict)) return CardAnswer{std::string(line.substr(0, line.size() - verdict.size())), passed};
+  }
+  return std::nullopt;
+}
+
+// The digest's input: each line's text and a line feed, a card line a
+// carriage return alone. A line's text holds neither, so the input is
+// unambiguous. Small lines are gathered before they are hashed.
+void OrderRecordStream::Digest::Add(std::string_view text, bool card) {
+  constexpr std::size_t kGathered = 4096;
+  if (card) {
+    pending_ += '\r';
+  } else if (text.size() >= kGathered) {
+    Flush();
+    sha_.Add(text);
+    pending_ += '\n';
+  } else {
+    pending_.append(text);
+    pending_ += '\n';
+  }
+  if (pending_.size() >= kGathered) Flush();
+}
+
+void OrderRecordStream::Digest::Flush() {
+  sha_.Add(pending_);
+  pending_.clear();
+}
+
+RecordIdentity OrderRecordStream::Digest::Done(std::size_t ordinal, const std::string& chain_before) {
+  Flush();
+  RecordIdentity id;
+  id.digest = sha_.Hex();
+  sha_ = Sha256();
+  id.ordinal = ordinal;
+  Sha256 chain;
+  chain.Add(chain_before);
+  chain.Add(id.digest);
+  id.chain = chain.Hex();
+  return id;
+}
+
+void OrderRecordStream::Hand(OrderRecord&& record, Digest& digest) {
+  record.identity = digest.Done(++handed_, chain_);
+  chain_ = record.identity.chain;
+  sink_(std::move(record));
+}
+
+// A prompt whose answer never came: the record ends with it.
+void OrderRecordStream::EndPrompt() {
+  if (!prompt_) return;
+  record_.answers.push_back(Answer(*prompt_, ""));
+  record_.answers.back().prompt_cut = prompt_cut_;
+  prompt_.reset();
+}
+
+// The record's last answer line goes into its digest once the next line of
+// the record, or its end, says whether it may be a card line.
+void OrderRecordStream::CountAnswer(bool cut) {
+  if (!answer_text_) return;
+  const bool card = cut || ReadCardAnswer(*answer_text_).has_value();
+  record_digest_.Add(*answer_text_, card);
+  if (card) record_.card_lines.push_back(record_.answers.back().answer_line);
+  answer_text_.reset();
+}
 
 OrderRecordStream::OrderRecordStream(Sink sink, std::string file)
     : sink_(std::move(sink)), file_(std::move(file)), header_(OrderRecordHeader({}, "", "")) {}
@@ -104,7 +172,7 @@ void OrderRecordStream::Finish() {
       [[fallthrough]];
     case State::Body:
     case State::Ending:
-      if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
+      EndPrompt();
       CloseRecord(RecordEnd::Cut);
       break;
   }
@@ -129,6 +197,7 @@ void OrderRecordStream::EndLine() {
 void OrderRecordStream::Stray(const Line& line) {
   if (stray_from_ == 0) stray_from_ = line.number;
   stray_to_ = line.number;
+  stray_digest_.Add(line.text, false);
 }
 
 void OrderRecordStream::EmitStrays() {
@@ -139,14 +208,26 @@ void OrderRecordStream::EmitStrays() {
   fragment.damage.push_back("lines " + std::to_string(stray_from_) + " to " + std::to_string(stray_to_) +
                             " belong to no record");
   stray_from_ = stray_to_ = 0;
-  sink_(std::move(fragment));
+  Hand(std::move(fragment), stray_digest_);
 }
 
 void OrderRecordStream::CloseRecord(RecordEnd end) {
+  // A record without its end was cut in its last line.
+  if (end == RecordEnd::Cut) {
+    switch (last_) {
+      case Last::None: break;
+      case Last::Caller: record_.caller_cut = true; break;
+      case Last::Phone: record_.phone_cut = true; break;
+      case Last::Prompt: record_.answers.back().prompt_cut = true; break;
+      case Last::Answer: record_.answers.back().answer_cut = true; break;
+    }
+  }
+  CountAnswer(end == RecordEnd::Cut && last_ == Last::Answer);
   record_.end = end;
   prompt_.reset();
   state_ = State::Closed;
-  sink_(std::move(record_));
+  last_ = Last::None;
+  Hand(std::move(record_), record_digest_);
   record_ = OrderRecord();
 }
 
@@ -159,6 +240,8 @@ void OrderRecordStream::Begin(const Line& line, bool glued) {
   record_lines_ = 1;
   record_bytes_ = line.text.size();
   state_ = State::Stamp;
+  last_ = Last::None;
+  record_digest_.Add(kOrderRuleLine, false);
 }
 
 // Keeps a record within its bounds, and counts the line into it.
@@ -166,7 +249,7 @@ void OrderRecordStream::Bound(const Line& line, bool opens) {
   if (state_ == State::Outside || state_ == State::Closed) return;
   if (state_ != State::Stamp && !opens &&
       (record_lines_ >= kMaxRecordLines || record_bytes_ + line.text.size() > kMaxRecordBytes)) {
-    if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
+    EndPrompt();
     record_.damage.push_back("longer than any record the door writes: read to line " +
                              std::to_string(line.number - 1) + ", the lines after it belong to no record");
     return CloseRecord(RecordEnd::Cut);
@@ -195,7 +278,7 @@ void OrderRecordStream::Open(const Line& line) {
     else Stray(prefix);
   }
   if (state_ == State::Body || state_ == State::Ending) {
-    if (prompt_) record_.answers.push_back(Answer(*prompt_, ""));
+    EndPrompt();
     CloseRecord(RecordEnd::Cut);
   }
   EmitStrays();
@@ -214,19 +297,29 @@ void OrderRecordStream::Take(Line line, bool opens) {
       record_.date = line.text.substr(1, 10);
       record_.time = line.text.substr(15, 8);
       record_.caller = line.text.substr(kStampNameAt);
+      record_.caller_cut = line.overlong;
+      record_digest_.Add(line.text, false);
+      last_ = Last::Caller;
       state_ = State::Phone;
       return;
     case State::Phone:
       state_ = State::Space;
-      if (line.text.rfind(header_[2], 0) == 0) {
+      if (line.text.starts_with(header_[2])) {
         record_.phone = line.text.substr(header_[2].size());
+        record_.phone_cut = line.overlong;
+        record_digest_.Add(line.text, false);
+        last_ = Last::Phone;
         return;
       }
       record_.damage.push_back("no phone line");
       [[fallthrough]];
     case State::Space:
       state_ = State::Body;
-      if (line.text == header_[3]) return;
+      if (line.text == header_[3]) {
+        record_digest_.Add(line.text, false);
+        last_ = Last::None;
+        return;
+      }
       record_.damage.push_back("no line of one space after the phone");
       [[fallthrough]];
     case State::Body:
@@ -242,25 +335,40 @@ void OrderRecordStream::Take(Line line, bool opens) {
 void OrderRecordStream::TakeBody(const Line& line) {
   const std::size_t j = body_lines_++;
   if (state_ == State::Ending) {
-    if (line.text == kOrderRuleLine) return CloseRecord(ending_);
+    if (line.text == kOrderRuleLine) {
+      record_digest_.Add(line.text, false);
+      return CloseRecord(ending_);
+    }
     CloseRecord(RecordEnd::Cut);
     return Stray(line);
   }
+  CountAnswer(false);
   if (j == 0 && (line.text == kOrderAbortedLine || line.text == kOrderCallEndedLine)) {
     ending_ = line.text == kOrderAbortedLine ? RecordEnd::Aborted : RecordEnd::CallEnded;
     state_ = State::Ending;
+    record_digest_.Add(line.text, false);
+    last_ = Last::None;
     return;
   }
   if (j % 2 == 1) {
     record_.answers.push_back(Answer(*prompt_, line.text));
+    record_.answers.back().answer_line = line.number;
+    record_.answers.back().prompt_cut = prompt_cut_;
+    record_.answers.back().answer_cut = line.overlong;
     prompt_.reset();
+    answer_text_ = line.text;
+    last_ = Last::Answer;
     return;
   }
+  record_digest_.Add(line.text, false);
   if (line.text != kOrderRuleLine) {
     prompt_ = line.text;
+    prompt_cut_ = line.overlong;
+    last_ = Last::Prompt;
     return;
   }
   if (j == 0) record_.damage.push_back("closed without a question");
+  last_ = Last::None;
   CloseRecord(RecordEnd::Saved);
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ordering/record_digest.h"
+
 namespace vendaric {
 
 /// How a record ended in the log.
@@ -25,6 +27,32 @@ struct RecordAnswer {
   std::string prompt;
   std::string answer;               ///< as typed, without a card number's verdict
   std::optional<bool> card_passed;  ///< for a card number: its check verdict
+  std::size_t answer_line = 0;      ///< the answer's line in its file, 0 when the record ended before it
+  /// The text is what is left of a cut line: the record's last line, cut by
+  /// the log's end or by the next record glued to it, or a line the reader
+  /// cut at kMaxRecordLineBytes. It may hold the first digits of a card
+  /// number without its verdict.
+  bool prompt_cut = false, answer_cut = false;
+};
+
+/// What a record is, wherever its file stands and whatever became of its
+/// card lines (docs/order-log.md, "A record's identity"). Moving or renaming
+/// a file (a log rotated to LOG.1) changes none of it, nor does a rewrite
+/// that changes only card lines (sealing them).
+struct RecordIdentity {
+  /// SHA-256 of the record's lines in order, each card line (see
+  /// OrderRecord::card_lines) counted only as a card line.
+  std::string digest;
+  /// Its place in its file: 1 for the file's first record (lines that belong
+  /// to no record count as one), 2 for the next... Two records alike in every
+  /// line but their cards stand at different places.
+  std::size_t ordinal = 0;
+  /// SHA-256 of the chain of the record before it in the file ("" for the
+  /// first) and this record's digest: equal only when this record and every
+  /// one before it in the file are alike.
+  std::string chain;
+
+  bool operator==(const RecordIdentity&) const = default;
 };
 
 struct OrderRecord {
@@ -38,6 +66,13 @@ struct OrderRecord {
   RecordEnd end = RecordEnd::Cut;
   bool glued = false;               ///< its rule stands at the end of the line before
   std::vector<std::string> damage;  ///< what is out of the door's layout, "" none
+  bool caller_cut = false, phone_cut = false;  ///< cut lines, as RecordAnswer::answer_cut
+  RecordIdentity identity;
+  /// The lines of the record whose text a rewrite of the log may change
+  /// without making it another record: each answer that carries a card
+  /// number's verdict, and the answer the record was cut in (it may be a card
+  /// number cut before its verdict).
+  std::vector<std::size_t> card_lines;
 
   /// Passed when every card number passed, failed when one did not; nothing
   /// when the record holds no card number.
@@ -54,6 +89,16 @@ inline constexpr std::size_t kMaxRecordLineBytes = std::size_t{1} << 20;
 /// lines after it up to the next record belong to no record.
 inline constexpr std::size_t kMaxRecordLines = 1000;
 inline constexpr std::size_t kMaxRecordBytes = std::size_t{4} << 20;
+
+/// A card number's answer line as the log holds it: the text the caller
+/// typed and the check's verdict after it. Nothing when the line carries no
+/// verdict. The one reading of a card line: the record's fields, its
+/// identity and the masks all go by it.
+struct CardAnswer {
+  std::string typed;
+  bool passed = false;
+};
+std::optional<CardAnswer> ReadCardAnswer(std::string_view line);
 
 /// The log read as it comes, in pieces of any size: each record is handed on
 /// as soon as it is complete, and only the record being read is held, so the
@@ -81,6 +126,17 @@ class OrderRecordStream {
     std::size_t number = 0;  ///< 1 for the file's first line
     bool overlong = false;   ///< longer than kMaxRecordLineBytes; the rest is left out
   };
+  /// The identity being built for the record or the run of stray lines.
+  class Digest {
+   public:
+    void Add(std::string_view text, bool card);
+    RecordIdentity Done(std::size_t ordinal, const std::string& chain_before);
+
+   private:
+    void Flush();
+    Sha256 sha_;
+    std::string pending_;
+  };
   enum class State { Outside, Stamp, Phone, Space, Body, Ending, Closed };
 
   void EndLine();
@@ -90,6 +146,9 @@ class OrderRecordStream {
   void TakeBody(const Line& line);
   void Begin(const Line& line, bool glued);
   void CloseRecord(RecordEnd end);
+  void Hand(OrderRecord&& record, Digest& digest);
+  void CountAnswer(bool cut);
+  void EndPrompt();
   void Stray(const Line& line);
   void EmitStrays();
 
@@ -107,6 +166,15 @@ class OrderRecordStream {
   std::optional<std::string> prompt_;  ///< a prompt whose answer is still to come
   RecordEnd ending_ = RecordEnd::Cut;  ///< what the record's ending line says, in State::Ending
   std::size_t stray_from_ = 0, stray_to_ = 0;  ///< lines that belong to no record, 0 none
+  Digest record_digest_, stray_digest_;
+  /// The record's last answer line, counted into its digest once it is known
+  /// whether it is a card line (the record may be cut in it).
+  std::optional<std::string> answer_text_;
+  enum class Last { None, Caller, Phone, Prompt, Answer };
+  Last last_ = Last::None;     ///< the record's field its last line went to
+  bool prompt_cut_ = false;    ///< the held prompt's line was cut at its bound
+  std::size_t handed_ = 0;     ///< records and runs of stray lines handed on
+  std::string chain_;          ///< the chain of the last one handed on
 };
 
 /// Every record of the log's bytes, in order. Lines that belong to no record

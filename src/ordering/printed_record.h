@@ -19,15 +19,19 @@ inline constexpr std::size_t kLongestShownRun = 11;
 /// The same in the line a record was cut in (see MaskDigitRuns).
 inline constexpr std::size_t kLongestShownInCutLine = 4;
 
-/// Every run of more than `longest_shown` digits, with blanks (space, tab), dashes or
-/// dots between them, with all its digits but the last four masked by '*'.
-/// A card number that lost its check verdict (a record cut inside its card
-/// line, a glued or damaged line) is still such a run, so no whole card
-/// number passes, whichever field it ended up in.
-/// `longest_shown` is the longest run shown whole: a record cut inside its
-/// card line holds the first digits of the number without its verdict, so
-/// the tools show that cut line's runs of five digits or more only by their
-/// last four (kLongestShownInCutLine).
+/// Masks what looks like a card number, whatever stands between its digits:
+/// every run of more than `longest_shown` digits with nothing between them
+/// but bytes that are not ASCII letters or digits (blanks, punctuation,
+/// controls, NUL, code page 437's letters and signs) keeps only its last four
+/// digits, the others becoming '*'. The texts are read as one, in order: a
+/// text's end is no letter, so a number split over two texts that follow
+/// each other (two answers) is one run.
+/// `longest_shown` is the longest run shown whole: a phone number (eleven
+/// digits at most) stays; a cut line (RecordAnswer::answer_cut) may hold the
+/// first digits of a card number without its verdict, so its runs of five
+/// digits or more show only their last four (kLongestShownInCutLine).
+void MaskDigitRunsAcross(const std::vector<std::string*>& texts, std::size_t longest_shown = kLongestShownRun);
+/// The same for one text.
 std::string MaskDigitRuns(std::string_view text, std::size_t longest_shown = kLongestShownRun);
 
 struct PrintedAnswer {

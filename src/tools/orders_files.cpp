@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace vendaric {
@@ -22,22 +23,30 @@ constexpr int kLockTries = 100;
 constexpr auto kLockPause = std::chrono::milliseconds(100);
 constexpr std::size_t kPieceBytes = 65536;
 
-// "<base>.node<digits>": the digits, "" for any other name.
-std::string NodeDigits(const std::string& name, const std::string& base) {
-  const std::string prefix = base + ".node";
-  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return "";
-  const std::string digits = name.substr(prefix.size());
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return "";
-  return digits;
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Node numbers compared as numbers, however many digits they have.
-bool NodeBefore(const std::string& a, const std::string& b) {
+// A side file's numbers: "<base>.node<N>" gives {N, ""}, "<base>.node<N>.<K>"
+// gives {N, K}; any other name gives nothing.
+std::optional<std::pair<std::string, std::string>> SideNumbers(const std::string& name, const std::string& base) {
+  const std::string prefix = base + ".node";
+  if (!name.starts_with(prefix)) return std::nullopt;
+  const std::string rest = name.substr(prefix.size());
+  const std::size_t dot = rest.find('.');
+  const std::string node = rest.substr(0, dot);
+  const std::string k = dot == std::string::npos ? "" : rest.substr(dot + 1);
+  if (!AllDigits(node) || (dot != std::string::npos && !AllDigits(k))) return std::nullopt;
+  return std::pair{node, k};
+}
+
+// Numbers compared as numbers, however many digits they have; "" first.
+int CompareNumbers(const std::string& a, const std::string& b) {
   const std::string na = a.substr(std::min(a.find_first_not_of('0'), a.size()));
   const std::string nb = b.substr(std::min(b.find_first_not_of('0'), b.size()));
-  if (na.size() != nb.size()) return na.size() < nb.size();
-  if (na != nb) return na < nb;
-  return a < b;
+  if (na.size() != nb.size()) return na.size() < nb.size() ? -1 : 1;
+  if (na != nb) return na < nb ? -1 : 1;
+  return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
 }
 
 }  // namespace
@@ -46,20 +55,33 @@ std::vector<RecordFile> SideFiles(const std::string& log) {
   const std::size_t slash = log.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : log.substr(0, slash);
   const std::string base = slash == std::string::npos ? log : log.substr(slash + 1);
-  std::vector<std::pair<std::string, std::string>> found;  // digits, name
+  struct Found {
+    std::string node, k, name;
+  };
+  std::vector<Found> found;
   if (DIR* dir = opendir(folder.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
-      const std::string digits = NodeDigits(name, base);
-      if (!digits.empty()) found.emplace_back(digits, name);
+      if (const auto numbers = SideNumbers(name, base)) found.push_back({numbers->first, numbers->second, name});
     }
     closedir(dir);
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return NodeBefore(a.first, b.first); });
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    const int node = CompareNumbers(a.node, b.node);
+    if (node != 0) return node < 0;
+    if (a.k.empty() != b.k.empty()) return a.k.empty();
+    return CompareNumbers(a.k, b.k) < 0;
+  });
   std::vector<RecordFile> files;
-  for (const auto& [digits, name] : found) {
-    files.push_back({slash == std::string::npos ? name : folder + (folder == "/" ? "" : "/") + name, name});
+  for (const Found& f : found) {
+    files.push_back({slash == std::string::npos ? f.name : folder + (folder == "/" ? "" : "/") + f.name, f.name});
   }
+  return files;
+}
+
+std::vector<RecordFile> RecordFiles(const std::string& log) {
+  std::vector<RecordFile> files{{log, ""}};
+  for (RecordFile& side : SideFiles(log)) files.push_back(std::move(side));
   return files;
 }
 
@@ -109,6 +131,67 @@ bool FeedRange(int fd, off_t& from, off_t to, OrderRecordStream& stream, std::st
     from += got;
   }
   return true;
+}
+
+std::string SameFileWords(const RecordFile& first) {
+  return "the same file as " + first.path + " (another name for it), so its records are read once";
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+const RecordReading::Opened* RecordReading::Find(int fd) const {
+  for (const Opened& f : files_) {
+    if (SameFile(f.fd, fd)) return &f;
+  }
+  return nullptr;
+}
+
+RecordReading::~RecordReading() {
+  for (Opened& f : files_) close(f.fd);
+}
+
+bool RecordReading::Open(const std::string& log) { return Open(RecordFiles(log)); }
+
+bool RecordReading::Open(const std::vector<RecordFile>& files) {
+  for (const RecordFile& file : files) {
+    std::string why;
+    const int fd = OpenRecordFile(file, why);
+    if (fd < 0) {
+      problems_.push_back(file.path + ": " + why);
+      if (&file == &files.front()) return false;
+      continue;
+    }
+    // A side file that is a file read already (a hard link to the log, say)
+    // is read once, under the name it came first.
+    if (const Opened* same = Find(fd)) {
+      problems_.push_back(file.path + ": " + SameFileWords(same->file));
+      close(fd);
+      continue;
+    }
+    bool settled = false;
+    // Read to where the file stood while no record was being appended: what
+    // nodes append meanwhile is left for the next reading.
+    files_.push_back({file, fd, SettledSize(fd, true, settled)});
+  }
+  return true;
+}
+
+bool RecordReading::Read(const OrderRecordStream::Sink& sink) {
+  bool read = true;
+  for (Opened& f : files_) {
+    OrderRecordStream stream(sink, f.file.label);
+    std::string why;
+    off_t from = 0;
+    if (!FeedRange(f.fd, from, f.size, stream, why)) {
+      problems_.push_back(f.file.path + ": " + why);
+      read = false;
+    }
+    stream.Finish();
+  }
+  return read;
 }
 
 }  // namespace vendaric

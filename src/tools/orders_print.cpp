@@ -48,10 +48,16 @@ void PrintText(const PrintedRecord& r, std::ostream& out) {
   }
 }
 
+// A cell as a spreadsheet opens it: one that begins as a formula would
+// (=, +, -, @, a tab or a CR) gets a leading apostrophe, so a caller's
+// =HYPERLINK(...) is shown as text and never run; then quoted where needed.
 std::string Csv(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  const std::string cell = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos
+                               ? "'" + text
+                               : text;
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 

@@ -21,8 +21,8 @@ constexpr char kOrdersUsage[] =
     "date, time, caller, phone, each question and answer, the card check, and how\n"
     "the record ended (saved, aborted, call ended, cut). Card numbers show their\n"
     "last four digits only, unless --full. --since DATE (YYYY-MM-DD or MM-DD-YYYY)\n"
-    "leaves out records of earlier days. The log's side files (LOG.node<N>, records\n"
-    "a node could not append in time) are read after it. --follow prints records\n"
+    "leaves out records of earlier days. The log's side files (LOG.node<N> and\n"
+    "LOG.node<N>.<K>, records a node could not append to the log) are read after it. --follow prints records\n"
     "as they are appended, from the end of the log (or from --since DATE), and\n"
     "follows a new file under the log's name, until interrupted; --json then\n"
     "prints one object a line. Exit status: 0 every record whole, 1 some record\n"
@@ -78,65 +78,33 @@ OrdersCommand ParseOrdersArgs(const std::vector<std::string>& args) {
   return c;
 }
 
-// A record file opened for reading, and the size it is read to.
-struct OpenFile {
-  RecordFile file;
-  int fd = -1;
-  off_t size = 0;
-};
-
-// One pass over every file: the log, then its side files.
-bool ReadEach(std::vector<OpenFile>& files, const OrderRecordStream::Sink& sink, std::ostream& err) {
-  bool read = true;
-  for (OpenFile& f : files) {
-    OrderRecordStream stream(sink, f.file.label);
-    std::string why;
-    off_t from = 0;
-    if (!FeedRange(f.fd, from, f.size, stream, why)) {
-      err << "vendaric orders: " << f.file.path << ": " << why << "\n";
-      read = false;
-    }
-    stream.Finish();
-  }
-  return read;
-}
-
 }  // namespace
 
 int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err) {
-  std::vector<OpenFile> files;
-  bool all_read = true;
-  std::vector<RecordFile> all{{log, ""}};
-  for (RecordFile& side : SideFiles(log)) all.push_back(std::move(side));
-  for (const RecordFile& file : all) {
-    std::string why;
-    const int fd = OpenRecordFile(file, why);
-    if (fd < 0) {
-      err << "vendaric orders: " << file.path << ": " << why << "\n";
-      if (file.label.empty()) return 2;
-      all_read = false;
-      continue;
-    }
-    bool settled = false;
-    // Read to where the file stood while no record was being appended: what
-    // nodes append meanwhile is left for the next reading.
-    files.push_back({file, fd, SettledSize(fd, true, settled)});
-  }
+  RecordReading reading;
+  const bool opened = reading.Open(log);
+  std::size_t said = 0;
+  auto say_problems = [&] {
+    for (; said < reading.Problems().size(); ++said) err << "vendaric orders: " << reading.Problems()[said] << "\n";
+  };
+  say_problems();
+  if (!opened) return 2;
+  bool all_read = reading.Problems().empty();
   CsvColumns columns;
   if (options.format == OrdersFormat::Csv) {
     // The header names as many questions as the longest record has.
-    all_read = ReadEach(files, [&](OrderRecord&& r) { if (SinceKeeps(r, options.since)) columns.Take(r); }, err) &&
-               all_read;
+    all_read = reading.Read([&](OrderRecord&& r) { if (SinceKeeps(r, options.since)) columns.Take(r); }) && all_read;
+    say_problems();
   }
   OrdersPrinter printer(options, columns, out);
   printer.Begin();
   bool damaged = false;
-  all_read = ReadEach(files, [&](OrderRecord&& r) {
+  all_read = reading.Read([&](OrderRecord&& r) {
                damaged = damaged || r.end == RecordEnd::Cut || r.glued || r.Damaged();
                printer.Print(r);
-             }, err) && all_read;
+             }) && all_read;
   printer.End();
-  for (OpenFile& f : files) close(f.fd);
+  say_problems();
   if (!all_read) return 2;
   return damaged ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 // `vendaric orders` through the built binary: no whole card number in any
-// form whatever state a record is in, and --follow printing what a running
-// door appends, across a log moved aside, recreated or emptied.
+// form whatever state a record is in or whatever stands between its digits
+// (and none in a masked notification), CSV cells a spreadsheet never runs,
+// and --follow printing what a running door appends, across a log moved
+// aside, recreated or emptied.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "ordering/order_record.h"
+#include "ordering/order_records.h"
 #include "support/board_harness.h"
+#include "support/notify_programs.h"
 #include "support/sweep_door.h"
 #include "support/temp_folder.h"
 
@@ -60,19 +64,144 @@ ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args) {
   return run;
 }
 
-// Twelve digits or more with blanks, dashes or dots between them.
+// Twelve digits or more with blanks, dashes or dots between them: a quick
+// scan of whole outputs, where the printer's own date and time stand beside
+// the texts (CardRuns below reads the texts apart, by a card's look).
 const std::regex kLongRun("[0-9]([ \t.-]*[0-9]){11,}");
 
-struct DamagedCard {
+using Answers = std::vector<std::pair<std::string, std::string>>;
+
+// The example shop's questions answered as an everyday caller answers them.
+Answers EverydayAnswers() {
+  return {{"Your full name for shipping:", "Ada Lovelace"},
+          {"Daytime telephone number:", "555-0100"},
+          {"Shipping address (street, city, state and ZIP):", "12 Main St"},
+          {"Catalogue items and quantities you want:", "HT x1"},
+          {kCardPrompt, "4111111111111111"},
+          {"Card expiry date:", "12/27"}};
+}
+
+// One caller of the example shop orders and saves; `options` go to the door.
+void OrderThroughTheDoor(const TempFolder& folder, const Answers& answers = EverydayAnswers(),
+                         const std::vector<std::string>& options = {}) {
+  SweepDoor door(Transport::Pty, folder, options);
+  BoardSession& s = door.Session();
+  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
+  s.Send(" ");
+  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT"));
+  s.Send("1");
+  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?"));
+  s.Send("y\r");
+  for (const auto& [prompt, answer] : answers) {
+    ASSERT_TRUE(s.ReadUntilScreen(prompt)) << s.ScreenDump();
+    s.Send(answer + "\r");
+  }
+  ASSERT_TRUE(s.ReadUntilScreen("Do you want to save your answers [y/N]??")) << s.ScreenDump();
+  s.Send("y\r");
+  ASSERT_TRUE(s.ReadUntilScreen("Thank you for your order!")) << s.ScreenDump();
+  s.HangUp();
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// The oracle of the masking, independent of the door's masker: Python reads
+// what the tool printed (text, CSV or JSON, or a notification's JSON line)
+// into its texts, and prints each run of twelve digits or more with nothing
+// but characters that are not ASCII letters or digits between them, in any
+// text, and across answers (or prompts)
+// that follow each other; in JSON, which names them, a card number's answer
+// ends a run of answers. The date, time and line are the printer's own.
+constexpr char kCardRunsScript[] = R"(import csv, io, json, re, sys
+csv.field_size_limit(sys.maxsize)
+run = re.compile(r'[0-9](?:[^A-Za-z0-9]*[0-9]){11,}')
+form, data = sys.argv[1], open(sys.argv[2], 'rb').read().decode('utf-8')
+chains = []
+def record(caller, phone, damage, pairs, cards=()):
+    chains.extend([[caller], [phone]])
+    chains.extend([d] for d in damage)
+    chains.append([p for p, _ in pairs])
+    answers, in_order = [], []
+    for k, (p, a) in enumerate(pairs):
+        in_order.append(p)
+        if k in cards:  # a card number's answer shows its own last four and ends the run
+            chains.extend([answers, in_order, [a]])
+            answers, in_order = [], []
+        else:
+            answers.append(a)
+            in_order.append(a)
+    chains.extend([answers, in_order])
+if form == 'json':
+    objects = json.loads(data) if data.startswith('[') else [json.loads(l) for l in data.splitlines() if l]
+    for r in objects:
+        record(r['caller'], r['phone'], r['damage'] + [r.get('file', '')],
+               [(a['prompt'], a['answer']) for a in r['answers']],
+               {k for k, a in enumerate(r['answers']) if a['card_check'] is not None})
+elif form == 'csv':
+    for r in csv.DictReader(io.StringIO(data, newline='')):
+        n = 1
+        pairs = []
+        while 'prompt_%d' % n in r:
+            pairs.append((r['prompt_%d' % n], r['answer_%d' % n]))
+            n += 1
+        record(r['caller'], r['phone'], [r['damage'], r.get('file', '')], pairs)
+else:
+    head = re.compile(r'^Record at line \d+(?: of \S+)?: \d\d-\d\d-\d{4} \d\d:\d\d:\d\d, ')
+    pairs = None
+    for line in data.split('\n'):
+        if line.startswith('Record at line'):
+            if pairs is not None: record('', '', [], pairs)
+            pairs = []
+            chains.append([head.sub('', line)])
+        elif line.startswith('    '):
+            pairs[-1] = (pairs[-1][0], re.sub(r'  \(card check \w+\)$', '', line[4:]))
+        elif line.startswith('  '):
+            pairs.append((line[2:], ''))
+        elif line:
+            chains.append([re.sub(r'^Line \d+(?: of \S+)?: ', '', line)])
+    if pairs is not None: record('', '', [], pairs)
+found = [m.group(0) for chain in chains for m in run.finditer('\0'.join(chain))]
+print(repr(found) if found else 'none')
+)";
+
+// The card-like runs the oracle finds in a form's output ("none" when none).
+std::string CardRuns(const std::string& form, const std::string& output) {
+  TempFolder folder;
+  const std::string script = folder.Write("runs.py", kCardRunsScript);
+  return PythonOutput(script, {form, folder.Write("output", output)});
+}
+
+std::string SavedWithAnswers(const Answers& answers,
+                             const std::string& name = "Ada", const std::string& phone = "555-0100") {
+  std::string bytes = Header(name, phone);
+  for (const auto& [prompt, answer] : answers) bytes += prompt + "\r\n" + answer + "\r\n";
+  return bytes + kRule + "\r\n";
+}
+
+struct CardLook {
   const char* what;
   std::string log;
+  std::string hidden = "";  ///< digits that must not show either, shorter than a whole card
 };
 
-std::vector<DamagedCard> Cases() {
+std::vector<CardLook> CardLooks() {
+  std::vector<CardLook> looks;
+  // Between the groups: each separator a caller may type, and bytes a damaged log holds.
+  const std::pair<const char*, std::string> between[] = {
+      {"slash", "/"},         {"underscore", "_"},   {"comma", ","},     {"colon", ":"},
+      {"plus", "+"},          {"backslash", "\\"},   {"quote", "\""},    {"parentheses", ")("},
+      {"NUL", std::string(1, '\0')}, {"byte FF", "\xff"}, {"control byte", "\x01"},
+      {"code page 437 letter", "\x82"}, {"UTF-8 no-break space", "\xc2\xa0"},
+      {"several", " / - . "}};
+  for (const auto& [what, sep] : between) {
+    const std::string card = "4111" + sep + "1111" + sep + "1111" + sep + "1111";
+    looks.push_back({what, SavedWithAnswers({{"Ship to?", "12 Main Street, " + card + ", thanks"},
+                                             {"Card number?", kCard + "!!! - OK"}})});
+  }
+  // A damaged or cut log: the verdict lost or moved, the card in another field.
   std::string cr_only = WithCardLine(kCard + "!!! - OK\r\n");
   std::erase(cr_only, '\n');
   const std::string cut_log = Header("Ada", "555-0100") + kCardPrompt + "\r\n" + kCard;
-  return {
+  const std::string no_phone = Header("Ada", "555-0100").substr(0, Header("Ada", "555-0100").find(" Phone"));
+  const CardLook damaged[] = {
       {"the log cut inside the card line", cut_log},
       {"the card line cut in its verdict", Header("Ada", "555-0100") + kCardPrompt + "\r\n" + kCard + "!!! - O"},
       {"the next record glued to the cut card line", cut_log + Aborted("Bob")},
@@ -80,45 +209,123 @@ std::vector<DamagedCard> Cases() {
       {"an empty line after the verdict", WithCardLine(kCard + "!!! - OK\r\n\r\n")},
       {"CR CR LF after the verdict", WithCardLine(kCard + "!!! - OK\r\r\n")},
       {"CR-only line ends", cr_only},
-      {"the phone line lost, the card a line early", Header("Ada", "555-0100").substr(0, Header("Ada", "555-0100").find(" Phone")) +
-                                                          " \r\n" + kCardPrompt + "\r\n" + kCard + "!!! - OK\r\n" +
-                                                          kRule + "\r\n"},
+      {"the phone line lost, the card a line early",
+       no_phone + " \r\n" + kCardPrompt + "\r\n" + kCard + "!!! - OK\r\n" + kRule + "\r\n"},
       {"dashes and no verdict", WithCardLine("4111-1111-1111-1111\r\n")},
       {"a card number as the caller's name and phone",
        Header("Ada 4111 1111 1111 1111", "4111111111111111") + "Aborted by user...\r\n" + kRule + "\r\n"},
       {"a card number as a prompt", Header("Ada", "555-0100") + kCard + "!!! - OK\r\n" + kRule + "\r\n"},
   };
+  looks.insert(looks.end(), std::begin(damaged), std::end(damaged));
+  looks.push_back({"a card split over two answers",
+                   SavedWithAnswers({{"Ship to?", "12 Main Street 4111 1111"}, {"Gift note?", "1111 1111 love"},
+                                     {"Card number?", kCard + "!!! - OK"}})});
+  looks.push_back({"a card split over two answers with separators at the ends",
+                   SavedWithAnswers({{"Ship to?", "4111/1111/"}, {"Gift note?", ")(1111:1111"}})});
+  looks.push_back({"a card in the caller's name and phone",
+                   SavedWithAnswers({{"Ship to?", "x"}}, "Ada 4111/1111/1111/1111", "4111:1111:1111:1111")});
+  looks.push_back({"a card after a line past the reader's limit",
+                   SavedWithAnswers({{"Ship to?", std::string(kMaxRecordLineBytes - 10, 'x') + " " + kCard},
+                                     {"Card number?", kCard + "!!! - OK"}}),
+                   "4111 1111"});
+  return looks;
 }
 
-const std::vector<DamagedCard>& DamagedCards() {
-  static const std::vector<DamagedCard> cases = Cases();
-  return cases;
+const std::vector<CardLook>& CardLookTable() {
+  static const std::vector<CardLook> looks = CardLooks();
+  return looks;
 }
 
-class CardInADamagedLog : public testing::TestWithParam<std::size_t> {};
+class CardByItsLook : public testing::TestWithParam<std::size_t> {};
 
-TEST_P(CardInADamagedLog, NeverShowsWholeInAnyFormButItsLastFourDo) {
-  const DamagedCard& c = DamagedCards()[GetParam()];
+TEST_P(CardByItsLook, IsMaskedInEveryFormUnlessFull) {
+  const CardLook& c = CardLookTable()[GetParam()];
   TempFolder folder;
   folder.Write("orders.log", c.log);
-  for (const std::vector<std::string>& form :
-       {std::vector<std::string>{}, std::vector<std::string>{"--csv"}, std::vector<std::string>{"--json"}}) {
+  for (const char* form : {"text", "csv", "json"}) {
+    SCOPED_TRACE(form);
     std::vector<std::string> args{"orders", "orders.log"};
-    args.insert(args.end(), form.begin(), form.end());
+    if (std::string(form) != "text") args.push_back(std::string("--") + form);
     const ToolRun run = RunTool(folder.Path(), args);
-    SCOPED_TRACE(form.empty() ? "text" : form[0]);
     EXPECT_LE(run.status, 1) << run.err;
-    EXPECT_FALSE(std::regex_search(run.out, kLongRun)) << run.out;
-    EXPECT_NE(run.out.find("1111"), std::string::npos) << run.out;
+    EXPECT_EQ(CardRuns(form, run.out), "none\n");
+    EXPECT_NE(run.out.find("1111"), std::string::npos) << "its last four show";
+    if (!c.hidden.empty()) {
+      EXPECT_EQ(run.out.find(c.hidden), std::string::npos);
+    }
+    // The printer's own words are never masked.
+    EXPECT_NE(run.out.find(std::string(form) == "text" ? "12-24-2026 10:15:00" : "2026-12-24"), std::string::npos);
     args.push_back("--full");
-    EXPECT_TRUE(std::regex_search(RunTool(folder.Path(), args).out, kLongRun));
+    const ToolRun full = RunTool(folder.Path(), args);
+    EXPECT_NE(CardRuns(form, full.out), "none\n") << "the fixture holds no card";
+    if (!c.hidden.empty()) {
+      EXPECT_NE(full.out.find(c.hidden), std::string::npos);
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CardInADamagedLog, testing::Range<std::size_t>(0, DamagedCards().size()),
+INSTANTIATE_TEST_SUITE_P(Table, CardByItsLook, testing::Range<std::size_t>(0, CardLookTable().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
-                           return CaseName(info.param, DamagedCards()[info.param].what);
+                           return CaseName(info.param, CardLookTable()[info.param].what);
                          });
+
+// A caller types card numbers into the free-text answers with the
+// separators a keyboard has, one split over two answers: the notification
+// that asked for masked cards gets none of them.
+TEST(MaskedNotification, GetsNoCardTypedWithAKeyboardsSeparators) {
+  TempFolder folder, told;
+  SweepShop(folder);
+  const std::string recorder = WriteRecorder(told, "recorder.sh", told.Path());
+  OrderThroughTheDoor(folder,
+                      {{"Your full name for shipping:", "Ada 4111/1111_1111,1111"},
+                       {"Daytime telephone number:", "555-0100"},
+                       {"Shipping address (street, city, state and ZIP):", "5105:1051+0510\\5100 at 4012\"8888"},
+                       {"Catalogue items and quantities you want:", ")(8888 1881 HT"},
+                       {kCardPrompt, "4111111111111111"},
+                       {"Card expiry date:", "12/27"}},
+                      {"--notify", recorder});
+  std::vector<std::string> got;
+  ASSERT_TRUE(WaitFor([&] { return !(got = FilesEndingIn(told.Path(), ".json")).empty(); }, milliseconds(30000)));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(CardRuns("json", got[0]), "none\n") << got[0];
+  EXPECT_NE(got[0].find("\\\\"), std::string::npos) << "the answers arrived as typed: " << got[0];
+  // The log itself holds them whole, for `--full`.
+  const ToolRun full = RunTool(folder.Path(), {"orders", "orders.log", "--json", "--full"});
+  EXPECT_NE(CardRuns("json", full.out), "none\n") << full.out;
+}
+
+// A caller's text that a spreadsheet would take for a formula: in CSV each
+// such cell starts with an apostrophe; text and JSON keep the bytes.
+TEST(OrdersCsv, ACellThatWouldRunAsAFormulaIsWrittenAsText) {
+  // A tab reaches the output as its code page 437 glyph, so it begins no cell.
+  const std::vector<std::string> texts = {"=HYPERLINK(\"http://x\",\"click\")", "@SUM(1+1)", "-2+3", "+1 555",
+                                          "\tTAB", "=1+1", "a=b", "12 Main Street"};
+  Answers answers;
+  for (std::size_t i = 0; i < texts.size(); ++i) answers.emplace_back("Q" + std::to_string(i + 1), texts[i]);
+  TempFolder folder;
+  folder.Write("orders.log", SavedWithAnswers(answers, "=cmd|'/c calc'!A1", "+1 202 555 0143"));
+  const ToolRun csv = RunTool(folder.Path(), {"orders", "orders.log", "--csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::string script = folder.Write("cells.py",
+                                          "import csv, sys\n"
+                                          "for r in csv.DictReader(open(sys.argv[1], newline='')):\n"
+                                          "  cells = [r['caller'], r['phone']] + [r['answer_%d' % n] for n in range(1, 9)]\n"
+                                          "  print('\\n'.join(c.replace('\\t', '<tab>') for c in cells))\n");
+  std::string expected = "'=cmd|'/c calc'!A1\n'+1 202 555 0143\n";
+  for (const std::string& t : texts) {
+    const bool formula = std::string("=+-@").find(t[0]) != std::string::npos;
+    expected += (formula ? "'" : "") + (t[0] == '\t' ? "\u25cbTAB" : t) + "\n";
+  }
+  folder.Write("out.csv", csv.out);
+  EXPECT_EQ(PythonOutput(script, {folder.File("out.csv")}), expected);
+  // Text and JSON keep the bytes as the caller typed them.
+  const ToolRun text = RunTool(folder.Path(), {"orders", "orders.log"});
+  EXPECT_NE(text.out.find("\n    =HYPERLINK(\"http://x\",\"click\")\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("phone +1 202 555 0143"), std::string::npos) << text.out;
+  const ToolRun json = RunTool(folder.Path(), {"orders", "orders.log", "--json"});
+  EXPECT_NE(json.out.find("\"answer\": \"@SUM(1+1)\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"phone\": \"+1 202 555 0143\""), std::string::npos) << json.out;
+}
 
 // The first `digits` digits of a card number as typed, with its blanks.
 std::string CardPrefix(const std::string& card, int digits) {
@@ -180,6 +387,7 @@ class Follow {
   }
   const std::string& Output() const { return session_->Output(); }
   std::string Stderr() { return session_->Stderr(); }
+  BoardSession& Session() { return *session_; }
   int Stop(int signal) {
     kill(session_->Pid(), signal);
     return session_->WaitExit(milliseconds(5000));
@@ -195,34 +403,6 @@ void Append(const TempFolder& folder, const std::string& name, const std::string
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   chmod(folder.File(name).c_str(), 0600);
-}
-
-// One caller of the example shop orders and saves.
-void OrderThroughTheDoor(const TempFolder& folder) {
-  SweepDoor door(Transport::Pty, folder);
-  BoardSession& s = door.Session();
-  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
-  s.Send(" ");
-  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT"));
-  s.Send("1");
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?"));
-  s.Send("y\r");
-  const std::pair<const char*, const char*> questions[] = {
-      {"Your full name for shipping:", "Ada Lovelace"},
-      {"Daytime telephone number:", "555-0100"},
-      {"Shipping address (street, city, state and ZIP):", "12 Main St"},
-      {"Catalogue items and quantities you want:", "HT x1"},
-      {kCardPrompt, "4111111111111111"},
-      {"Card expiry date:", "12/27"}};
-  for (const auto& [prompt, answer] : questions) {
-    ASSERT_TRUE(s.ReadUntilScreen(prompt)) << s.ScreenDump();
-    s.Send(std::string(answer) + "\r");
-  }
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to save your answers [y/N]??")) << s.ScreenDump();
-  s.Send("y\r");
-  ASSERT_TRUE(s.ReadUntilScreen("Thank you for your order!")) << s.ScreenDump();
-  s.HangUp();
-  s.WaitExit();
 }
 
 TEST(OrdersFollow, PrintsWhatARunningDoorAppendsWithinASecond) {
@@ -273,6 +453,108 @@ TEST(OrdersFollow, FollowsTheLogByNameAcrossRotationAndItsSideFiles) {
   EXPECT_FALSE(std::regex_search(out, kLongRun)) << out;
   const std::string err = follow.Stderr();
   EXPECT_NE(err.find("orders.log is a new file; following it"), std::string::npos) << err;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A side file's name that is another name for the log (a hard link): what
+// the log receives is printed once.
+TEST(OrdersFollow, FollowsAFileUnderTwoNamesOnce) {
+  TempFolder folder;
+  folder.Write("orders.log", Aborted("Old"));
+  chmod(folder.File("orders.log").c_str(), 0600);
+  ASSERT_EQ(link(folder.File("orders.log").c_str(), folder.File("orders.log.node6").c_str()), 0);
+  Follow follow(folder, {"--json"});
+  EXPECT_TRUE(follow.Says("orders.log.node6: the same file as orders.log (another name for it)")) << follow.Stderr();
+  Append(folder, "orders.log", Aborted("Once"));
+  EXPECT_TRUE(follow.Shows("\"Once\"")) << follow.Output();
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  EXPECT_EQ(Count(follow.Output(), "\"Once\""), 1u) << follow.Output();
+}
+
+// A real record, saved by the door, cut at every byte as a full disk or a
+// file-size limit leaves it, the next order (Bob's) after it on a line of its
+// own as the door writes it: every form of `orders`, and --follow, ends
+// without a signal and reads the next order whole.
+std::string RealRecord() {
+  TempFolder folder;
+  SweepShop(folder);
+  OrderThroughTheDoor(folder);
+  return folder.Read("orders.log");
+}
+
+// What the door writes after a cut before the next record: the line end it lacks.
+std::string CutThenNext(const std::string& record, std::size_t cut, const std::string& next) {
+  std::string bytes = record.substr(0, cut);
+  if (!bytes.empty() && bytes.back() == '\r') bytes += "\n";
+  else if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+  return bytes + next;
+}
+
+std::string Renamed(std::string record, const std::string& from, const std::string& to) {
+  record.replace(record.find(from), from.size(), to);
+  return record;
+}
+
+class CutAtEveryByte : public testing::TestWithParam<const char*> {};
+
+TEST_P(CutAtEveryByte, OrdersEndsWithoutASignalAndReadsTheNextOrder) {
+  const std::string record = RealRecord();
+  ASSERT_GT(record.size(), 300u) << record;
+  const std::string next = Renamed(record, "| Ada Lovelace", "| Bob Lovelace");
+  const std::string form = GetParam();
+  TempFolder folder;
+  for (std::size_t cut = 0; cut <= record.size(); ++cut) {
+    SCOPED_TRACE("cut after byte " + std::to_string(cut) + " of " + std::to_string(record.size()));
+    // Cut alone at the log's end, and with the next order after it.
+    for (const std::string& bytes : {record.substr(0, cut), CutThenNext(record, cut, next)}) {
+      folder.Write("orders.log", bytes);
+      std::vector<std::string> args{"orders", "orders.log"};
+      if (!form.empty()) args.push_back(form);
+      const ToolRun run = RunTool(folder.Path(), args);
+      ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(Count(run.out, "Bob Lovelace"), bytes.size() > cut ? 1u : 0u) << run.out;
+      EXPECT_FALSE(std::regex_search(run.out, kLongRun)) << run.out;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CutAtEveryByte, testing::Values("", "--csv", "--json"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param ? info.param + 2 : "text");
+                         });
+
+// --follow over the same cuts, all in one log, each followed by Bob's order;
+// then the log grows by a cut record and the next order as the door writes it.
+TEST(OrdersFollow, EndsWithoutASignalOnACutAtEveryByteAndPrintsEveryNextOrder) {
+  const std::string record = RealRecord();
+  ASSERT_GT(record.size(), 300u) << record;
+  const std::string next = Renamed(record, "| Ada Lovelace", "| Bob Lovelace");
+  std::string log;
+  for (std::size_t cut = 0; cut <= record.size(); ++cut) log += CutThenNext(record, cut, next);
+  const std::size_t cuts = record.size() + 1;
+  for (const char* form : {"--json", "--csv", "--full"}) {
+    SCOPED_TRACE(form);
+    TempFolder folder;
+    folder.Write("orders.log", log);
+    Follow follow(folder, {form, "--since", "2000-01-01"});
+    EXPECT_TRUE(follow.Shows(std::string(form) == "--csv" ? "\r\n" : "\n"));
+    // Wait for the last of Bob's orders: read from the start, each once.
+    EXPECT_TRUE(follow.Session().ReadUntil([&] { return Count(follow.Output(), "Bob Lovelace") >= cuts; },
+                                           milliseconds(20000)))
+        << Count(follow.Output(), "Bob Lovelace");
+    Append(folder, "orders.log", record.substr(0, 40));  // a stamp line cut at byte 40 of the record
+    Append(folder, "orders.log", "\r\n" + next);
+    EXPECT_TRUE(follow.Session().ReadUntil([&] { return Count(follow.Output(), "Bob Lovelace") == cuts + 1; },
+                                           milliseconds(5000)));
+    EXPECT_EQ(follow.Stop(SIGTERM), 0) << follow.Stderr();
+    EXPECT_EQ(Count(follow.Output(), "Bob Lovelace"), cuts + 1);
+  }
 }
 
 }  // namespace

@@ -124,3 +124,42 @@ write("call_fuzz", "order-cp437", b"\x00" + pieces(order))
 write("call_fuzz", "order-utf8", b"\x01" + pieces(order))
 write("call_fuzz", "order-telnet", b"\x02" + pieces([iac + b"\xfd\x01"] + order))
 write("call_fuzz", "order-plain", b"\x04" + pieces(order))
+
+# Order logs as the door writes them (docs/order-log.md), the example shop's
+# questions answered, then cut where a full disk or a size limit cuts a save.
+rule = "*" * 74
+
+
+def record(name, phone, stamp, answers=None, ending=None):
+    head = [rule, " %s  | %s" % (stamp, name), " Phone: " + phone, " "]
+    if ending is not None:
+        return lines(head + [ending, rule])
+    body = []
+    for prompt, answer in answers:
+        body += [prompt, answer]
+    return lines(head + body + [rule])
+
+
+questions = ["Your full name for shipping:", "Daytime telephone number:",
+             "Shipping address (street, city, state and ZIP):",
+             "Catalogue items and quantities you want:",
+             "Card number (Visa, MasterCard or Discover):", "Card expiry date:"]
+ada = record("Ada Lovelace", "555-0100", "12-22-2026 / (09:30:00)",
+             list(zip(questions, ["Ada Lovelace", "555-0100", "12 Main Street", "HT x1",
+                                  "4111 1111 1111 1111!!! - OK", "12/27"])))
+bob = record("Bob", "555-0101", "12-22-2026 / (09:31:00)",
+             list(zip(questions, ["Bob", "555-0101", "4111/1111/1111/1111 Elm St", "\x82 4111",
+                                  "5105 1051 0510 5101!!! - ERROR IN CARD NUMBER", "01/28"])))
+aborted = record("Carl", "", "12-22-2026 / (09:32:00)", ending="Aborted by user...")
+ended = record("Dee", "555-0103", "12-22-2026 / (09:33:00)", ending="Call ended before the order was saved...")
+log = ada + bob + aborted + ended
+cuts = {"stamp-23": 74 + 2 + 23, "stamp-27": 74 + 2 + 27, "card": ada.index(b"1111 1111!!!"),
+        "verdict": ada.index(b"!!! - OK") + 4, "rule": len(ada) - 30}
+for target, choice in (("order_log_fuzz", b"\x00"), ("order_log_masking_fuzz", b"")):
+    write(target, "log", choice + log)
+    write(target, "log-lf", choice + log.replace(b"\r\n", b"\n"))
+    write(target, "log-cr", choice + log.replace(b"\r\n", b"\r"))
+    for what, at in cuts.items():
+        write(target, "cut-" + what, choice + ada[:at])
+        write(target, "cut-" + what + "-then-next", choice + ada[:at] + b"\r\n" + bob)
+    write(target, "glued", choice + ada[:cuts["card"]] + bob + aborted)

@@ -291,9 +291,65 @@ TEST(OrdersOutput, LongDigitRunsAreMaskedToTheirLastFour) {
       {"12345678901", "12345678901"},       // eleven digits: a phone number stays
       {"555-0100 and 12-22-2026", "555-0100 and 12-22-2026"},  // two runs, not one
       {"123456789012", "********9012"},
+      {"4111/1111_1111,1111", "****/****_****,1111"},
+      {"4111\x82\xff" "1111)(1111\\1111", "****\x82\xff" "****)(****\\1111"},
+      {"4111 1111 x 1111 1111", "4111 1111 x 1111 1111"},  // a letter ends a run
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskDigitRuns(c.text), c.shown) << c.text;
+  // Texts that follow each other are read as one; a letter still ends a run.
+  std::string first = "12 Main St 4111 1111", second = "1111 1111 thanks", third = "x 1234567";
+  MaskDigitRunsAcross({&first, &second, &third});
+  EXPECT_EQ(first, "12 Main St **** ****");
+  EXPECT_EQ(second, "**** 1111 thanks");
+  EXPECT_EQ(third, "x 1234567");
+  std::string phone_a = "555-0100", phone_b = "555";
+  MaskDigitRunsAcross({&phone_a, &phone_b});
+  EXPECT_EQ(phone_a + phone_b, "555-0100555");  // eleven digits stay
+}
+
+// The record's last line is a cut line whichever field it is: the caller's
+// name, the phone, a prompt or an answer (also one glued to the next record).
+TEST(OrdersOutput, TheLineARecordWasCutInShowsNoFiveDigits) {
+  const std::string header = OrderLogBytes(OrderRecordHeader({2026, 12, 23, 18, 5, 9}, "Ada 4111 1111 1", "4111 1111 1"));
+  struct Case {
+    const char* what;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"the caller's name", header.substr(0, header.find("\r\n", kRule.size() + 2))},
+      {"the phone", header.substr(0, header.rfind(" \r\n"))},
+      {"a prompt", header + "4111 1111 1"},
+      {"an answer", header + "Card number?\r\n4111 1111 1"},
+      {"an answer glued to the next record", header + "Card number?\r\n4111 1111 1" + Aborted("B")},
+  };
+  for (const Case& c : cases) {
+    const std::vector<OrderRecord> records = ReadOrderRecords(c.log);
+    ASSERT_FALSE(records.empty()) << c.what;
+    const PrintedRecord p = PrintedForm(records[0], false);
+    std::string texts = p.caller + "|" + p.phone;
+    for (const PrintedAnswer& a : p.answers) texts += "|" + a.prompt + "|" + a.answer;
+    EXPECT_NE(texts.find("**** *111 1"), std::string::npos) << c.what << ": " << texts;
+    EXPECT_NE(PrintedForm(records[0], true).caller.find("4111 1111 1"), std::string::npos) << c.what;
+  }
+}
+
+// A card number's answer shows its own last four: it ends a run of answers,
+// so neither it nor a date after it loses digits (the door's own sample
+// order is a card and then a date).
+TEST(OrdersOutput, ACardNumbersAnswerEndsARunOfAnswers) {
+  OrderLines lines = OrderRecordHeader({2026, 12, 23, 18, 5, 9}, "Ada", "555-0100");
+  const OrderLines end = SavedRecordEnd({{"Ship to?", "4111 1111 1111"},
+                                         {"Card number?", "4111 1111 1111 1111!!! - OK"},
+                                         {"Expires?", "01/03/2027"},
+                                         {"Gift note?", "ring 555 0100"}});
+  lines.insert(lines.end(), end.begin(), end.end());
+  const PrintedRecord p = PrintedForm(ReadOrderRecords(OrderLogBytes(lines)).at(0), false);
+  ASSERT_EQ(p.answers.size(), 4u);
+  EXPECT_EQ(p.answers[0].answer, "**** **** 1111");
+  EXPECT_EQ(p.answers[1].answer, "**** **** **** 1111");
+  EXPECT_EQ(p.answers[2].answer, "01/03/2027");
+  EXPECT_EQ(p.answers[3].answer, "ring 555 0100");
 }
 
 TEST(OrdersOutput, EveryCsvRowHasTheHeadersFields) {
@@ -388,7 +444,13 @@ TEST(OrdersCommand, SideFilesAreReadAfterTheLogInNodeOrder) {
   const std::string log = folder.Write("orders.log", Saved("Log", "x"));
   folder.Write("orders.log.node10", Aborted("Ten"));
   folder.Write("orders.log.node2", Saved("Two", "y"));
-  folder.Write("orders.log.node2.bak", Aborted("Copy"));  // not a side file
+  folder.Write("orders.log.node2.10", Aborted("TwoTen"));
+  folder.Write("orders.log.node2.2", Aborted("TwoTwo"));
+  // None of these is a side file.
+  for (const char* name : {"orders.log.node2.bak", "orders.log.1", "orders.log.node2.1.bak", "orders.log.node.1",
+                           "orders.log.node2.", "orders.log.node2.x1", "orders.log.node3-1"}) {
+    folder.Write(name, Aborted("Copy"));
+  }
   folder.Write("other.log.node3", Aborted("Other"));
   auto run = [&](std::vector<std::string> args, int& status) {
     std::ostringstream out, err;
@@ -400,12 +462,17 @@ TEST(OrdersCommand, SideFilesAreReadAfterTheLogInNodeOrder) {
   EXPECT_EQ(status, 0);
   const std::size_t at_log = text.find("Record at line 1: "), at_two = text.find("Record at line 1 of orders.log.node2: "),
                     at_ten = text.find("Record at line 1 of orders.log.node10: ");
+  const std::size_t at_two_two = text.find("Record at line 1 of orders.log.node2.2: "),
+                    at_two_ten = text.find("Record at line 1 of orders.log.node2.10: ");
   ASSERT_NE(at_ten, std::string::npos) << text;
+  ASSERT_NE(at_two_ten, std::string::npos) << text;
   EXPECT_LT(at_log, at_two);
-  EXPECT_LT(at_two, at_ten);
+  EXPECT_LT(at_two, at_two_two);
+  EXPECT_LT(at_two_two, at_two_ten);
+  EXPECT_LT(at_two_ten, at_ten);
   EXPECT_EQ(text.find("Copy"), std::string::npos);
   EXPECT_EQ(text.find("Other"), std::string::npos);
-  EXPECT_NE(text.find("3 records: 2 saved, 1 aborted"), std::string::npos) << text;
+  EXPECT_NE(text.find("5 records: 2 saved, 3 aborted"), std::string::npos) << text;
   const std::string csv = run({log, "--csv"}, status);
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
             "line,date,time,caller,phone,ended,card_check,glued,damage,file,prompt_1,answer_1,prompt_2,answer_2");
@@ -418,6 +485,108 @@ TEST(OrdersCommand, SideFilesAreReadAfterTheLogInNodeOrder) {
   EXPECT_EQ(status, 2);
   EXPECT_NE(linked.find("orders.log.node5: a link, not a side file the door wrote\n"), std::string::npos) << linked;
   EXPECT_NE(linked.find("of orders.log.node10"), std::string::npos);
+  // Another name for the log itself (a hard link) under a side file's name:
+  // its records are listed once, and the name is said.
+  ASSERT_EQ(unlink(folder.File("orders.log.node5").c_str()), 0);
+  ASSERT_EQ(link(log.c_str(), folder.File("orders.log.node6").c_str()), 0);
+  const std::string hard = run({log}, status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(hard.find("orders.log.node6: the same file as " + log + " (another name for it), so its records are read once\n"),
+            std::string::npos) << hard;
+  EXPECT_EQ(hard.find("of orders.log.node6"), std::string::npos) << hard;
+  EXPECT_NE(hard.find("5 records: "), std::string::npos) << hard;
+}
+
+std::vector<RecordIdentity> Identities(const std::string& bytes) {
+  std::vector<RecordIdentity> ids;
+  for (const OrderRecord& r : ReadOrderRecords(bytes)) ids.push_back(r.identity);
+  return ids;
+}
+
+// Every card line of the bytes (an answer with its verdict) rewritten as a
+// seal would: other digits, other length, the verdict kept.
+std::string CardLinesRewritten(std::string bytes) {
+  for (std::size_t at = bytes.find("4111 1111 1111 111"); at != std::string::npos;
+       at = bytes.find("4111 1111 1111 111", at)) {
+    bytes.replace(at, 19, "sealed:QUJDREVGR0hJSktM 1111");
+  }
+  return bytes;
+}
+
+// A mark file written by one version is read by the next: the digest is
+// SHA-256 itself, given in pieces of any size.
+TEST(RecordIdentity, DigestIsSha256) {
+  const std::string million(1000000, 'a');
+  const std::pair<std::string, const char*> known[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const auto& [bytes, hex] : known) {
+    for (std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{64}, bytes.size() + 1}) {
+      if (piece == 1 && bytes.size() > 1000) continue;
+      Sha256 sha;
+      for (std::size_t at = 0; at < bytes.size(); at += piece) sha.Add(std::string_view(bytes).substr(at, piece));
+      EXPECT_EQ(sha.Hex(), hex) << bytes.substr(0, 10) << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(RecordIdentity, StaysAcrossARenameASealedRewriteAndNewLineEnds) {
+  const std::string log = "a note\r\n" + Saved("A", "x") + Aborted("B") + Saved("A", "x") +
+                          CutBefore(Saved("C", "y"), "1111 1111!!!") + Aborted("D");
+  const std::vector<RecordIdentity> ids = Identities(log);
+  ASSERT_EQ(ids.size(), 6u);
+  std::string cr_only = log;
+  std::erase(cr_only, '\n');
+  // Cut in the card line and glued: the cut line may be a card, so a rewrite
+  // of it keeps the record.
+  std::string cut_rewritten = CardLinesRewritten(log);
+  cut_rewritten.replace(cut_rewritten.find("4111 1111 ") , 10, "sealed:QUJD");
+  for (const std::string& same : {cr_only, CardLinesRewritten(log), cut_rewritten}) {
+    EXPECT_EQ(Identities(same), ids);
+  }
+  // Read under another name (the log rotated to orders.log.1): the same.
+  std::vector<RecordIdentity> renamed;
+  OrderRecordStream stream([&](OrderRecord&& r) { renamed.push_back(r.identity); }, "orders.log.1");
+  stream.Feed(log);
+  stream.Finish();
+  EXPECT_EQ(renamed, ids);
+  // Records appended later change none of those before them.
+  const std::vector<RecordIdentity> longer = Identities(log + Saved("E", "z"));
+  ASSERT_EQ(longer.size(), 7u);
+  EXPECT_TRUE(std::equal(ids.begin(), ids.end(), longer.begin()));
+}
+
+TEST(RecordIdentity, TellsRecordsApart) {
+  const std::string log = Saved("A", "x") + Saved("A", "x") + Aborted("B");
+  const std::vector<RecordIdentity> ids = Identities(log);
+  ASSERT_EQ(ids.size(), 3u);
+  // Alike in every line: the same digest, apart by their place and chain.
+  EXPECT_EQ(ids[0].digest, ids[1].digest);
+  EXPECT_EQ(ids[0].ordinal, 1u);
+  EXPECT_EQ(ids[1].ordinal, 2u);
+  EXPECT_NE(ids[0].chain, ids[1].chain);
+  // Any line but a card line makes another record, and another chain for
+  // every record after it, with their digests unchanged.
+  std::string edited = log;
+  edited.replace(edited.find("Ship to?\r\nx"), 13, "Ship to?\r\ny");
+  const std::vector<RecordIdentity> other = Identities(edited);
+  ASSERT_EQ(other.size(), 3u);
+  EXPECT_NE(other[0].digest, ids[0].digest);
+  EXPECT_EQ(other[2].digest, ids[2].digest);
+  EXPECT_NE(other[2].chain, ids[2].chain);
+  // A card line that lost its verdict is no card line: the record changed.
+  std::string unverdicted = log;
+  unverdicted.replace(unverdicted.find("!!! - OK"), 8, "");
+  EXPECT_NE(Identities(unverdicted)[0].digest, ids[0].digest);
+  // The card lines are named, for a tool that rewrites them.
+  const std::vector<OrderRecord> records = ReadOrderRecords(log);
+  EXPECT_EQ(records[0].card_lines, std::vector<std::size_t>{8});
+  EXPECT_EQ(records[0].answers[1].answer_line, 8u);
+  EXPECT_TRUE(records[2].card_lines.empty());
 }
 
 TEST(OrdersCommand, RecordJsonIsTheObjectOrdersPrints) {
