@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 
 namespace vendaric {
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
 #include "doorkit/base/write_all.h"
 #include "doorkit/options/kit_options.h"
@@ -24,7 +25,7 @@
 #include "ordering/order_log_file.h"
 #include "tools/check_rules.h"
 #include "tools/config_text.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 #include "tools/user_rights.h"
 
 namespace vendaric {
@@ -197,9 +198,7 @@ std::string ConfiguredOrderLog(const std::string& config_path, std::string& why)
     why = "names no order log";
     return "";
   }
-  const std::size_t slash = config_path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : config_path.substr(0, slash + 1);
-  return ResolveInFolder(folder, report.config.OrderLogFile);
+  return ResolveInFolder(FolderPrefix(config_path), report.config.OrderLogFile);
 }
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {

@@ -16,6 +16,7 @@
 #include "doorkit/base/detached_program.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
 #include "doorkit/options/kit_options.h"
 #include "ordering/order_log_file.h"

@@ -9,8 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/write_all.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 
 namespace vendaric {
 
@@ -50,8 +51,7 @@ std::string PrepareFolder(const std::string& dir) {
 std::string WriteShop(const std::string& dir) {
   for (const ShopFile& file : NewShopFiles()) {
     const std::string path = dir + "/" + file.name;
-    const std::size_t slash = file.name.rfind('/');
-    if (slash != std::string::npos) mkdir((dir + "/" + file.name.substr(0, slash)).c_str(), 0755);
+    if (const std::string sub = FolderPrefix(file.name); !sub.empty()) mkdir((dir + "/" + sub).c_str(), 0755);
     const std::string why = WriteNewFile(path, file.bytes);
     if (!why.empty()) return path + ": " + why;
   }

@@ -15,14 +15,15 @@
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/detached_program.h"
 #include "doorkit/base/field_file.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/options/kit_options.h"
-#include "ordering/order_log_file.h"
 #include "ordering/order_form.h"
+#include "ordering/order_log_file.h"
 #include "ordering/order_notify.h"
 #include "ordering/record_json.h"
 #include "tools/check_config.h"
 #include "tools/config_text.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 #include "tools/user_rights.h"
 
 namespace vendaric {

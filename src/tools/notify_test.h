@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 #include "session/catalogue_config.h"
 
 namespace vendaric {

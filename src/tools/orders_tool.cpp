@@ -9,7 +9,7 @@
 #include "doorkit/options/kit_options.h"
 #include "tools/check_config.h"
 #include "tools/orders_files.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 
 namespace vendaric {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 #include "ordering/sealed_box.h"
 
 namespace vendaric {

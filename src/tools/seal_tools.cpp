@@ -15,13 +15,14 @@
 #include <set>
 
 #include "doorkit/base/failure.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/write_all.h"
 #include "ordering/card_answer.h"
-#include "ordering/order_record.h"
-#include "ordering/order_records.h"
+#include "ordering/record_layout.h"
+#include "ordering/record_reader.h"
 #include "tools/log_lines.h"
 #include "tools/orders_files.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 
 namespace vendaric {
 
@@ -105,11 +106,6 @@ int CopyRange(int in, int out, off_t from, off_t to) {
   return 0;
 }
 
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Writes the file again with its cards sealed, through a temporary file
 // beside it renamed over it. `fd` is the file, opened and locked.
 SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
@@ -150,7 +146,7 @@ SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
   const std::string temp_name = path + ".sealing.XXXXXX";
   std::string temp = temp_name;
   const int out = mkstemp(temp.data());
-  if (out < 0) return {0, Folder(path) + ": " + std::strerror(errno)};
+  if (out < 0) return {0, FolderOf(path) + ": " + std::strerror(errno)};
   auto fail = [&](int error) {
     close(out);
     unlink(temp.c_str());
@@ -182,7 +178,7 @@ SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
     unlink(temp.c_str());
     return {0, std::strerror(error)};
   }
-  if (const int dir = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  if (const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     fsync(dir);
     close(dir);
   }
@@ -200,7 +196,7 @@ SealedFile SealFile(const RecordFile& file, const SealPublicKey& to) {
     path = resolved;
   }
   std::string why;
-  const int fd = OpenRecordFile({path, file.label}, why);
+  const int fd = OpenRecordFileToRead({path, file.label}, why);
   if (fd < 0) return {0, why};
   int locked;
   do {

@@ -18,6 +18,7 @@
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/field_file.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/write_all.h"
 #include "doorkit/kit/ansi_door_kit.h"
 #include "doorkit/line/raw_mode.h"
@@ -28,7 +29,7 @@
 #include "startup/run_door.h"
 #include "tools/screen_picture.h"
 #include "tools/show_png.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 
 namespace vendaric {
 
@@ -148,11 +149,6 @@ std::string WriteAndClose(int fd, std::string_view bytes) {
   const std::string why = error == 0 ? "" : std::strerror(error);
   if (::close(fd) != 0 && why.empty()) return Errno();
   return why;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A new file in the target's folder, renamed over the target once whole, so

@@ -12,6 +12,7 @@
 #include "doorkit/base/ascii.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
 
 namespace vendaric {
@@ -28,16 +29,6 @@ constexpr KnownName kKnownNames[] = {
     {"PCBOARD.SYS", DropFormat::PcBoardSys}, {"SFDOORS.DAT", DropFormat::SfDoors},
     {"CALLINFO.BBS", DropFormat::CallInfo},  {"CHAIN.TXT", DropFormat::ChainTxt},
 };
-
-std::string_view BaseName(std::string_view path) {
-  auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 /// The node character of a DORINFOx.DEF name: a digit is its node, except
 /// enigma's 0 for node 10; an upper-case letter counts on from A = 10 (hex
@@ -207,7 +198,7 @@ std::optional<DropFormat> FormatThatReads(std::string_view bytes, DropFormat for
 /// USERS.SYS beside a PCBOARD.SYS, or "" when there is none or it cannot be
 /// read: it only adds the phone.
 std::string CompanionUsersSys(const std::string& pcboard_path) {
-  std::string folder = FolderOf(pcboard_path);
+  std::string folder = FolderPrefix(pcboard_path);
   for (const char* name : {"USERS.SYS", "users.sys"}) {
     std::string path = folder + name;
     if (!Exists(path)) continue;

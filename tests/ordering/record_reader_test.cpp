@@ -1,7 +1,7 @@
 // `vendaric orders`: every kind of record the door writes reads back as it
 // was written, damaged records are reported as such without stopping the rest,
 // and card numbers show only their last four digits unless asked in full.
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_record.h"
 #include "ordering/printed_record.h"
 #include "ordering/record_json.h"
+#include "ordering/record_layout.h"
 #include "support/order_session.h"
 #include "support/temp_folder.h"
 #include "tools/orders_tool.h"

@@ -1,12 +1,12 @@
 // Reading the order log back: lines, record starts (the rule line directly
 // followed by a stamp line, or a rule glued to the end of a cut line), and
 // each record's body against the door's own layout, one line at a time.
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 
 #include <cctype>
 
 #include "ordering/card_number.h"
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 
 namespace vendaric {
 

@@ -1,5 +1,5 @@
 // The order log read back into records, for `vendaric orders` and the door's
-// notices. The layout is the one the door writes (ordering/order_record.h); a
+// notices. The layout is the one the door writes (ordering/record_layout.h); a
 // record begins with the rule line directly followed by its stamp line, so a
 // caller's answer typed as a row of asterisks never passes for a record's end.
 #pragma once
