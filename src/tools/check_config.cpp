@@ -32,15 +32,14 @@ namespace vendaric {
 
 namespace {
 
-constexpr char kCheckUsage[] =
-    "usage: vendaric check [--user NAME] [CONFIG]\n"
+constexpr ToolUsage kCheckUsage{kCheckSynopsis,
     "Reads the configuration (vendaric.cfg when none is named) exactly as the door\n"
     "does, lists every field with its line, its name and the value read, then warns\n"
     "of what would go wrong for a caller. --user NAME checks every file and folder\n"
     "with the rights of the user the board runs the door as (root only, for\n"
     "another user); run as root without it, check takes the rights of the owner\n"
     "of the shop's folder when that is another user. Exit status: 0 clean,\n"
-    "1 warnings, 2 the door could not start with this file.\n";
+    "1 warnings, 2 the door could not start with this file.\n"};
 
 // Decides each failure as the door's trap does; while the program's fields
 // are read, a read past the end ends the reading instead of the door.

@@ -17,11 +17,10 @@ namespace vendaric {
 
 namespace {
 
-constexpr char kNewUsage[] =
-    "usage: vendaric new DIR\n"
+constexpr ToolUsage kNewUsage{kNewSynopsis,
     "Writes a small working shop into DIR, which must be empty or not yet exist:\n"
     "a configuration with two departments, item files (one of them ANSI), the\n"
-    "order form's introduction and closing files, and questions of the common kinds.\n";
+    "order form's introduction and closing files, and questions of the common kinds.\n"};
 
 // Creates the file, never over an existing one; "" or what went wrong.
 std::string WriteNewFile(const std::string& path, const std::string& bytes) {

@@ -11,6 +11,9 @@
 
 namespace vendaric {
 
+/// The tool's synopsis: its usage line after "vendaric ", and its line in the door's list of tools.
+inline constexpr char kNotifyTestSynopsis[] = "notify-test [CONFIG]";
+
 /// The sample record a test hands the program: a saved order by "Test
 /// Caller" now, with an answer to each of the configuration's questions in
 /// the form its answer type reads (a card number that passes its check).

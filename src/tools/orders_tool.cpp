@@ -15,8 +15,7 @@ namespace vendaric {
 
 namespace {
 
-constexpr char kOrdersUsage[] =
-    "usage: vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]\n"
+constexpr ToolUsage kOrdersUsage{kOrdersSynopsis,
     "Reads the order log (by default the one vendaric.cfg names) into records:\n"
     "date, time, caller, phone, each question and answer, the card check, and how\n"
     "the record ended (saved, aborted, call ended, cut). Card numbers show their\n"
@@ -29,7 +28,7 @@ constexpr char kOrdersUsage[] =
     "cut, glued or damaged, or a sealed card the key does not open, 2 the log or\n"
     "a side file could not be read. Sealed card numbers (SEAL= in the door's head)\n"
     "show their last four digits; --key KEYFILE (the secret key of vendaric keygen)\n"
-    "opens them, so that --full shows them whole.\n";
+    "opens them, so that --full shows them whole.\n"};
 
 // YYYY-MM-DD or MM-DD-YYYY as YYYYMMDD; 0 when it is neither.
 int ParseDate(const std::string& text) {

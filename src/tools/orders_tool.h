@@ -13,6 +13,9 @@
 
 namespace vendaric {
 
+/// The tool's synopsis: its usage line after "vendaric ", and its line in the door's list of tools.
+inline constexpr char kOrdersSynopsis[] = "orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]";
+
 enum class OrdersFormat { Text, Csv, Json };
 
 struct OrdersOptions {

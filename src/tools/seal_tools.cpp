@@ -28,17 +28,15 @@ namespace vendaric {
 
 namespace {
 
-constexpr char kKeygenUsage[] =
-    "usage: vendaric keygen KEYFILE\n"
+constexpr ToolUsage kKeygenUsage{kKeygenSynopsis,
     "Makes a key pair for sealing card numbers: the secret key in KEYFILE (mode\n"
     "0600) and the public key in KEYFILE.pub. Neither file is written when either\n"
     "exists. The door needs only KEYFILE.pub (SEAL=KEYFILE.pub in the configuration's\n"
     "head, or --seal); keep KEYFILE off the board machine: only it opens the cards\n"
     "(vendaric orders --key KEYFILE). Exit status: 0 written, 1 a file could not\n"
-    "be written or is there already, 2 a mistake on the command line.\n";
+    "be written or is there already, 2 a mistake on the command line.\n"};
 
-constexpr char kSealUsage[] =
-    "usage: vendaric seal --key KEYFILE.pub [LOG]\n"
+constexpr ToolUsage kSealUsage{kSealSynopsis,
     "Seals every card number the order log (by default the one vendaric.cfg names)\n"
     "and its side files hold in the clear, to the public key of vendaric keygen, as\n"
     "the door seals them with SEAL=: a card's answer line with its verdict, and the\n"
@@ -47,7 +45,7 @@ constexpr char kSealUsage[] =
     "through a temporary file beside it and a rename, with its mode and owner; a\n"
     "log reached through a link is sealed at its target. Prints how many cards it\n"
     "sealed. Exit status: 0 done, 1 a file could not be sealed, 2 a mistake on the\n"
-    "command line or a key that cannot be used.\n";
+    "command line or a key that cannot be used.\n"};
 
 // A cut line holding twelve digits or more holds the start of a card.
 constexpr std::size_t kCutCardDigits = 12;

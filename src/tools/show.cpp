@@ -35,13 +35,12 @@ namespace vendaric {
 
 namespace {
 
-constexpr char kShowUsage[] =
-    "usage: vendaric show [--ansi FILE] [--png FILE] [CONFIG] SCREEN\n"
+constexpr ToolUsage kShowUsage{kShowSynopsis,
     "SCREEN: opening | main | department X | item X N | order | support\n"
     "  X is a department's letter (A to J), N an item's number (1 to 10) or letter.\n"
     "  --ansi FILE  write the bytes the caller is sent, up to that screen\n"
     "  --png FILE   write a picture of the screen in the PC's font\n"
-    "  Without either, the screen is painted on this terminal.";
+    "  Without either, the screen is painted on this terminal."};
 
 // The kit waits this long or longer only for a caller's key; its shorter
 // waits are the start-up probe, a delay, or the end of an escape sequence.

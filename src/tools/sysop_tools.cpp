@@ -18,13 +18,14 @@ namespace vendaric {
 
 const std::vector<SysopToolEntry>& SysopTools() {
   static const std::vector<SysopToolEntry> tools = {
-      {"check", RunCheck, "check [--user NAME] [CONFIG]   what the door reads from a configuration, and warnings"},
-      {"keygen", RunKeygen, "keygen KEYFILE         a key pair for sealing card numbers: KEYFILE and KEYFILE.pub"},
-      {"new", RunNew, "new DIR                a small working shop in an empty folder, to start from"},
-      {"notify-test", RunNotifyTest, "notify-test [CONFIG]   run the notification program once on a sample record, and say how it ended"},
-      {"orders", RunOrders, "orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]   the order log as records"},
-      {"seal", RunSeal, "seal --key KEYFILE.pub [LOG]   every card of the log and its side files sealed to the key"},
-      {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
+      {"check", RunCheck, kCheckSynopsis, "what the door reads from a configuration, and warnings"},
+      {"keygen", RunKeygen, kKeygenSynopsis, "a key pair for sealing card numbers: KEYFILE and KEYFILE.pub"},
+      {"new", RunNew, kNewSynopsis, "a small working shop in an empty folder, to start from"},
+      {"notify-test", RunNotifyTest, kNotifyTestSynopsis,
+       "run the notification program once on a sample record, and say how it ended"},
+      {"orders", RunOrders, kOrdersSynopsis, "the order log as records"},
+      {"seal", RunSeal, kSealSynopsis, "every card of the log and its side files sealed to the key"},
+      {"show", RunShow, kShowListed, "what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };
   return tools;
 }
@@ -88,7 +89,12 @@ std::optional<int> RunSysopTool(int argc, char** argv) {
 std::string SysopToolsUsage() {
   std::string text = "The sysop's tools (each has its own -h):\n";
   for (const SysopToolEntry& tool : SysopTools()) {
-    text += "  vendaric ";
+    // The summaries stand in one column after the shorter synopses, three
+    // spaces after a longer one.
+    constexpr std::size_t kSummaryColumn = 23, kLeastGap = 3;
+    const std::string synopsis = tool.synopsis;
+    text += "  vendaric " + synopsis;
+    text.append(synopsis.size() + kLeastGap > kSummaryColumn ? kLeastGap : kSummaryColumn - synopsis.size(), ' ');
     text += tool.summary;
     text += "\n";
   }

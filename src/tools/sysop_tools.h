@@ -18,7 +18,8 @@ using SysopTool = int (*)(const std::vector<std::string>& args, std::ostream& ou
 struct SysopToolEntry {
   const char* name;
   SysopTool run;
-  const char* summary;  ///< one line for the door's usage text
+  const char* synopsis;  ///< as the tool's own usage line has it, after "vendaric "
+  const char* summary;   ///< what it does, after the synopsis in the door's usage text
 };
 
 /// Every tool, in the order the usage text lists them.

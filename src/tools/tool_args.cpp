@@ -2,6 +2,10 @@
 
 namespace vendaric {
 
+std::ostream& operator<<(std::ostream& out, const ToolUsage& usage) {
+  return out << "usage: vendaric " << usage.synopsis << "\n" << usage.details;
+}
+
 bool WantsHelp(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "-h" || arg == "--help") return true;

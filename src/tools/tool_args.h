@@ -3,10 +3,21 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendaric {
+
+/// A tool's text for -h and after a complaint: "usage: vendaric " and the
+/// tool's synopsis (the one its header names, which the list of tools shows
+/// too), then the lines that explain it.
+struct ToolUsage {
+  std::string_view synopsis;
+  std::string_view details;
+};
+std::ostream& operator<<(std::ostream& out, const ToolUsage& usage);
 
 /// True when the arguments ask for the tool's help (-h or --help).
 bool WantsHelp(const std::vector<std::string>& args);
