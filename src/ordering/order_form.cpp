@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "doorkit/base/activity_log.h"
 #include "errors/locations.h"
 #include "ordering/card_number.h"
 #include "ordering/order_log.h"
@@ -133,7 +134,11 @@ class CallPolicy : public LogPolicy {
     door_.kit.Activity().Record("waiting for the order log: another node holds its lock");
     ShowCentred(door_, 6, kOrderWaitLine);
   }
-  void SavedAside(const std::string&) override { ShowCentred(door_, 6, kOrderSavedAsideLine); }
+  // Only an order the caller saved is announced as saved; a declined one
+  // kept aside is the sysop's to know, not news for the caller.
+  void SavedAside(const std::string&, OrderEnding end) override {
+    if (end == OrderEnding::Saved) ShowCentred(door_, 6, kOrderSavedAsideLine);
+  }
   void Fail(const DoorFailure& failure) override {
     RunStep(door_.kit.Failures(), [&] {
       door_.vars.ExpectedError = kNothingAnnounced;
@@ -167,11 +172,13 @@ void BeginOrderRecord(Door& door, OrderLog& log) {
   // An announcement an earlier kit step left (53 after a file display, 57
   // around line input) never passes over a failure of the log or a later step.
   door.vars.ExpectedError = kNothingAnnounced;
-  const OrderLines header =
-      OrderRecordHeader(door.kit.Time().LocalNow(), door.vars.CallerName, door.vars.CallerPhone);
+  const LocalDateTime begun = door.kit.Time().LocalNow();
+  const OrderLines header = OrderRecordHeader(begun, door.vars.CallerName, door.vars.CallerPhone);
+  const std::string about = "node " + std::to_string(door.kit.NodeNumber()) + ", caller " +
+                            Quoted(door.vars.CallerName) + ", begun " + OrderStampText(begun);
   CallPolicy policy(door);
   log.NotifyTo(door.kit.Notify());
-  log.Begin(door.kit.ResolveFileName(door.config.OrderLogFile), door.kit.NodeNumber(), header, policy);
+  log.Begin(door.kit.ResolveFileName(door.config.OrderLogFile), door.kit.NodeNumber(), header, about, policy);
 }
 
 // Questions[q].Prompt and Answers[q] for q = 1..n, n held to 1..20.
@@ -237,7 +244,10 @@ void RunOrderForm(Door& door) {
   } catch (const DoorExited&) {
     // A door that ends mid-form, the call gone or a failure reported, still
     // leaves a whole record; one already on its way to the log is not repeated.
-    if (!log.RecordStored()) door.kit.Activity().Record("order not saved: the door ended in the order form");
+    // A record no file could take has been reported as such by the failure.
+    if (!log.RecordStored() && !log.RecordLost()) {
+      door.kit.Activity().Record("order not saved: the door ended in the order form");
+    }
     EndOrderInterrupted(door, log);
     throw;
   }

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -32,10 +34,12 @@ constexpr int kOpenFlags = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
 // each gets the lock about as soon as the appends before it are done.
 constexpr long kShortestPause = 1;
 constexpr long kLongestPause = 4;
+// The names a record may go to beside the log: LOG.nodeN, then LOG.nodeN.1
+// to LOG.nodeN.999.
+constexpr int kSideFileNames = 1000;
 
 // An existing file as it is; a write-only one is opened for writing alone.
-// The log follows a sysop's link; a side file is never a link. -1 with errno
-// when that fails.
+// The log follows a sysop's link. -1 with errno when that fails.
 int OpenExisting(const std::string& path, int flags) {
   const int fd = open(path.c_str(), flags);
   if (fd >= 0 || errno != EACCES) return fd;
@@ -46,20 +50,14 @@ int OpenExisting(const std::string& path, int flags) {
 // as a new name in its folder: O_EXCL refuses any link there, a dangling one
 // included. Returns the descriptor, or throws the refusal of the log's
 // verdict on what the open met.
-int OpenRecordFile(const std::string& path, bool follow_link) {
-  const int flags = kOpenFlags | (follow_link ? 0 : O_NOFOLLOW);
+int OpenRecordFile(const std::string& path) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = OpenExisting(path, flags);
+    int fd = OpenExisting(path, kOpenFlags);
     if (fd >= 0) return fd;
-    if (errno == ELOOP && !follow_link && NameIsLink(path)) {
-      DoorFailure failure{kErrPathAccess, ELOOP};
-      failure.file_note = path + ": is a link, and the door follows none to a side file";
-      throw failure;
-    }
     OrderLogFacts facts;
     facts.open_error = errno;
     if (facts.open_error == ENOENT) {
-      fd = open(path.c_str(), flags | O_CREAT | O_EXCL, kNewLogMode);
+      fd = open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, kNewLogMode);
       if (fd >= 0) return fd;
       const int created = errno;
       // Another node created the file just now: open it as it is.
@@ -83,11 +81,11 @@ void CheckRecordFile(int fd, const std::string& path) {
 
 // The file opened and checked; the descriptor, or the failure thrown with
 // its note naming the file.
-int OpenCheckedFile(const std::string& path, bool follow_link) {
+int OpenCheckedFile(const std::string& path) {
   int fd = -1;
   OnFile(path, [&] {
     if (path.empty()) throw DoorFailure{kErrBadFileName};
-    fd = OpenRecordFile(path, follow_link);
+    fd = OpenRecordFile(path);
     try {
       CheckRecordFile(fd, path);
     } catch (const DoorFailure&) {
@@ -147,12 +145,101 @@ std::optional<DoorFailure> WaitForLock(int fd, const std::string& path, LogPolic
   }
 }
 
+// Why the file open on `fd` may not take a record as a side file, or nothing:
+// only a plain private file (mode 0600) of the door's own user, with no other
+// name (one link), whose bytes read as order records. A door run as root thus
+// never appends to another user's file, nor through a hard link to one.
+std::optional<std::string> SideFileRefusal(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return std::string(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return std::string("not a plain file");
+  if ((info.st_mode & 07777) != kNewLogMode) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return std::string("its mode is ") + mode + ", not 0600";
+  }
+  if (info.st_uid != geteuid()) return "owned by user " + std::to_string(info.st_uid) + ", not the door's";
+  if (info.st_nlink != 1) return "it has " + std::to_string(info.st_nlink) + " names (a hard link)";
+  if (const std::optional<std::string> first = OrderLogFactsOf(fd).first_bytes) {
+    if (auto why = NotOrderRecords(*first)) return "not an order log (" + *why + ")";
+  }
+  return std::nullopt;
+}
+
+// What opening one side-file name gave: a descriptor, or why the name was
+// passed over (something else stands there: the next name is tried) or why
+// no side file can be made at all (the folder refuses a new file).
+struct SideOpen {
+  int fd = -1;
+  int error = 0;  ///< the errno behind a refusal of the folder
+  bool created = false;  ///< the door made the file just now, empty
+  bool folder_refused = false;
+  std::string why;
+};
+
+// Opens the side file `path`, creating it (0600, exclusively, never through a
+// link) when nothing stands there. Nothing but a plain file is ever opened,
+// so a FIFO or a device under the name is never waited on or touched.
+SideOpen OpenSideFile(const std::string& path) {
+  constexpr int kSideFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  SideOpen opened;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    struct stat seen {};
+    if (lstat(path.c_str(), &seen) == 0) {
+      if (S_ISLNK(seen.st_mode)) {
+        opened.why = "a link, which the door never follows to a side file";
+      } else if (S_ISDIR(seen.st_mode)) {
+        opened.why = "a folder";
+      } else if (!S_ISREG(seen.st_mode)) {
+        opened.why = "not a plain file";
+      } else if ((opened.fd = open(path.c_str(), kSideFlags)) < 0) {
+        if (errno == ENOENT) continue;  // removed since the look: look again
+        opened.why = std::strerror(errno);
+      } else if (auto refusal = SideFileRefusal(opened.fd)) {
+        close(opened.fd);
+        opened.fd = -1;
+        opened.why = *refusal;
+      }
+      return opened;
+    }
+    if (errno != ENOENT) {
+      opened.error = errno;
+      opened.why = std::strerror(errno);
+      opened.folder_refused = true;
+      return opened;
+    }
+    opened.fd = open(path.c_str(), kSideFlags | O_CREAT | O_EXCL, kNewLogMode);
+    if (opened.fd >= 0) {
+      // Exactly 0600 whatever the umask, so the next record finds it usable.
+      fchmod(opened.fd, kNewLogMode);
+      opened.created = true;
+      return opened;
+    }
+    if (errno == EEXIST) continue;  // another door of the node made it just now
+    opened.error = errno;
+    opened.why = std::strerror(errno);
+    opened.folder_refused = true;
+    return opened;
+  }
+  opened.why = "it keeps changing";
+  return opened;
+}
+
+// True while the descriptor is still the file under the name: a door of the
+// same node may have removed a file it made and could not fill.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat open_file {}, named {};
+  return fstat(fd, &open_file) == 0 && open_file.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 void BriefWait::Pause(Millis pause) { std::this_thread::sleep_for(pause); }
 
-std::string OrderSideFileName(const std::string& log_path, int node) {
-  return log_path + ".node" + std::to_string(node < 0 ? 0 : node);
+std::string OrderSideFileName(const std::string& log_path, int node, int k) {
+  const std::string name = log_path + ".node" + std::to_string(node < 0 ? 0 : node);
+  return k <= 0 ? name : name + "." + std::to_string(k);
 }
 
 OrderLog::~OrderLog() { CloseQuietly(); }
@@ -162,8 +249,10 @@ void OrderLog::CloseQuietly() {
   fd_ = -1;
 }
 
-void OrderLog::Begin(const std::string& path, int node, const OrderLines& header, LogPolicy& policy) {
+void OrderLog::Begin(const std::string& path, int node, const OrderLines& header, const std::string& about,
+                     LogPolicy& policy) {
   CloseQuietly();
+  about_ = about;
   record_.clear();
   closed_ = false;
   written_ = false;
@@ -171,7 +260,7 @@ void OrderLog::Begin(const std::string& path, int node, const OrderLines& header
   path_ = path;
   node_ = node;
   try {
-    fd_ = OpenCheckedFile(path, true);
+    fd_ = OpenCheckedFile(path);
   } catch (const DoorFailure& failure) {
     return policy.Fail(failure);
   }
@@ -190,7 +279,7 @@ std::optional<DoorFailure> OrderLog::LockCurrent(LogPolicy& policy) {
   }
   CloseQuietly();
   try {
-    fd_ = OpenCheckedFile(path_, true);
+    fd_ = OpenCheckedFile(path_);
   } catch (const DoorFailure& failure) {
     return failure;
   }
@@ -198,15 +287,16 @@ std::optional<DoorFailure> OrderLog::LockCurrent(LogPolicy& policy) {
 }
 
 // The whole record on a line of its own, in one write under the lock, then
-// forced to disk. The lock is let go as soon as the bytes are in the file, so
+// forced to disk. Unless `keep_lock` (a side file, whose failed write is
+// undone under the lock), the lock is let go as soon as the bytes are in the file, so
 // the next node writes while this one waits for the disk (concurrent forces
 // are served together); the record is on disk before the caller goes on.
-std::optional<DoorFailure> OrderLog::WriteRecord(int fd, const std::string& path) {
+std::optional<DoorFailure> OrderLog::WriteRecord(int fd, const std::string& path, bool keep_lock) {
   // A record starts on a line of its own: after a line end, the LF a cut CR
   // LF lacks, or CR LF.
   const std::string bytes = LineStartAfter(fd, "\r\n") + record_;
   int error = WriteAll(fd, bytes);
-  flock(fd, LOCK_UN);
+  if (!keep_lock) flock(fd, LOCK_UN);
   // fsync of a device has nothing to force; only plain files get here.
   if (error == 0 && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
   if (error == 0) return std::nullopt;
@@ -215,21 +305,60 @@ std::optional<DoorFailure> OrderLog::WriteRecord(int fd, const std::string& path
   return failure;
 }
 
-// The node's own side file takes the whole record. Only this node writes it,
-// so its lock is waited for only briefly, whatever the call's policy.
-std::optional<DoorFailure> OrderLog::SaveAside(std::string& side_file) {
-  side_file = OrderSideFileName(path_, node_);
-  int fd = -1;
-  try {
-    fd = OpenCheckedFile(side_file, false);
-  } catch (const DoorFailure& failure) {
-    return failure;
+// The node's side file takes the whole record: LOG.nodeN when it may, else
+// the first LOG.nodeN.K that is missing or may. Only this node writes there,
+// so each lock is waited for only briefly, whatever the call's policy. A file
+// that cannot take the whole record is left as it was, under its lock (one
+// the door made is removed again), so no empty or partial side file stays
+// behind. `passed` collects the notes of the names passed over.
+std::optional<DoorFailure> OrderLog::SaveAside(std::string& side_file, std::string& passed) {
+  const auto pass = [&](const DoorFailure& why) { passed += (passed.empty() ? "" : "; ") + why.file_note; };
+  int reopened = 0;
+  for (int k = 0; k < kSideFileNames; ++k) {
+    side_file = OrderSideFileName(path_, node_, k);
+    const SideOpen opened = OpenSideFile(side_file);
+    if (opened.fd < 0) {
+      DoorFailure refused = opened.folder_refused ? SystemFailure(opened.error) : DoorFailure{kErrPathAccess};
+      refused.file_note = side_file + ": " + opened.why;
+      if (opened.folder_refused) return refused;
+      pass(refused);
+      continue;
+    }
+    BriefWait brief;
+    if (auto locked = WaitForLock(opened.fd, side_file, brief)) {
+      close(opened.fd);
+      pass(*locked);
+      continue;
+    }
+    if (!StillNamed(opened.fd, side_file)) {
+      // A door of the same node removed the file it made and could not fill:
+      // the same name again, a few times at most.
+      close(opened.fd);
+      if (++reopened <= 3) --k;
+      continue;
+    }
+    struct stat before {};
+    const bool sized = fstat(opened.fd, &before) == 0;
+    std::optional<DoorFailure> trouble = WriteRecord(opened.fd, side_file, true);
+    if (trouble) {
+      // Undone while the lock is still held: the door's new file goes
+      // altogether, an older one goes back to its size.
+      if (opened.created) {
+        unlink(side_file.c_str());
+      } else if (sized && ftruncate(opened.fd, before.st_size) == 0) {
+        fsync(opened.fd);
+      }
+    }
+    close(opened.fd);
+    if (!trouble) return std::nullopt;
+    // A file made just now that cannot take the record means the disk
+    // cannot: no further name would do better.
+    if (opened.created) return trouble;
+    pass(*trouble);
   }
-  BriefWait brief;
-  std::optional<DoorFailure> failure = WaitForLock(fd, side_file, brief);
-  if (!failure) failure = WriteRecord(fd, side_file);
-  close(fd);
-  return failure;
+  return DoorFailure{kErrPathAccess, 0,
+                     OrderSideFileName(path_, node_, 1) + " to ." + std::to_string(kSideFileNames - 1) +
+                         ": no name is free or usable"};
 }
 
 // The record is on disk: record_ holds its bytes, `file` is the log or the
@@ -253,16 +382,25 @@ void OrderLog::End(const OrderLines& closing, OrderEnding end, LogPolicy& policy
   written_ = true;
   if (!failure) failure = WriteRecord(fd_, path_);
   std::string file = path_;
+  std::string passed;
   std::optional<DoorFailure> aside;
   if (failure) {
     CloseQuietly();
-    aside = SaveAside(file);
+    aside = SaveAside(file, passed);
   }
   if (!aside) Stored(file);
   if (failure) {
-    failure->file_note += aside ? "; the side file could not take the order either: " + aside->file_note
-                                : "; the order was saved to " + file;
-    if (!aside) policy.SavedAside(file);
+    const std::string passed_note = passed.empty() ? "" : " (passed over: " + passed + ")";
+    if (aside) {
+      // Nothing holds the whole record. The sysop learns whose order it was
+      // and when, never what it held; a full disk is what the caller is told.
+      failure->file_note += "; the order could not be stored: " + about_ +
+                            "; no side file could take it: " + aside->file_note + passed_note;
+      if (aside->error_number == kErrDiskFull) failure->error_number = kErrDiskFull;
+    } else {
+      failure->file_note += "; the order was saved to " + file + passed_note;
+      policy.SavedAside(file, end_);
+    }
     return policy.Fail(*failure);
   }
   // The record is on disk already; the descriptor is gone whatever close

@@ -37,9 +37,9 @@ class LogPolicy {
   /// The lock has been waited for long enough for a caller to notice; said
   /// once for each wait.
   virtual void WaitingLong() = 0;
-  /// The record is safe in `side_file`, not in the log; the failure that sent
-  /// it there follows through Fail.
-  virtual void SavedAside(const std::string& side_file) = 0;
+  /// The record, ended as `end` says, is safe in `side_file`, not in the
+  /// log; the failure that sent it there follows through Fail.
+  virtual void SavedAside(const std::string& side_file, OrderEnding end) = 0;
   /// A failure of the log, its note naming the file and why. The running
   /// call's policy ends the door with the trap's report and never returns.
   virtual void Fail(const DoorFailure& failure) = 0;
@@ -59,16 +59,20 @@ class BriefWait : public LogPolicy {
   Millis Now() override { return clock_.Now(); }
   void Pause(Millis pause) override;
   void WaitingLong() override {}
-  void SavedAside(const std::string&) override {}
+  void SavedAside(const std::string&, OrderEnding) override {}
   void Fail(const DoorFailure&) override {}
 
  private:
   SystemClock clock_;
 };
 
-/// The side file of the log at `log_path` for node `node`: the log's name
-/// with ".node" and the node number, in the log's folder.
-std::string OrderSideFileName(const std::string& log_path, int node);
+/// The side files of the log at `log_path` for node `node`, in the log's
+/// folder: k = 0 gives the log's name with ".node" and the node number
+/// (LOG.nodeN), k from 1 that name with "." and k (LOG.nodeN.K). A record goes
+/// to LOG.nodeN only when it is a plain 0600 file of the door's own user with
+/// one link whose bytes read as order records (or missing, then created so);
+/// otherwise to the first LOG.nodeN.K that is missing or qualifies the same way.
+std::string OrderSideFileName(const std::string& log_path, int node, int k = 0);
 
 /// The order log file while one visit uses it. From Begin to End it holds the
 /// file open, unlocked, and the record's bytes in memory; the lock is taken
@@ -85,9 +89,12 @@ class OrderLog {
 
   /// Opens the log at `path` (created 0600, never through a link; only a
   /// private plain file whose bytes read as order records is used) and keeps
-  /// the header's lines. `node` names the side file. A log that cannot be
-  /// used goes to policy.Fail, and no record is pending.
-  void Begin(const std::string& path, int node, const OrderLines& header, LogPolicy& policy);
+  /// the header's lines. `node` names the side file; `about` says whose
+  /// order it is and when it was begun, for the sysop's note when no file
+  /// can take it (never what it holds). A log that cannot be used goes to
+  /// policy.Fail, and no record is pending.
+  void Begin(const std::string& path, int node, const OrderLines& header, const std::string& about,
+             LogPolicy& policy);
   /// Adds the closing lines and appends the whole record: locked, on a line
   /// of its own, forced to disk; or, when the lock is not had within the
   /// policy's deadline or the log refuses the write, to the side file, after
@@ -104,17 +111,20 @@ class OrderLog {
   bool RecordPending() const { return fd_ >= 0 && !written_; }
   /// True once the record is on disk, in the log or in the side file.
   bool RecordStored() const { return !stored_in_.empty(); }
+  /// True when the record went on its way and no file took it whole.
+  bool RecordLost() const { return written_ && stored_in_.empty(); }
 
  private:
   std::optional<DoorFailure> LockCurrent(LogPolicy& policy);
-  std::optional<DoorFailure> WriteRecord(int fd, const std::string& path);
-  std::optional<DoorFailure> SaveAside(std::string& side_file);
+  std::optional<DoorFailure> WriteRecord(int fd, const std::string& path, bool keep_lock = false);
+  std::optional<DoorFailure> SaveAside(std::string& side_file, std::string& passed);
   void Stored(const std::string& file);
   void CloseQuietly();
 
   int fd_ = -1;
   std::string path_;      ///< the log's name, as it was opened
   int node_ = 0;          ///< the node, for the side file's name
+  std::string about_;     ///< whose order and when, for a note that it was lost
   std::string record_;    ///< the record's bytes so far: the header, then its closing
   OrderEnding end_ = OrderEnding::CallEnded;  ///< how the record ended, once closed_
   bool closed_ = false;   ///< the closing has been added to record_

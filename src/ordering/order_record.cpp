@@ -36,6 +36,8 @@ OrderLines OrderRecordHeader(const LocalDateTime& at, std::string_view name, std
   return {std::string(kOrderRuleLine), stamp, phone_line, " "};
 }
 
+std::string OrderStampText(const LocalDateTime& at) { return DateText(at) + " " + TimeText(at); }
+
 OrderLines SavedRecordEnd(const std::vector<OrderAnswer>& answered) {
   OrderLines lines;
   for (const OrderAnswer& a : answered) {

@@ -33,6 +33,9 @@ struct OrderAnswer {
 /// The four opening lines: the rule, " MM-DD-YYYY / (HH:MM:SS)  | " and the
 /// caller's name, " Phone: " and the phone, and a line of one space.
 OrderLines OrderRecordHeader(const LocalDateTime& at, std::string_view name, std::string_view phone);
+/// The stamp's date and time as one text, "MM-DD-YYYY HH:MM:SS", for the
+/// sysop's notes about a record.
+std::string OrderStampText(const LocalDateTime& at);
 /// The closing lines of a saved record: each prompt and its answer, then the rule.
 OrderLines SavedRecordEnd(const std::vector<OrderAnswer>& answered);
 /// The closing lines of a record the caller chose not to save.

@@ -171,7 +171,7 @@ void ExpectNoCallerLine(const std::string& fds) {
 }
 
 struct Recorded {
-  std::string json, env, fds, args;
+  std::string json, env, fds, args, self;
 };
 
 // Every run the recorder saw, in the order of their records in the log.
@@ -183,7 +183,7 @@ std::vector<Recorded> RecordedRuns(const std::string& folder) {
     if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
     const std::string stem = name.substr(0, name.size() - 5);
     runs.push_back({ReadFileBytes(name), ReadFileBytes(stem + ".env"), ReadFileBytes(stem + ".fd"),
-                    ReadFileBytes(stem + ".args")});
+                    ReadFileBytes(stem + ".args"), ReadFileBytes(stem + ".self")});
   }
   const auto line = [](const Recorded& r) {
     return std::atoi(r.json.c_str() + r.json.find(':') + 1);
@@ -243,6 +243,7 @@ TEST_P(NotifyE2eTest, EverySavedOrderReachesTheProgramOnceAsTheToolsJsonWithTheC
     EXPECT_EQ(EnvValue(run.env, "VENDARIC_CARDS"), "masked");
     EXPECT_EQ(run.args, "0\n");
     ExpectNoCallerLine(run.fds);
+    EXPECT_EQ(InheritedDescriptors(run.self), (std::vector<int>{0, 1, 2})) << run.self;
   }
   EXPECT_EQ(Count(Activity(), "node 3 notification: " + recorder_ + " exited with status 0\n"), 2u)
       << Activity();

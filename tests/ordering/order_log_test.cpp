@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +33,7 @@ namespace {
 const std::string kRule(74, '*');
 const std::string kStamp = " 12-22-2026 / (09:30:00)  | Ada Lovelace";
 const std::string kPhone = " Phone: 555-0100";
+const std::string kEarlierRecord = kRule + "\r\n an earlier record\r\n" + kRule + "\r\n";
 
 std::vector<std::string> Header(const std::string& stamp = kStamp, const std::string& phone = kPhone) {
   return {kRule, stamp, phone, " "};
@@ -458,6 +462,7 @@ TEST(OrderLogLock, ALogLockedPastTheDeadlineSendsTheWholeRecordToTheSideFileThen
     const char* location;
     std::vector<std::string> closing;
   };
+  // A declined order kept aside is never announced to the caller as saved.
   for (const End& end : {End{"y", "9795", {"Your name?", "Bob", kRule}},
                          End{"n", "972", {"Aborted by user...", kRule}}}) {
     SCOPED_TRACE(end.save_answer);
@@ -479,10 +484,15 @@ TEST(OrderLogLock, ALogLockedPastTheDeadlineSendsTheWholeRecordToTheSideFileThen
     int told = 0;
     for (const auto& call : s.kit.CallsOf("ShowLine")) told += call.text == kOrderWaitLine;
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(s.ShownFrom(std::string(kOrderSavedAsideLine)),
-              (std::vector<std::string>{std::string(kOrderSavedAsideLine), "Permission denied. (File Error)",
-                                        "Please notify SysOp: Program failure in Main Module of Vendaric.",
-                                        std::string("Error # 70 in line ") + end.location + "."}));
+    const bool saved = end.save_answer == std::string("y");
+    std::vector<std::string> shown = {"Permission denied. (File Error)",
+                                      "Please notify SysOp: Program failure in Main Module of Vendaric.",
+                                      std::string("Error # 70 in line ") + end.location + "."};
+    if (saved) shown.insert(shown.begin(), std::string(kOrderSavedAsideLine));
+    EXPECT_EQ(s.ShownFrom(saved ? std::string(kOrderSavedAsideLine) : shown[0]), shown);
+    if (!saved) {
+      for (const auto& call : s.kit.CallsOf("ShowLine")) EXPECT_NE(call.text, kOrderSavedAsideLine);
+    }
     // The other node never lets go, so nothing is written beside its hold;
     // the node's side file holds the whole record, privately.
     EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), earlier);
@@ -509,23 +519,36 @@ TEST(OrderLogLock, ASecondRecordSentAsideFollowsTheFirstOnItsOwnLines) {
   EXPECT_EQ(ReadFileBytes(side), first + "\r\n" + OrderLogBytes(Join(Header(), {"Your name?", "Bob", kRule})));
 }
 
-TEST(OrderLogLock, ASideFileThatCannotBeUsedIsNamedAndTheFailureStillReported) {
+// Which side file takes the record when LOG.nodeN cannot: the first
+// LOG.nodeN.K that is missing or qualifies, every other file left as it was.
+TEST(OrderLogLock, ASideFileThatCannotBeUsedIsPassedOverForTheFirstUsableNumberedOne) {
   struct SideCase {
     const char* what;
-    void (*arrange)(const std::string& side);
-    const char* why;
+    void (*arrange)(const std::string& side);  ///< given LOG.node0
+    const char* chosen;                        ///< the file that takes the record
+    bool held_a_record;                        ///< the chosen file held kEarlierRecord
+    const char* why;                           ///< the note's words on LOG.node0
   };
   const SideCase cases[] = {
-      {"a link", [](const std::string& side) { EXPECT_EQ(symlink("elsewhere", side.c_str()), 0); },
-       "is a link"},
-      {"readable by others",
+      {"a group-writable file",
        [](const std::string& side) {
-         WriteFileBytes(side, "");
-         chmod(side.c_str(), 0644);
+         WritePrivateLog(side, "");
+         chmod(side.c_str(), 0620);
        },
-       "can be read by others"},
-      {"not an order log", [](const std::string& side) { WritePrivateLog(side, "a letter\r\n"); },
-       "not an order log"},
+       ".node0.1", false, "its mode is 0620, not 0600"},
+      {"numbered files planted too, the first missing one is taken",
+       [](const std::string& side) {
+         EXPECT_EQ(symlink("/dev/null", side.c_str()), 0);
+         EXPECT_EQ(mkdir((side + ".1").c_str(), 0700), 0);
+         WritePrivateLog(side + ".2", "a letter\r\n");
+       },
+       ".node0.3", false, "a link"},
+      {"a numbered side file already there takes the next record at its end",
+       [](const std::string& side) {
+         WritePrivateLog(side, "a letter\r\n");
+         WritePrivateLog(side + ".1", kEarlierRecord);
+       },
+       ".node0.1", true, "not an order log"},
   };
   for (const SideCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -533,16 +556,65 @@ TEST(OrderLogLock, ASideFileThatCannotBeUsedIsNamedAndTheFailureStillReported) {
     OneQuestion(s);
     const std::string side = OrderSideFileName(s.config.OrderLogFile, 0);
     c.arrange(side);
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const char* name : {"", ".1", ".2"}) before.push_back({side + name, WhatStands(side + name)});
     s.kit.other_node = HoldLock(s.config.OrderLogFile);
     s.kit.keys = {"y", "Bob", "y", " "};
     const auto exited = s.Run();
     ASSERT_TRUE(exited);
     EXPECT_EQ(exited->exit_code, 70);
-    for (const auto& call : s.kit.CallsOf("ShowLine")) EXPECT_NE(call.text, kOrderSavedAsideLine);
+    EXPECT_EQ(s.ShownFrom(std::string(kOrderSavedAsideLine)).size(), 4u);
+    const std::string chosen = s.config.OrderLogFile + c.chosen;
+    const std::string record = OrderLogBytes(Join(Header(), {"Your name?", "Bob", kRule}));
+    EXPECT_EQ(ReadFileBytes(chosen), (c.held_a_record ? kEarlierRecord : "") + record);
+    EXPECT_EQ(ModeOf(chosen), 0600u);
+    for (const auto& [name, bytes] : before) {
+      if (name != chosen) EXPECT_EQ(WhatStands(name), bytes) << name;
+    }
     ASSERT_EQ(s.kit.local_lines.size(), 1u);
-    EXPECT_NE(s.kit.local_lines[0].find("; the side file could not take the order either: " + side), std::string::npos)
-        << s.kit.local_lines[0];
-    EXPECT_NE(s.kit.local_lines[0].find(c.why), std::string::npos) << s.kit.local_lines[0];
+    const std::string& note = s.kit.local_lines[0];
+    EXPECT_NE(note.find("; the order was saved to " + chosen + " (passed over: " + side + ": " + c.why),
+              std::string::npos)
+        << note;
+  }
+}
+
+// A door run as root opens any file, so the owner and the links are what
+// keep it from appending card records to a file that is not its own.
+TEST(OrderLogLock, RootNeverAppendsToAnotherUsersSideFileOrAHardLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can open another user's private file";
+  struct RootCase {
+    const char* what;
+    void (*arrange)(const std::string& side, const std::string& folder);
+    const char* why;
+  };
+  const RootCase cases[] = {
+      {"another user's file",
+       [](const std::string& side, const std::string&) {
+         WritePrivateLog(side, "");
+         EXPECT_EQ(chown(side.c_str(), 65534, 65534), 0);
+       },
+       "owned by user 65534, not the door's"},
+      {"a hard link to another file",
+       [](const std::string& side, const std::string& folder) {
+         WritePrivateLog(folder + "/elsewhere.log", "");
+         EXPECT_EQ(link((folder + "/elsewhere.log").c_str(), side.c_str()), 0);
+       },
+       "it has 2 names (a hard link)"},
+  };
+  for (const RootCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrderSession<LockedLogKit> s;
+    OneQuestion(s);
+    const std::string side = OrderSideFileName(s.config.OrderLogFile, 0);
+    c.arrange(side, s.folder.Path());
+    s.kit.other_node = HoldLock(s.config.OrderLogFile);
+    s.kit.keys = {"y", "Bob", "y", " "};
+    ASSERT_TRUE(s.Run());
+    EXPECT_EQ(ReadFileBytes(side), "");
+    EXPECT_EQ(SplitCrLfLines(ReadFileBytes(side + ".1")), Join(Header(), {"Your name?", "Bob", kRule}));
+    ASSERT_EQ(s.kit.local_lines.size(), 1u);
+    EXPECT_NE(s.kit.local_lines[0].find(side + ": " + c.why), std::string::npos) << s.kit.local_lines[0];
   }
 }
 
@@ -682,39 +754,51 @@ TEST(OrderLogOpenFailure, AReadOnlyLogIsReportedAtOnceAndKeepsItsBytes) {
   EXPECT_EQ(ReadFileBytes(s.config.OrderLogFile), earlier);
 }
 
+// Runs `call` in a child whose files cannot grow past `limit` bytes, a disk
+// that fills (for root too); the child reports through its exit status.
+testing::AssertionResult InChildUnderSizeLimit(std::size_t limit, const std::function<bool()>& call) {
+  const pid_t child = fork();
+  if (child < 0) return testing::AssertionFailure() << "no child";
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit size{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &size);
+    _exit(call() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return testing::AssertionFailure() << "the child saw the wrong report";
+  }
+  return testing::AssertionSuccess();
+}
+
+// The door ended with the full disk's report, in line `location`.
+template <typename Kit>
+bool DiskFullReported(OrderSession<Kit>& s, const std::optional<DoorExited>& exited, const std::string& location) {
+  return exited && exited->exit_code == 61 &&
+         s.ShownFrom("Disk is full! Make some disk space") ==
+             std::vector<std::string>{"Disk is full! Make some disk space",
+                                      "Please notify SysOp: Program failure in Main Module of Vendaric.",
+                                      "Error # 61 in line " + location + "."};
+}
+
 TEST(OrderLogWriteFailure, AFullDiskMidRecordKeepsEarlierBytesAndTheRecordSoFar) {
   // A file size limit stands in for a disk that fills while the record is
-  // written; it holds for root too. It is set in a child, which reports back
-  // through its exit status: 0 when the report was right.
+  // written.
   TempFolder folder;
   const std::string log = folder.File("orders.log");
   const std::string earlier = kRule + "\r\n an earlier order\r\n" + kRule + "\r\n";
   WritePrivateLog(log, earlier);
   const std::size_t limit = earlier.size() + 150;  // the header fits, the answers do not
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit size{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &size);
+  EXPECT_TRUE(InChildUnderSizeLimit(limit, [&] {
     OrderSession<> s;
     s.config.OrderLogFile = log;
     s.config.QuestionCount = 2;
     s.SetQuestion(1, "Ship to?", "60");
     s.SetQuestion(2, "Card?", "107");
     s.kit.keys = {"y", std::string(50, 'a'), "4111111111111111", "y", " "};
-    const auto exited = s.Run();
-    const bool right = exited && exited->exit_code == 61 &&
-                       s.ShownFrom("Disk is full! Make some disk space") ==
-                           std::vector<std::string>{"Disk is full! Make some disk space",
-                                                    "Please notify SysOp: Program failure in Main Module of Vendaric.",
-                                                    "Error # 61 in line 9795."};
-    _exit(right ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw the wrong report";
+    return DiskFullReported(s, s.Run(), "9795");
+  }));
   const std::string bytes = ReadFileBytes(log);
   ASSERT_EQ(bytes.substr(0, earlier.size()), earlier);
   // Written up to the limit, short writes included, and nothing but the record.
@@ -728,6 +812,46 @@ TEST(OrderLogWriteFailure, AFullDiskMidRecordKeepsEarlierBytesAndTheRecordSoFar)
   EXPECT_TRUE(LockIsFree(log));
   // The log refused the rest, so the node's side file took the record whole.
   EXPECT_EQ(ReadFileBytes(OrderSideFileName(log, 0)), whole_record);
+}
+
+TEST(OrderLogWriteFailure, ARecordNoFileCanTakeLeavesNoSideFileBehindAndIsNeverCalledSaved) {
+  // The size limit lets no file grow past `limit`: the log cuts the record,
+  // the node's older side file cannot take it whole and goes back to what it
+  // held, and the numbered one the door makes for it is removed again.
+  for (const char* save_answer : {"y", "n"}) {
+    SCOPED_TRACE(save_answer);
+    TempFolder folder;
+    const std::string log = folder.File("orders.log");
+    const std::string side = OrderSideFileName(log, 0);
+    // Smaller than any record, even a declined one, so no file takes one whole.
+    const std::string earlier = kRule + "\r\n";
+    WritePrivateLog(log, earlier);
+    WritePrivateLog(side, earlier);
+    const std::size_t limit = earlier.size() + 100;
+    EXPECT_TRUE(InChildUnderSizeLimit(limit, [&] {
+      OrderSession<> s;
+      s.config.OrderLogFile = log;
+      s.config.QuestionCount = 2;
+      s.SetQuestion(1, "Card?", "107");
+      s.SetQuestion(2, "Ship to?", "60");
+      s.kit.keys = {"y", "4111111111111111", std::string(60, 'a'), save_answer, " "};
+      const auto exited = s.Run();
+      bool right = DiskFullReported(s, exited, save_answer == std::string("y") ? "9795" : "972");
+      for (const auto& call : s.kit.CallsOf("ShowLine")) right = right && call.text != kOrderSavedAsideLine;
+      // The sysop's line says whose order was lost and when, and not what it held.
+      right = right && s.kit.local_lines.size() == 1 &&
+              s.kit.local_lines[0].find("the order could not be stored: node 0, caller \"Ada Lovelace\", begun "
+                                        "12-22-2026 09:30:00; no side file could take it: ") != std::string::npos &&
+              s.kit.local_lines[0].find("1111") == std::string::npos;
+      if (!right && !s.kit.local_lines.empty()) std::fprintf(stderr, "%s\n", s.kit.local_lines[0].c_str());
+      return right;
+    }));
+    EXPECT_EQ(ReadFileBytes(log).size(), limit);  // the log keeps its cut record
+    EXPECT_EQ(ReadFileBytes(side), earlier);
+    EXPECT_EQ(ModeOf(side), 0600u);
+    EXPECT_FALSE(Exists(OrderSideFileName(log, 0, 1)));
+    EXPECT_TRUE(LockIsFree(side));
+  }
 }
 
 TEST(InterruptedRecord, ACallEndedMidFormClosesTheRecordAndTheNextStartsClean) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -25,6 +26,7 @@ std::string WriteRecorder(const TempFolder& folder, const std::string& name,
                          "'/got.$$\n"
                          "echo $$ > \"$out.pid\"\n"
                          "ls -l /proc/$$/fd > \"$out.fd\" 2>&1\n"
+                         "ls -l /proc/self/fd > \"$out.self\" 2>&1\n"
                          "env > \"$out.env\"\n"
                          "echo $# > \"$out.args\"\n"
                          "cat > \"$out.input\" && mv \"$out.input\" \"$out.json\"\n");
@@ -44,6 +46,27 @@ std::vector<std::string> FilesEndingIn(const std::string& folder, const std::str
   std::vector<std::string> contents;
   for (const std::string& name : names) contents.push_back(ReadFileBytes(name));
   return contents;
+}
+
+std::vector<int> InheritedDescriptors(const std::string& listing) {
+  std::vector<int> fds;
+  std::size_t at = 0;
+  while (at < listing.size()) {
+    const std::size_t end = std::min(listing.find('\n', at), listing.size());
+    const std::string line = listing.substr(at, end - at);
+    at = end + 1;
+    const std::size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    // ls's own reading of the folder it lists.
+    const std::string target = line.substr(arrow + 4);
+    if (target.rfind("/proc/", 0) == 0 && target.size() > 3 && target.compare(target.size() - 3, 3, "/fd") == 0) {
+      continue;
+    }
+    const std::size_t number = line.find_last_of(' ', arrow - 1);
+    fds.push_back(std::atoi(line.c_str() + number + 1));
+  }
+  std::sort(fds.begin(), fds.end());
+  return fds;
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

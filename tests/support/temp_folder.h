@@ -35,6 +35,10 @@ std::vector<std::string> SplitCrLfLines(const std::string& bytes);
 /// The whole file, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+/// What stands under a name, to see that it was left as it was: "(nothing)",
+/// a plain file's mode (in decimal) and bytes, a link with its target, or
+/// another kind by its number.
+std::string WhatStands(const std::string& path);
 /// Another program's hold on a file, as another node's door holds the order
 /// log while it appends: `path` opened (created 0600 when missing) and locked
 /// with an exclusive flock. The descriptor, closed to let go; -1 when the

@@ -241,6 +241,9 @@ int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, i
     if (null > 2 && null != kAnswerFd) close(null);
   }
   CloseFrom(kAnswerFd + 1);
+  // The answer to the door is the supervisor's alone: the program it starts
+  // gets descriptors 0, 1 and 2 and nothing else.
+  fcntl(kAnswerFd, F_SETFD, FD_CLOEXEC);
 
   // Everything exec needs, made before the fork.
   std::vector<std::string> env = ProgramEnvironment(p.environment);
@@ -337,7 +340,8 @@ std::string StartDetached(const DetachedProgram& p) {
       if (dup2(answer[1], kAnswerFd) < 0) _exit(1);
       close(answer[1]);
     }
-    // dup2 leaves the copy without close-on-exec; the supervisor never execs.
+    // dup2 leaves the copy without close-on-exec; the supervisor sets it again
+    // before it starts the program.
     const pid_t supervisor = fork();
     if (supervisor == 0) RunSupervisor(p);
     _exit(supervisor < 0 ? 1 : 0);

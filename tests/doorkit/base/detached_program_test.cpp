@@ -81,6 +81,9 @@ TEST(DetachedProgram, GetsItsInputItsPathAloneTheEntriesAndNoneOfTheStartersDesc
   EXPECT_NE(fds.find("0 -> pipe:"), std::string::npos) << fds;
   EXPECT_NE(fds.find("1 -> /dev/null"), std::string::npos) << fds;
   EXPECT_NE(fds.find("2 -> pipe:"), std::string::npos) << fds;
+  // Standard input, output and error only: not the supervisor's answer to the starter either.
+  const std::string self = FilesEndingIn(folder.Path(), ".self").at(0);
+  EXPECT_EQ(InheritedDescriptors(self), (std::vector<int>{0, 1, 2})) << self;
   EXPECT_EQ(folder.Read("activity.log").substr(20),
             "node 7 notification: " + recorder + " exited with status 0\n");
 }
