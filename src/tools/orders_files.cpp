@@ -137,13 +137,15 @@ RecordReading::~RecordReading() {
   for (Opened& f : files_) close(f.fd);
 }
 
-bool RecordReading::Open(const std::string& log) {
-  for (const RecordFile& file : RecordFiles(log)) {
+bool RecordReading::Open(const std::string& log) { return Open(RecordFiles(log)); }
+
+bool RecordReading::Open(const std::vector<RecordFile>& files) {
+  for (const RecordFile& file : files) {
     std::string why;
     const int fd = OpenRecordFile(file, why);
     if (fd < 0) {
       problems_.push_back(file.path + ": " + why);
-      if (file.label.empty()) return false;
+      if (&file == &files.front()) return false;
       continue;
     }
     bool settled = false;

@@ -57,6 +57,10 @@ class RecordReading {
   /// read; a side file that cannot is left out. Either way Problems() says
   /// which file and why.
   bool Open(const std::string& log);
+  /// The same for files named by the caller, in order: the first is the one
+  /// that must be read (a log, or a rotated one such as LOG.1 read on its
+  /// own), the others side files.
+  bool Open(const std::vector<RecordFile>& files);
   /// Hands every record of every file, in order, to the sink. False when a
   /// read failed (said in Problems()); the records read before it are handed on.
   bool Read(const OrderRecordStream::Sink& sink);
