@@ -18,7 +18,7 @@ const std::vector<SysopToolEntry>& SysopTools() {
   static const std::vector<SysopToolEntry> tools = {
       {"check", RunCheck, "check [--user NAME] [CONFIG]   what the door reads from a configuration, and warnings"},
       {"new", RunNew, "new DIR                a small working shop in an empty folder, to start from"},
-      {"orders", RunOrders, "orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]   the order log as records"},
+      {"orders", RunOrders, "orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full] [--follow | --new[=NAME]] | --record FILE   the order log as records"},
       {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };
   return tools;

@@ -20,6 +20,7 @@
 #include "ordering/order_records.h"
 #include "support/board_harness.h"
 #include "support/notify_programs.h"
+#include "support/orders_runs.h"
 #include "support/sweep_door.h"
 #include "support/temp_folder.h"
 
@@ -30,7 +31,7 @@ using std::chrono::milliseconds;
 
 const std::string kRule(kOrderRuleLine);
 const std::string kCard = "4111 1111 1111 1111";
-constexpr char kCardPrompt[] = "Card number (Visa, MasterCard or Discover):";
+constexpr const char* kCardPrompt = kExampleCardPrompt;
 
 std::string Header(const std::string& name, const std::string& phone) {
   return OrderLogBytes(OrderRecordHeader({2026, 12, 24, 10, 15, 0}, name, phone));
@@ -46,60 +47,8 @@ std::string Aborted(const std::string& name) {
   return OrderLogBytes(lines);
 }
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args) {
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = cwd;
-  launch.args = args;
-  BoardSession s(launch);
-  ToolRun run;
-  run.status = s.WaitExit(milliseconds(20000));
-  run.out = s.Output();
-  run.err = s.Stderr();
-  return run;
-}
-
 // Twelve digits or more with blanks, dashes or dots between them.
 const std::regex kLongRun("[0-9]([ \t.-]*[0-9]){11,}");
-
-using Answers = std::vector<std::pair<std::string, std::string>>;
-
-// The example shop's questions answered as an everyday caller answers them.
-Answers EverydayAnswers() {
-  return {{"Your full name for shipping:", "Ada Lovelace"},
-          {"Daytime telephone number:", "555-0100"},
-          {"Shipping address (street, city, state and ZIP):", "12 Main St"},
-          {"Catalogue items and quantities you want:", "HT x1"},
-          {kCardPrompt, "4111111111111111"},
-          {"Card expiry date:", "12/27"}};
-}
-
-// One caller of the example shop orders and saves; `options` go to the door.
-void OrderThroughTheDoor(const TempFolder& folder, const Answers& answers = EverydayAnswers(),
-                         const std::vector<std::string>& options = {}) {
-  SweepDoor door(Transport::Pty, folder, options);
-  BoardSession& s = door.Session();
-  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
-  s.Send(" ");
-  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT"));
-  s.Send("1");
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?"));
-  s.Send("y\r");
-  for (const auto& [prompt, answer] : answers) {
-    ASSERT_TRUE(s.ReadUntilScreen(prompt)) << s.ScreenDump();
-    s.Send(answer + "\r");
-  }
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to save your answers [y/N]??")) << s.ScreenDump();
-  s.Send("y\r");
-  ASSERT_TRUE(s.ReadUntilScreen("Thank you for your order!")) << s.ScreenDump();
-  s.HangUp();
-  EXPECT_EQ(s.WaitExit(), 0);
-}
 
 // The oracle of the masking, independent of the door's masker: Python reads
 // what the tool printed (text, CSV or JSON, or a notification's JSON line)

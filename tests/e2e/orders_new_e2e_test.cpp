@@ -1,0 +1,346 @@
+// `vendaric orders --new` through the built binary: each record printed by
+// exactly one run, across new orders, side files, a rotation and a rewrite of
+// the card lines; nothing at all when nothing is new; the mark kept as it was
+// when the output fails, and never trusted or written through a link.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ordering/order_record.h"
+#include "support/board_harness.h"
+#include "support/orders_runs.h"
+#include "support/sweep_door.h"
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace vendaric {
+namespace {
+
+constexpr char kCard[] = "4111 1111 1111 1111";
+
+// A saved record of the caller, as the door appends it, on the given day.
+std::string Saved(const std::string& caller, int month = 12, int day = 24) {
+  OrderLines lines = OrderRecordHeader({2026, month, day, 10, 15, 0}, caller, "555-0100");
+  const std::string card = std::string(kCard) + "!!! - OK";
+  for (const std::string& l : SavedRecordEnd({{"Ship to?", "12 Main Street"}, {kExampleCardPrompt, card}})) {
+    lines.push_back(l);
+  }
+  return OrderLogBytes(lines);
+}
+
+void Append(const TempFolder& folder, const std::string& name, const std::string& bytes) {
+  const std::string path = folder.File(name);
+  WriteFileBytes(path, ReadFileBytes(path) + bytes);
+  chmod(path.c_str(), 0600);
+}
+
+// The callers (of `names`) whose records the output holds, in the order
+// printed, each as often as it appears.
+std::string Callers(const std::string& out, const std::vector<std::string>& names) {
+  std::vector<std::pair<std::size_t, std::string>> found;
+  for (const std::string& name : names) {
+    // Text, CSV and JSON put the caller between these.
+    for (const std::string& field : {", " + name + ",", "," + name + ",", "\"" + name + "\""}) {
+      for (std::size_t at = out.find(field); at != std::string::npos; at = out.find(field, at + 1)) {
+        found.emplace_back(at, name);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  std::string callers;
+  for (const auto& [at, name] : found) callers += (callers.empty() ? "" : " ") + name;
+  return callers;
+}
+
+// A plain file under the name itself (no link), mode 0600.
+bool PrivateFile(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0600;
+}
+
+const std::vector<std::string> kCallers = {"Ada", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus"};
+
+ToolRun New(const TempFolder& folder, std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {"orders", "orders.log"};
+  args.insert(args.end(), more.begin(), more.end());
+  if (std::find_if(more.begin(), more.end(), [](const std::string& a) { return a.starts_with("--new"); }) ==
+      more.end()) {
+    args.push_back("--new");
+  }
+  return RunTool(folder.Path(), args);
+}
+
+class NewOrders : public testing::TestWithParam<const char*> {
+ protected:
+  ToolRun Run(const TempFolder& folder) {
+    std::vector<std::string> form;
+    if (*GetParam() != '\0') form.push_back(GetParam());
+    return New(folder, form);
+  }
+};
+
+TEST_P(NewOrders, EachRecordOfTheLogAndItsSideFilesIsPrintedByOneRun) {
+  TempFolder folder;
+  Append(folder, "orders.log", Saved("Ada") + Saved("Bob"));
+  Append(folder, "orders.log.node2", Saved("Cy"));
+
+  ToolRun run = Run(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Callers(run.out, kCallers), "Ada Bob Cy");
+  EXPECT_EQ(run.out.find(kCard), std::string::npos) << "card numbers are masked as in every form";
+  EXPECT_TRUE(PrivateFile(folder.File("orders.log.mark")));
+
+  // Nothing new: nothing at all, not even a header, a list or a summary.
+  run = Run(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+
+  Append(folder, "orders.log", Saved("Dee"));
+  Append(folder, "orders.log.node2", Saved("Eve"));
+  Append(folder, "orders.log.node3.1", Saved("Fay"));
+  run = Run(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Callers(run.out, kCallers), "Dee Eve Fay");
+  EXPECT_EQ(Run(folder).out, "");
+
+  // A side file the sysop deleted is gone with its orders; a new one under
+  // its name is read from its start.
+  ASSERT_EQ(unlink(folder.File("orders.log.node2").c_str()), 0);
+  Append(folder, "orders.log.node2", Saved("Gus"));
+  run = Run(folder);
+  EXPECT_EQ(Callers(run.out, kCallers), "Gus");
+  EXPECT_EQ(Run(folder).out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, NewOrders, testing::Values("", "--csv", "--json"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return *info.param == '\0' ? std::string("text") : std::string(info.param + 2);
+                         });
+
+TEST(NewOrders, RealCallsArePrintedOnceEach) {
+  TempFolder folder;
+  SweepShop(folder);
+  OrderThroughTheDoor(folder);
+  ToolRun run = New(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("Record at line 1: ", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("************1111  (card check passed)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n1 record: 1 saved,"), std::string::npos) << run.out;
+  EXPECT_EQ(New(folder).out, "");
+
+  OrderThroughTheDoor(folder);
+  run = New(folder);
+  EXPECT_EQ(run.out.find("Record at line 1: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n1 record: 1 saved,"), std::string::npos) << run.out;
+}
+
+TEST(NewOrders, ARotationNeitherRepeatsNorSkipsARecord) {
+  TempFolder folder;
+  Append(folder, "orders.log", Saved("Ada") + Saved("Bob"));
+  EXPECT_EQ(Callers(New(folder).out, kCallers), "Ada Bob");
+
+  // One more order, then logrotate renames the log and makes a new one.
+  Append(folder, "orders.log", Saved("Cy"));
+  ASSERT_EQ(rename(folder.File("orders.log").c_str(), folder.File("orders.log.1").c_str()), 0);
+  Append(folder, "orders.log", Saved("Dee"));
+  ToolRun run = New(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Callers(run.out, kCallers), "Cy Dee");
+  EXPECT_NE(run.out.find("Record at line 19 of orders.log.1: "), std::string::npos) << run.out;
+  EXPECT_EQ(New(folder).out, "");
+
+  // Rotated again with nothing new: the empty new log keeps the place in the
+  // renamed one, and its first order is new.
+  ASSERT_EQ(rename(folder.File("orders.log").c_str(), folder.File("orders.log.1").c_str()), 0);
+  Append(folder, "orders.log", "");
+  run = New(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  Append(folder, "orders.log", Saved("Eve"));
+  EXPECT_EQ(Callers(New(folder).out, kCallers), "Eve");
+}
+
+// The log rewritten as `seal` rewrites it: through another file renamed over
+// it, every card line changed but its verdict at its end.
+TEST(NewOrders, ARewriteOfTheCardLinesPrintsNothingAgain) {
+  TempFolder folder;
+  Append(folder, "orders.log", Saved("Ada") + Saved("Bob"));
+  EXPECT_EQ(Callers(New(folder).out, kCallers), "Ada Bob");
+  std::string log = ReadFileBytes(folder.File("orders.log"));
+  for (std::size_t at = log.find(kCard); at != std::string::npos; at = log.find(kCard)) {
+    log.replace(at, std::string(kCard).size(), "sealed:q83vEjRkM0Y7mJc1Aq9Wz2xT:1111");
+  }
+  Append(folder, "orders.log.new", log);
+  ASSERT_EQ(rename(folder.File("orders.log.new").c_str(), folder.File("orders.log").c_str()), 0);
+  ToolRun run = New(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  Append(folder, "orders.log", Saved("Cy"));
+  EXPECT_EQ(Callers(New(folder).out, kCallers), "Cy");
+}
+
+// The tool with its standard output on `out_fd`; its exit status, or -1.
+int RunWithOutput(const TempFolder& folder, const std::vector<std::string>& args, int out_fd, std::string& err) {
+  const std::string err_path = folder.File("stderr.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> all = {DoorBinary()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // In the log's folder, as a sysop types it.
+  posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+  err = ReadFileBytes(err_path);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class NewOrdersOutputFails : public testing::TestWithParam<const char*> {};
+
+TEST_P(NewOrdersOutputFails, TheNextRunPrintsTheSameRecordsAgain) {
+  TempFolder folder;
+  Append(folder, "orders.log", Saved("Ada"));
+  EXPECT_EQ(Callers(New(folder).out, kCallers), "Ada");
+  const std::string mark = ReadFileBytes(folder.File("orders.log.mark"));
+  Append(folder, "orders.log", Saved("Bob") + Saved("Cy"));
+
+  int out_fd = -1;
+  if (std::string(GetParam()) == "full disk") {
+    out_fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  } else {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);  // nobody reads: a closed pipe
+    out_fd = ends[1];
+  }
+  ASSERT_GE(out_fd, 0);
+  std::string err;
+  const int status = RunWithOutput(folder, {"orders", "orders.log", "--new"}, out_fd, err);
+  close(out_fd);
+  EXPECT_EQ(status, 2) << err;
+  EXPECT_NE(err.find("the records could not be written whole; orders.log.mark is left as it was"), std::string::npos)
+      << err;
+  EXPECT_EQ(ReadFileBytes(folder.File("orders.log.mark")), mark);
+
+  const ToolRun again = New(folder);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Callers(again.out, kCallers), "Bob Cy");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, NewOrdersOutputFails, testing::Values("full disk", "closed pipe"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return CaseName(info.index, info.param);
+                         });
+
+TEST(NewOrders, EachNamedMarkIsAReaderOfItsOwn) {
+  TempFolder folder;
+  Append(folder, "orders.log", Saved("Ada"));
+  EXPECT_EQ(Callers(New(folder).out, kCallers), "Ada");
+  EXPECT_EQ(Callers(New(folder, {"--new=daily"}).out, kCallers), "Ada");
+  Append(folder, "orders.log", Saved("Bob"));
+  EXPECT_EQ(Callers(New(folder).out, kCallers), "Bob");
+  EXPECT_EQ(New(folder).out, "");
+  EXPECT_EQ(Callers(New(folder, {"--new=daily"}).out, kCallers), "Bob");
+  EXPECT_EQ(New(folder, {"--new=daily"}).out, "");
+  EXPECT_TRUE(PrivateFile(folder.File("orders.log.mark.daily")));
+}
+
+TEST(NewOrders, SinceLeavesOutEarlierDaysAndTheRunGoesPastThem) {
+  TempFolder folder;
+  Append(folder, "orders.log", Saved("Ada", 11, 30) + Saved("Bob", 12, 24));
+  const ToolRun run = New(folder, {"--since", "2026-12-01"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Callers(run.out, kCallers), "Bob");
+  EXPECT_EQ(New(folder).out, "");
+}
+
+TEST(NewOrders, ALogThatHoldsNoPlaceOfTheMarkIsSaidAndNothingIsGuessed) {
+  TempFolder folder;
+  Append(folder, "orders.log", Saved("Ada") + Saved("Bob"));
+  New(folder);
+  const std::string mark = ReadFileBytes(folder.File("orders.log.mark"));
+  // Another log under the name, and no renamed one holding the place.
+  ASSERT_EQ(unlink(folder.File("orders.log").c_str()), 0);
+  Append(folder, "orders.log", Saved("Cy"));
+  ToolRun run = New(folder);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("so which records are new cannot be told; nothing is printed. To start again, remove "
+                         "orders.log.mark"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadFileBytes(folder.File("orders.log.mark")), mark);
+  ASSERT_EQ(unlink(folder.File("orders.log.mark").c_str()), 0);
+  EXPECT_EQ(Callers(New(folder).out, kCallers), "Cy");
+}
+
+struct PlantedMark {
+  const char* what;
+  const char* says;
+  void (*plant)(const TempFolder& folder);
+};
+void PrintTo(const PlantedMark& p, std::ostream* os) { *os << p.what; }
+
+class NewOrdersPlantedMark : public testing::TestWithParam<PlantedMark> {};
+
+TEST_P(NewOrdersPlantedMark, IsLeftAsItIsAndNothingIsPrinted) {
+  TempFolder folder;
+  Append(folder, "orders.log", Saved("Ada"));
+  GetParam().plant(folder);
+  const std::string mark = folder.File("orders.log.mark");
+  const std::string before = WhatStands(mark), target = ReadFileBytes(folder.File("elsewhere"));
+  const ToolRun run = New(folder);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, std::string("vendaric orders: orders.log.mark: ") + GetParam().says +
+                         "; it is left as it is and nothing is printed\n");
+  EXPECT_EQ(WhatStands(mark), before);
+  EXPECT_EQ(ReadFileBytes(folder.File("elsewhere")), target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NewOrdersPlantedMark,
+    testing::Values(
+        PlantedMark{"a link to another file", "a link, not a mark this tool wrote",
+                    [](const TempFolder& f) {
+                      f.Write("elsewhere", "keep me\n");
+                      symlink("elsewhere", f.File("orders.log.mark").c_str());
+                    }},
+        PlantedMark{"a dangling link", "a link, not a mark this tool wrote",
+                    [](const TempFolder& f) { symlink("elsewhere", f.File("orders.log.mark").c_str()); }},
+        PlantedMark{"a mark others can write", "its mode is 0666, not 0600",
+                    [](const TempFolder& f) {
+                      f.Write("orders.log.mark", "# vendaric orders --new: the last record read of each file\n");
+                      chmod(f.File("orders.log.mark").c_str(), 0666);
+                    }},
+        PlantedMark{"a folder", "not a plain file",
+                    [](const TempFolder& f) { mkdir(f.File("orders.log.mark").c_str(), 0700); }},
+        PlantedMark{"a file of something else",
+                    "not a mark this tool wrote (its first line is not \"# vendaric orders --new: the last record "
+                    "read of each file\")",
+                    [](const TempFolder& f) {
+                      f.Write("orders.log.mark", "12\n");
+                      chmod(f.File("orders.log.mark").c_str(), 0600);
+                    }}),
+    [](const testing::TestParamInfo<PlantedMark>& info) { return CaseName(info.index, info.param.what); });
+
+}  // namespace
+}  // namespace vendaric
