@@ -185,7 +185,7 @@ std::string Printable(const std::string& utf8) {
     const bool control = c < 0x20 || c == 0x7F || (c == 0xC2 && valid && static_cast<unsigned char>(utf8[i + 1]) < 0xA0);
     if (!valid || control) {
       out += '?';
-      ++i;
+      i += valid ? len : 1;  // one '?' for a control character, one for each stray byte
       continue;
     }
     out.append(utf8, i, len);

@@ -479,5 +479,109 @@ TEST(CutAtEveryByte, FollowEndsWithoutASignalAndPrintsEveryNextOrder) {
   }
 }
 
+
+// `orders CONFIG` reads the log the configuration names; a file is taken for
+// a configuration only when it reads whole as one and does not open as an
+// order log, so a damaged log is always read as a log.
+struct NamedFile {
+  const char* what;
+  std::string bytes;
+  bool configuration;
+};
+void PrintTo(const NamedFile& f, std::ostream* os) { *os << f.what; }
+
+std::vector<NamedFile> NamedFiles() {
+  TempFolder shop;
+  SweepShop(shop);
+  const std::string config = shop.Read("vendaric.cfg");
+  const std::string log = WithCardLine(kCard + "!!! - OK\r\n", "Logged");
+  return {
+      {"the shop's configuration", config, true},
+      {"a log that lost its first line", log.substr(log.find("\r\n") + 2), false},
+      {"a log that lost its first two lines", log.substr(log.find("\r\n", log.find("\r\n") + 2) + 2), false},
+      {"the configuration with a record pasted after it", config + log, false},
+      {"a record pasted into the configuration's head", log + config, false},
+      {"the configuration cut short", config.substr(0, config.size() / 2), false},
+      {"plain text", "notes of the sysop\r\n", false},
+  };
+}
+
+class OrdersOfANamedFile : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(OrdersOfANamedFile, AConfigurationNamesItsLogAndALogIsReadAsOne) {
+  const NamedFile f = NamedFiles()[GetParam()];
+  TempFolder folder;
+  SweepShop(folder);
+  // The log the configuration names, with one record of a caller only it holds.
+  folder.Write("orders.log", WithCardLine(kCard + "!!! - OK\r\n", "Configured"));
+  chmod(folder.File("orders.log").c_str(), 0600);
+  folder.Write("named", f.bytes);
+  const ToolRun run = RunTool(folder.Path(), {"orders", "named"});
+  EXPECT_EQ(run.out.find(", Configured, ") != std::string::npos, f.configuration) << run.out;
+  if (f.configuration) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, RunTool(folder.Path(), {"orders", "orders.log"}).out);
+  } else {
+    EXPECT_NE(run.out.find("damaged"), std::string::npos) << run.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OrdersOfANamedFile, testing::Range<std::size_t>(0, NamedFiles().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return CaseName(info.param, NamedFiles()[info.param].what);
+                         });
+
+// As `check` and `show` take it: from another folder, the log found beside
+// the configuration, after a real order.
+TEST(OrdersOfAConfiguration, ReadsTheLogOfARealOrderFromAnotherFolder) {
+  TempFolder folder;
+  SweepShop(folder);
+  OrderThroughTheDoor(folder);
+  const std::string shop = folder.Path().substr(folder.Path().rfind('/') + 1);
+  const ToolRun run = RunTool(folder.Path() + "/..", {"orders", shop + "/vendaric.cfg", "--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, RunTool(folder.Path(), {"orders", "orders.log", "--json"}).out);
+  EXPECT_NE(run.out.find("\"caller\": \"Ada Lovelace\""), std::string::npos) << run.out;
+}
+
+// `orders --record -` as a notification program runs it: the JSON line on
+// standard input, the record as `orders` prints it on standard output.
+ToolRun RecordFromStdin(const TempFolder& folder, const std::string& json) {
+  folder.Write("record.json", json);
+  return RunTool(folder.Path(), {"-c", "exec \"$0\" orders --record - <record.json", DoorBinary()}, "/bin/sh");
+}
+
+TEST(OrdersRecord, PrintsTheNotificationsJsonAsOrdersPrintsTheRecord) {
+  TempFolder folder;
+  SweepShop(folder);
+  OrderThroughTheDoor(folder);
+  for (const char* full : {"", "--full"}) {
+    SCOPED_TRACE(full);
+    std::vector<std::string> json_args = {"orders", "orders.log", "--json"}, text_args = {"orders", "orders.log"};
+    if (*full != '\0') json_args.push_back(full), text_args.push_back(full);
+    std::string json = RunTool(folder.Path(), json_args).out;
+    // The list's one object, as the notification gets it.
+    json = json.substr(json.find('{'), json.rfind('}') - json.find('{') + 1) + "\n";
+    std::string text = RunTool(folder.Path(), text_args).out;
+    text = text.substr(0, text.find("\n1 record: ") + 1);
+    const ToolRun run = RecordFromStdin(folder, json);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, text);
+    EXPECT_EQ(run.out.find("4111111111111111") != std::string::npos, *full != '\0') << run.out;
+  }
+}
+
+TEST(OrdersRecord, AnythingButARecordIsSaidAndPrintsNothing) {
+  TempFolder folder;
+  for (const std::string& json : {std::string(""), std::string("{\"line\": 1"), std::string("[]\n")}) {
+    const ToolRun run = RecordFromStdin(folder, json);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("vendaric orders: standard input: not a record as `vendaric orders --json` writes it: ", 0),
+              0u)
+        << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace vendaric

@@ -10,8 +10,9 @@
 
 namespace vendaric {
 
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args) {
+ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args, const std::string& program) {
   DoorLaunch launch;
+  launch.program = program;
   launch.stdio = DoorLaunch::Stdio::Pipes;
   launch.cwd = cwd;
   launch.args = args;

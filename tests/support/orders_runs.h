@@ -19,9 +19,10 @@ struct ToolRun {
   std::string out, err;
 };
 
-/// The door's binary run in `cwd` with `args`, its standard input and output
-/// pipes; what it printed and its exit status.
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args);
+/// The door's binary (or `program`, the door's path being DoorBinary()) run
+/// in `cwd` with `args`, its standard input and output pipes; what it printed
+/// and its exit status.
+ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args, const std::string& program = "");
 
 /// A prompt of the example shop and the answer a caller types to it.
 using Answers = std::vector<std::pair<std::string, std::string>>;
