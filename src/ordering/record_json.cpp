@@ -17,12 +17,12 @@ struct JsonValue {
   enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
   bool truth = false;
   std::string text;  ///< a string's UTF-8, or a number as written
-  std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonValue> items;   ///< an array's items, or an object's values
+  std::vector<std::string> keys;  ///< an object's names, one for each of its items
 
   const JsonValue* Member(std::string_view name) const {
-    for (const auto& [key, value] : members) {
-      if (key == name) return &value;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == name) return &items[i];
     }
     return nullptr;
   }
@@ -85,9 +85,9 @@ class JsonReader {
       Blanks();
       if (at_ >= s_.size() || s_[at_] != '"' || !String(key)) return Fail("a member's name should be a string");
       if (!Take(':')) return Fail("':' should follow a member's name");
-      JsonValue member;
-      if (!Value(member, depth + 1)) return false;
-      v.members.emplace_back(std::move(key), std::move(member));
+      v.keys.push_back(std::move(key));
+      v.items.emplace_back();
+      if (!Value(v.items.back(), depth + 1)) return false;
     } while (Take(','));
     return Take('}') || Fail("',' or '}' should follow a member");
   }
