@@ -1,16 +1,19 @@
 # The two everyday commands: `make run` (the door on the example shop, locally)
 # and `make test` (build and run every test). Both install what they need first:
 # `make run` only what building the door needs, `make test` the test libraries too.
-# `make install` (PREFIX, DESTDIR) and `make deb` build the door alone as well.
+# `make install` (PREFIX, DESTDIR) builds the door alone as well.
 # Each build is one of the configure presets of CMakePresets.json: default (the
-# door and every test), door, sanitize, fuzz; BUILD and the other *_BUILD names
-# move a build to another folder.
+# door and every test), door, sanitize, fuzz, package and package-arm64 (the
+# door of the .deb, make deb and make deb-arm64); BUILD and the other *_BUILD
+# names move a build to another folder.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
+PACKAGE_BUILD ?= build-package
+PACKAGE_ARM64_BUILD ?= build-package-arm64
 
-.PHONY: all deps deps-run configure configure-door door build run install deb test test-asan fuzz bench clean
+.PHONY: all deps deps-run configure configure-door door build run install deb deb-arm64 test test-asan fuzz bench clean
 
 all: build
 
@@ -42,10 +45,14 @@ run: door
 install: door
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-deb: door
-	@sh scripts/install-deps.sh package
-	cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/vendaric_*.deb
+# The .deb is made from a build of its own, with Debian's hardening flags
+# (the package preset, in build-package); make deb-arm64 makes the arm64 one
+# from the cross build (package-arm64, in build-package-arm64).
+deb:
+	@sh scripts/build-deb.sh package $(PACKAGE_BUILD) $(JOBS)
+
+deb-arm64:
+	@sh scripts/build-deb.sh package-arm64 $(PACKAGE_ARM64_BUILD) $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -67,9 +74,15 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@sh scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The benchmark of the test build, then the figures of its door and of the
+# package build's door side by side (scripts/bench-builds.sh).
 bench: configure
+	@sh scripts/install-deps.sh package
+	@cmake --preset package -B $(PACKAGE_BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vendaric_bench
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target vendaric_bench
 	./$(BUILD)/vendaric_bench
+	@sh scripts/bench-builds.sh $(BUILD) $(PACKAGE_BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,7 +1,12 @@
 // The door's wire cost: scripted calls on the real kit over an in-memory line
 // count the bytes and write calls of each screen, and the real door in a
 // pseudo-terminal shows how much memory a node cannot share with the others.
-// The last line is one machine-readable summary.
+// The last line is one machine-readable summary. With --door it prints only
+// the figures of its build's door (file size, memory, CPU per call, bytes of a
+// whole call), one "figure<TAB>value" a line, which `make bench` sets side by
+// side for the test build and the package build.
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,10 +57,12 @@ std::vector<std::string> OrderKeys() {
           "Two boxes of paper\r", "4111 1111 1111 1111\r", "12/27\r", "y\r", " ", "q", " "};
 }
 
-long UnsharedMemoryOfRunningDoor() {
-  TempFolder folder;
-  std::string config = CopyExampleShop(folder);
-  PtySession door({"-L", config}, folder.Path());
+// One short call on the built door in a pseudo-terminal, on the shop of
+// `config` in `folder`: the opening screen, the main menu, a department menu,
+// then the caller hangs up. Returns the memory the running door cannot share
+// with the other nodes, in KiB.
+long ShortCallOnTheDoor(const std::string& config, const std::string& folder) {
+  PtySession door({"-L", config}, folder);
   door.ReadUntilText("Sales Door");
   door.Send(" ");
   door.ReadUntilText("MINLEFT");
@@ -65,6 +72,31 @@ long UnsharedMemoryOfRunningDoor() {
   door.HangUp();
   door.WaitExit();
   return kib;
+}
+
+long UnsharedMemoryOfRunningDoor() {
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  return ShortCallOnTheDoor(config, folder.Path());
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+// The CPU time, user and system, the door takes for one short call, from its
+// start (loading, and binding every symbol at once in the package build) to
+// its end, as the mean of `calls` calls, in milliseconds: the children's
+// times, which count each door once it has been waited for.
+double DoorCpuMillisPerCall(int calls) {
+  TempFolder folder;
+  const std::string config = CopyExampleShop(folder);
+  rusage before{};
+  rusage after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  for (int i = 0; i < calls; ++i) ShortCallOnTheDoor(config, folder.Path());
+  getrusage(RUSAGE_CHILDREN, &after);
+  const double seconds = Seconds(after.ru_utime) - Seconds(before.ru_utime) +
+                         Seconds(after.ru_stime) - Seconds(before.ru_stime);
+  return seconds * 1000.0 / calls;
 }
 
 double SecondsAt2400(std::size_t bytes) { return static_cast<double>(bytes) * 10.0 / 2400.0; }
@@ -211,10 +243,26 @@ int RunBench() {
   return 0;
 }
 
+// The figures of this build's door alone, for `make bench` to set beside the
+// other build's.
+int PrintDoorFigures() {
+  struct stat door {};
+  if (stat(VENDARIC_BINARY, &door) != 0) {
+    std::perror(VENDARIC_BINARY);
+    return 1;
+  }
+  std::printf("door file, bytes\t%lld\n", static_cast<long long>(door.st_size));
+  std::printf("whole scripted call on CP437, bytes sent\t%zu\n", WholeSessionBytes("CP437"));
+  std::printf("memory a node cannot share, KiB\t%ld\n", UnsharedMemoryOfRunningDoor());
+  std::printf("CPU per short call (start to hang-up), ms\t%.2f\n", DoorCpuMillisPerCall(40));
+  return 0;
+}
+
 }  // namespace
 }  // namespace vendaric
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--door") == 0) return vendaric::PrintDoorFigures();
   if (argc == 3 && std::strcmp(argv[1], "--orders-mb") == 0) {
     vendaric::PrintOrdersBench(static_cast<std::size_t>(std::atol(argv[2])));
     return 0;

@@ -27,6 +27,7 @@ vendaric_sources(core_sources src/tools
 vendaric_sources(core_sources src/startup
   config_reader.cpp
   field_shift.cpp
+  ordering_trust.cpp
   run_door.cpp
 )
 vendaric_sources(core_sources src/screens
@@ -210,6 +211,7 @@ vendaric_sources(test_sources tests/e2e
   sysop_start_e2e_test.cpp
   sysop_tools_e2e_test.cpp
   terminal_e2e_test.cpp
+  untrusted_files_e2e_test.cpp
 )
 vendaric_sources(test_sources tests/errors
   error_trap_test.cpp
@@ -234,6 +236,7 @@ vendaric_sources(test_sources tests/screens
 vendaric_sources(test_sources tests/startup
   config_reader_test.cpp
   opening_screen_vterm_test.cpp
+  ordering_trust_test.cpp
 )
 vendaric_sources(test_sources tests/tools
   check_config_test.cpp

@@ -1,51 +1,43 @@
 #!/bin/sh
-# CI's look at the package: `make deb`, its name, its dependencies and its
-# files, then the package unpacked into a temporary root (dpkg -x) and the door
-# from there: its --version and its manual page tell the package's version, the
-# licence is in its copyright file, and it takes a scripted order through each
-# installed board file, launch.sh finding the unpacked door by itself. The
-# package is made from the test build (make test first), whose door is the one
-# a door-only build makes: nothing is compiled again for it.
+# CI's look at the package: `make deb` makes it from the package build (the
+# package preset, build-package: Debian's flags with every hardening feature
+# on), scripts/check-deb.sh checks it and unpacks it into a temporary root, and
+# every line of hardening-check on the packaged door is yes. The tests of the
+# test build (make test first) then drive the packaged door: the installed tree
+# of the package build (tests/packaging/install_test.sh) and a scripted order
+# through each installed board file, launch.sh finding the unpacked door by
+# itself.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-build=build
-[ -x "$build/board_files_e2e_test" ] || { echo "FAILED: run make test first"; exit 1; }
-sh scripts/install-deps.sh package
-rm -f "$build"/vendaric_*.deb
-make deb BUILD="$build" JOBS="$jobs"
-
+board_test=build/board_files_e2e_test
+[ -x "$board_test" ] || { echo "FAILED: run make test first"; exit 1; }
+make deb JOBS="$jobs"
 arch=$(dpkg --print-architecture)
-set -- "$build"/vendaric_*_"$arch".deb
-[ $# = 1 ] && [ -f "$1" ] || { echo "FAILED: not one package for $arch:" "$@"; exit 1; }
+set -- build-package/vendaric_*_"$arch".deb
+[ $# = 1 ] || { echo "FAILED: not one package for $arch:" "$@"; exit 1; }
 deb=$1
-version=$(dpkg-deb --field "$deb" Version)
-[ "$deb" = "$build/vendaric_${version}_${arch}.deb" ] || { echo "FAILED: $deb for version $version"; exit 1; }
-dpkg-deb --info "$deb"
-dpkg-deb --contents "$deb"
-depends=$(dpkg-deb --field "$deb" Depends)
-case "$depends" in
-  *libc6*libstdc++6*) ;;
-  *) echo "FAILED: dependencies not worked out from the binary: $depends"; exit 1 ;;
-esac
-for f in ./usr/bin/vendaric ./usr/share/man/man1/vendaric.1.gz ./usr/share/doc/vendaric/copyright \
-         ./usr/share/doc/vendaric/boards.md ./usr/share/vendaric/shop/vendaric.cfg \
-         ./usr/share/vendaric/boards/install-xtrn.ini; do
-  dpkg-deb --contents "$deb" | grep -q " $f\$" || { echo "FAILED: $f is not in the package"; exit 1; }
-done
-
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg -x "$deb" "$root"
-said=$("$root/usr/bin/vendaric" --version)
-echo "$said"
-case "$said" in
-  "vendaric $version, built "*) ;;
-  *) echo "FAILED: the packaged door says '$said', the package is $version"; exit 1 ;;
-esac
-gzip -dc "$root/usr/share/man/man1/vendaric.1.gz" | grep -q "^\.TH VENDARIC 1 \"[^\"]*\" \"vendaric $version\"" ||
-  { echo "FAILED: the packaged manual page does not tell version $version"; exit 1; }
-grep -q -x "License: Expat" "$root/usr/share/doc/vendaric/copyright" \
-  || { echo "FAILED: the package's copyright file names no MIT (Expat) licence"; exit 1; }
-VENDARIC_BOARDS="$root/usr/share/vendaric/boards" VENDARIC_DOOR="$root/usr/bin/vendaric" build/board_files_e2e_test
+sh scripts/check-deb.sh "$deb" "$arch" "$root"
+door="$root/usr/bin/vendaric"
+
+# hardening-check finds stack clash protection only in the probe loop of a
+# stack allocation of run-time size, which the door has none of: its
+# "unknown" is taken when the door probes each page of its larger frames
+# (sub rsp,0x1000 then or [rsp],0x0), as -fstack-clash-protection makes it.
+hardening=$(hardening-check "$door" || true)
+echo "$hardening"
+echo "$hardening" | sed 1d | while IFS= read -r line; do
+  case "$line" in
+    *": yes"*) ;;
+    *"Stack clash protection: unknown, no -fstack-clash-protection instructions found")
+      objdump -d -M intel --no-show-raw-insn "$door" | grep -A1 "sub *rsp,0x1000$" |
+        grep -q "or *QWORD PTR \[rsp\],0x0" || { echo "FAILED: the door has no stack probes"; exit 1; } ;;
+    *) echo "FAILED: hardening-check: $line"; exit 1 ;;
+  esac
+done
+
+sh tests/packaging/install_test.sh build-package . "$board_test"
+VENDARIC_BOARDS="$root/usr/share/vendaric/boards" VENDARIC_DOOR="$door" "$board_test"
 echo "package: $deb checked"

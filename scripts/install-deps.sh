@@ -4,15 +4,20 @@
 #   test     building and running every test (make test): run's and more,
 #            the real terminals the end-to-end tests drive (Node.js and npm
 #            for xterm.js, pyte, tmux)
-#   package  building and checking the .deb (make deb, scripts/ci-package.sh)
-#   arm64    the ARM cross-build and its run under qemu (scripts/ci-arm64.sh)
+#   package  building and checking the .deb (make deb, scripts/ci-package.sh,
+#            scripts/ci-reproducible.sh): dpkg-dev (dpkg-buildflags,
+#            dpkg-shlibdeps), lintian, devscripts (hardening-check)
+#   arm64    the ARM cross-build, its .deb (make deb-arm64) and its run under
+#            qemu (scripts/ci-arm64.sh): Debian's arm64 libraries come through
+#            multiarch (dpkg --add-architecture arm64), so that dpkg-shlibdeps
+#            finds the packages the arm64 door links
 #   fuzz     the fuzz targets on clang's libFuzzer (make fuzz): run's and clang
 # With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
 run="cmake make g++ libansilove-dev"
-test="$run pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux"
-package="$run dpkg-dev file"
-arm64="cmake make g++-aarch64-linux-gnu qemu-user file"
+test="$run dpkg-dev pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux"
+package="$run dpkg-dev file lintian devscripts"
+arm64="cmake make g++-aarch64-linux-gnu qemu-user file dpkg-dev libc6:arm64 libstdc++6:arm64"
 fuzz="$run clang libclang-rt-dev"
 packages=""
 for need in ${@:-test}; do
@@ -25,6 +30,11 @@ for need in ${@:-test}; do
     *) echo "install-deps.sh: unknown need '$need' (run, test, package, arm64, fuzz)" >&2; exit 64 ;;
   esac
 done
+if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+case " $packages " in
+  *:arm64*)
+    dpkg --print-foreign-architectures | grep -q -x arm64 || $sudo dpkg --add-architecture arm64 ;;
+esac
 missing=""
 for p in $packages; do
   case " $missing " in *" $p "*) continue ;; esac
@@ -34,6 +44,5 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 echo "Installing:$missing"
-if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
 $sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $missing

@@ -22,8 +22,10 @@ bool AnsweredHelpOrVersion(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const vendaric::CommandLine cl = vendaric::ParseCommandLine(args);
   if (!cl.error.empty() || (!cl.help && !cl.version)) return false;
-  const std::string text = cl.help ? vendaric::OptionsHelpText() + "\n" + vendaric::SysopToolsUsage()
-                                   : std::string("vendaric ") + vendaric::kDoorVersion + ", built " __DATE__ "\n";
+  const std::string text = cl.help
+                               ? vendaric::OptionsHelpText() + "\n" + vendaric::SysopToolsUsage()
+                               : std::string("vendaric ") + vendaric::kDoorVersion + ", built " +
+                                     vendaric::kBuildDate + "\n";
   std::fputs(text.c_str(), stdout);
   return true;
 }

@@ -1,7 +1,9 @@
 // The verdict on an order log's name, and the two ways its facts are gathered.
 #include "ordering/order_log_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +27,47 @@ std::optional<std::string> FirstBytes(int fd) {
   } while (got < 0 && errno == EINTR);
   if (got < 0) return std::nullopt;
   return std::string(start, static_cast<std::size_t>(got));
+}
+
+bool AllDigits(std::string_view t) {
+  return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// The side file of the log's folder that is `file`, by its name; "" for none.
+// The folder is read with getdents64 into a buffer on the stack: the door
+// looks at every file it shows, and opendir's buffer on the heap at each
+// look would leave the call's memory a little larger each time.
+std::string SideFileThatIs(const std::string& log_path, const FileIdentity& file) {
+  const std::string folder = FolderOf(log_path), log_name = BaseName(log_path);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return "";
+  alignas(8) char entries[8192];
+  std::string found;
+  for (;;) {
+    const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
+    if (got <= 0) break;
+    for (long at = 0; at < got && found.empty();) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      if (!IsOrderSideFileName(log_name, entry->d_name)) continue;
+      const std::string path = folder + "/" + entry->d_name;
+      if (IdentityAt(path) == file) found = path;
+    }
+    if (!found.empty()) break;
+  }
+  close(dir);
+  return found;
 }
 
 OrderLogVerdict SystemRefusal(OrderLogFault fault, int error) {
@@ -120,6 +163,28 @@ bool FolderExists(const std::string& path) {
 bool NameIsLink(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool IsOrderSideFileName(std::string_view log_name, std::string_view name) {
+  constexpr std::string_view kNode = ".node";
+  if (log_name.empty() || name.substr(0, log_name.size()) != log_name) return false;
+  name.remove_prefix(log_name.size());
+  if (name.substr(0, kNode.size()) != kNode) return false;
+  const std::string_view rest = name.substr(kNode.size());
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return AllDigits(rest);
+  return AllDigits(rest.substr(0, dot)) && AllDigits(rest.substr(dot + 1));
+}
+
+std::string OrderLogShownRefusal(const std::string& log_path, const FileIdentity& file, std::string_view bytes) {
+  if (!log_path.empty()) {
+    if (IdentityAt(log_path) == file) return "it is the order log " + log_path;
+    if (const std::string side = SideFileThatIs(log_path, file); !side.empty()) {
+      return "it is the order log's side file " + side;
+    }
+  }
+  if (OpensAsOrderRecord(bytes)) return "it opens as an order record does (a copy of an order log)";
+  return "";
 }
 
 DoorFailure OrderLogRefusal(const OrderLogVerdict& verdict, const std::string& path) {

@@ -10,8 +10,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "doorkit/base/failure.h"
+#include "doorkit/base/small_file.h"
+#include "doorkit/kit/door_kit.h"
 
 namespace vendaric {
 
@@ -76,5 +79,31 @@ bool NameIsLink(const std::string& path);
 /// The refusal the door ends with: the verdict's number and errno, its note
 /// naming the file.
 DoorFailure OrderLogRefusal(const OrderLogVerdict& verdict, const std::string& path);
+
+/// True when `name`, a name in the log's folder, is one of the side files
+/// the door keeps beside the log whose own name is `log_name`: the log's name,
+/// ".node" and a number (LOG.node3), or that and "." and a number (LOG.node3.2).
+bool IsOrderSideFileName(std::string_view log_name, std::string_view name);
+
+/// Why a file read to be shown to a caller is an order log: the same file,
+/// by device and inode, as the log at `log_path` or one of its side files
+/// (so another name, a link or a hard link is caught), or bytes that open as
+/// an order record does (a copy of a log). "" when it is none of them.
+std::string OrderLogShownRefusal(const std::string& log_path, const FileIdentity& file, std::string_view bytes);
+
+/// The guard the door installs on the kit's file display, for the order log
+/// the configuration names (looked at again at every file shown, as other
+/// nodes create the log and its side files while this call runs).
+class ShownOrderLogGuard : public ShownFileGuard {
+ public:
+  /// The log's path as the door opens it; "" before the configuration is read.
+  void Watch(std::string log_path) { log_path_ = std::move(log_path); }
+  std::string Refusal(const FileIdentity& file, std::string_view bytes) override {
+    return OrderLogShownRefusal(log_path_, file, bytes);
+  }
+
+ private:
+  std::string log_path_;
+};
 
 }  // namespace vendaric

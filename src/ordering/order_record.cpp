@@ -67,6 +67,27 @@ std::optional<std::string> NotOrderRecords(std::string_view first_bytes) {
   return std::string("its first line is not the line of 74 asterisks that opens every order record");
 }
 
+bool IsOrderStampLine(std::string_view line) {
+  // " MM-DD-YYYY / (HH:MM:SS)  | ": D stands for a digit, the rest as it stands.
+  constexpr std::string_view kForm = " DD-DD-DDDD / (DD:DD:DD)  | ";
+  if (line.size() < kForm.size()) return false;
+  for (std::size_t i = 0; i < kForm.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (kForm[i] == 'D' ? !digit : line[i] != kForm[i]) return false;
+  }
+  return true;
+}
+
+bool OpensAsOrderRecord(std::string_view bytes) {
+  std::string_view rest = bytes.substr(std::min(bytes.find_first_not_of("\r\n"), bytes.size()));
+  if (rest.substr(0, kOrderRuleLine.size()) != kOrderRuleLine) return false;
+  rest.remove_prefix(kOrderRuleLine.size());
+  if (rest.substr(0, 2) == "\r\n") rest.remove_prefix(2);
+  else if (!rest.empty() && (rest[0] == '\r' || rest[0] == '\n')) rest.remove_prefix(1);
+  else return false;
+  return IsOrderStampLine(rest.substr(0, rest.find_first_of("\r\n")));
+}
+
 std::string OrderLogBytes(const OrderLines& lines) {
   std::string bytes;
   for (const std::string& line : lines) {

@@ -60,4 +60,13 @@ inline constexpr std::size_t kOrderLogStartBytes = 4096;
 /// reason, in the sysop's words, when they do not.
 std::optional<std::string> NotOrderRecords(std::string_view first_bytes);
 
+/// True when the line is a stamp line as the door writes it:
+/// " MM-DD-YYYY / (HH:MM:SS)  | " with digits in their places, then any name.
+bool IsOrderStampLine(std::string_view line);
+
+/// True when the bytes open as an order record does: after any line ends, the
+/// rule line, its line end (CR LF, LF or CR) and a stamp line. A picture
+/// that merely starts with a row of asterisks does not.
+bool OpensAsOrderRecord(std::string_view bytes);
+
 }  // namespace vendaric

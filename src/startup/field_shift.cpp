@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "doorkit/base/ascii.h"
-#include "doorkit/kit/door_kit.h"
 
 namespace vendaric {
 
@@ -25,15 +24,9 @@ bool HasExtension(const std::string& t) {
   return letter;
 }
 
-// One of the types 101 to 108, or a line length the door takes (1 to 79).
-bool KnownAnswerType(const std::string& t) {
-  if (t.size() == 3 && t >= "101" && t <= "108") return true;
-  return DoorKit::LineLimitFromText(t) != DoorKit::kOrdinaryLineLength || t == "60";
-}
-
+// A name may be anything a sysop calls a thing ("COMMAND.COM", "*** Sale ***",
+// "OS/2"), so only a bare switch is out of place in one.
 Misfit OfName(const std::string& t, const FieldFile::FieldPlace& place) {
-  if (LooksLikeFileName(t)) return Misfit::FileName;
-  if (LooksLikeRule(t)) return Misfit::Rule;
   if (!place.quoted && LooksLikeSwitch(t)) return Misfit::Switch;
   return Misfit::None;
 }
@@ -75,34 +68,67 @@ Misfit FieldMisfit(const ConfigFieldId& id, const std::string& t, const FieldFil
     case ConfigField::DepartmentName:
     case ConfigField::ItemName: return OfName(t, place);
     case ConfigField::Note: return Misfit::None;
+    // A separator holds any text ("1992", "=== Items ===") but a bare switch
+    // or a file name, which are the neighbours a lost or extra line brings.
     case ConfigField::HeadingSeparator:
     case ConfigField::ItemsSeparator:
     case ConfigField::DepartmentEnd:
     case ConfigField::QuestionsSeparator:
-      if (!place.quoted && IsWholeNumberText(t)) return Misfit::Switch;
+      if (!place.quoted && LooksLikeSwitch(t)) return Misfit::Switch;
       return LooksLikeFileName(t) ? Misfit::FileName : Misfit::None;
     case ConfigField::DepartmentSwitch:
     case ConfigField::OrderingSwitch:
       return t.empty() || IsWholeNumberText(t) ? Misfit::None : Misfit::NotNumber;
+    // Any text but "1" leaves an item on ("Y", "no", "0"); a name with blanks,
+    // a file name or a separator's rule is a neighbour moved into the switch.
     case ConfigField::ItemSwitch:
-      return t.empty() || IsWholeNumberText(t) ? Misfit::None : Misfit::NotSwitch;
+      return HasBlank(t) || LooksLikeFileName(t) || LooksLikeRule(t) ? Misfit::NotSwitch : Misfit::None;
     case ConfigField::ItemFile:
     case ConfigField::OrderIntroFile:
     case ConfigField::OrderClosingFile:
     case ConfigField::OrderLogFile: return OfFileName(t);
-    case ConfigField::QuestionPrompt:
-      if (IsWholeNumberText(t)) return Misfit::Number;
-      if (LooksLikeFileName(t)) return Misfit::FileName;
-      return LooksLikeRule(t) ? Misfit::Rule : Misfit::None;
-    case ConfigField::QuestionAnswerType: {
-      if (KnownAnswerType(t)) return Misfit::None;
-      const bool words = std::any_of(t.begin(), t.end(), [](char c) {
-        return IsAsciiLetter(c) || c == ' ' || c == '/' || c == '-';
-      });
-      return words ? Misfit::NotAnswerType : Misfit::None;
-    }
+    // A prompt is any text but a bare number, which is an answer type moved up.
+    case ConfigField::QuestionPrompt: return IsWholeNumberText(t) ? Misfit::Number : Misfit::None;
+    // An answer type may be any word ("date" reads a line of 60); words with
+    // blanks are a prompt moved down.
+    case ConfigField::QuestionAnswerType:
+      return HasBlank(t) ? Misfit::NotAnswerType : Misfit::None;
   }
   return Misfit::None;
+}
+
+namespace {
+
+std::string DepartmentLetter(int d) { return std::string(1, static_cast<char>('A' + d - 1)); }
+
+std::string ItemName(const ConfigFieldId& id, const char* what) {
+  return "department " + DepartmentLetter(id.department) + ", item " + std::to_string(id.item) + ", " + what;
+}
+
+}  // namespace
+
+std::string ConfigFieldName(const ConfigFieldId& id) {
+  const std::string q = "question " + std::to_string(id.question);
+  switch (id.field) {
+    case ConfigField::Title: return "catalogue title";
+    case ConfigField::Note: return "note (not used)";
+    case ConfigField::HeadingSeparator:
+    case ConfigField::ItemsSeparator:
+    case ConfigField::QuestionsSeparator: return "separator";
+    case ConfigField::DepartmentName: return "department " + DepartmentLetter(id.department) + ", name";
+    case ConfigField::DepartmentSwitch: return "department " + DepartmentLetter(id.department) + ", switch";
+    case ConfigField::ItemName: return ItemName(id, "name");
+    case ConfigField::ItemFile: return ItemName(id, "file");
+    case ConfigField::ItemSwitch: return ItemName(id, "switch");
+    case ConfigField::DepartmentEnd: return "separator after department " + DepartmentLetter(id.department);
+    case ConfigField::OrderIntroFile: return "order introduction file";
+    case ConfigField::OrderClosingFile: return "order closing file";
+    case ConfigField::OrderLogFile: return "order log";
+    case ConfigField::OrderingSwitch: return "ordering switch";
+    case ConfigField::QuestionPrompt: return q + ", prompt";
+    case ConfigField::QuestionAnswerType: return q + ", answer type";
+  }
+  return "";
 }
 
 bool SplitsText(const FieldFile::FieldPlace& place) { return !place.quoted && place.ended_at_comma; }

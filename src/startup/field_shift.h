@@ -50,6 +50,10 @@ struct ReadField {
 /// Only the program's fields: the kit's head has its own words and checks.
 Misfit FieldMisfit(const ConfigFieldId& id, const std::string& text, const FieldFile::FieldPlace& place);
 
+/// The sysop's name of a program field: "department C, item 4, file",
+/// "question 7, answer type".
+std::string ConfigFieldName(const ConfigFieldId& id);
+
 /// True when an unquoted comma ended the field (it split a text).
 bool SplitsText(const FieldFile::FieldPlace& place);
 

@@ -9,12 +9,14 @@
 
 #include "errors/error_trap.h"
 #include "errors/locations.h"
+#include "ordering/order_log_file.h"
 #include "screens/department_menu.h"
 #include "screens/main_menu.h"
 #include "screens/support_screen.h"
 #include "session/show.h"
 #include "startup/config_reader.h"
 #include "startup/field_shift.h"
+#include "startup/ordering_trust.h"
 #include "startup/version.h"
 
 namespace vendaric {
@@ -24,8 +26,8 @@ namespace {
 constexpr char kBuildDate[] = "December 31, 1991";
 
 // A configuration whose fields moved (an unquoted comma, a line missing)
-// still reads, so the door runs; but the sysop is told, on standard error
-// and in the activity log, where to look and with what.
+// still reads, so the catalogue runs; but the sysop is told, on standard
+// error and in the activity log, where to look and with what.
 void WarnOfMovedFields(Door& door, const std::vector<ReadField>& fields, const std::string& config) {
   const std::optional<FieldShift> shift = FindFieldShift(fields);
   if (!shift) return;
@@ -40,7 +42,24 @@ void WarnOfMovedFields(Door& door, const std::vector<ReadField>& fields, const s
   door.kit.Activity().Record(event);
 }
 
-void StartAndReadConfiguration(Door& door) {
+// Ordering fields that cannot be trusted would show a caller the order log
+// or send orders where nobody looks: the ordering section is then off, as a
+// sysop turns it off, and the sysop is told why and where.
+void DistrustOrderingFields(Door& door, const std::vector<ReadField>& fields, const std::string& config) {
+  const Notification& notify = door.kit.Notify();
+  const std::vector<HeadFile> head_files = {{"the activity log", notify.activity_log},
+                                            {"the notification program", notify.choice.program}};
+  const std::optional<OrderingDistrust> distrust = DistrustOfOrdering(
+      fields, door.config, [&](const std::string& name) { return door.kit.ResolveFileName(name); }, head_files);
+  if (!distrust) return;
+  door.config.OrderingDisabled = 1;
+  const std::string event = "ordering off: " + config + ": " + distrust->reason +
+                            "; no order is taken until it is mended; run vendaric check " + config;
+  door.kit.WriteLocalLine("vendaric: " + event);
+  door.kit.Activity().Record(event);
+}
+
+void StartAndReadConfiguration(Door& door, ShownOrderLogGuard& shown_files) {
   LocationScope here(door, kLocStartup);
   // The kit opens file 1 at the program's first field.
   door.kit.DoorStart();
@@ -56,7 +75,23 @@ void StartAndReadConfiguration(Door& door) {
   }
   CloseConfiguration(door);
   WarnOfMovedFields(door, fields.fields, config);
+  DistrustOrderingFields(door, fields.fields, config);
+  // No file shown to a caller is the order log, whatever the ordering section's state.
+  if (!door.config.OrderLogFile.empty()) shown_files.Watch(door.kit.ResolveFileName(door.config.OrderLogFile));
 }
+
+// The guard on shown files lives as long as the call: installed before the
+// first file can be shown, taken away on every way out.
+class ShownFilesGuarded {
+ public:
+  ShownFilesGuarded(DoorKit& kit, ShownFileGuard& guard) : kit_(kit) { kit.SetShownFileGuard(&guard); }
+  ~ShownFilesGuarded() { kit_.SetShownFileGuard(nullptr); }
+  ShownFilesGuarded(const ShownFilesGuarded&) = delete;
+  ShownFilesGuarded& operator=(const ShownFilesGuarded&) = delete;
+
+ private:
+  DoorKit& kit_;
+};
 
 }  // namespace
 
@@ -147,8 +182,10 @@ int RunDoor(Door& door) {
   ErrorTrap trap(door);
   door.kit.SetFailureHandler(&trap);
   const Millis started = door.kit.Time().Now();
+  ShownOrderLogGuard shown_files;
+  ShownFilesGuarded guarded(door.kit, shown_files);
   try {
-    StartAndReadConfiguration(door);
+    StartAndReadConfiguration(door, shown_files);
     ShowOpeningScreen(door);
     door.next = Screen::MainMenu;
     RunScreens(door);

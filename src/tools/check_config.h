@@ -26,7 +26,6 @@ struct CheckedField {
 struct CheckWarning {
   std::size_t line = 0;   ///< 0 for the file as a whole
   std::string text;
-  bool misfit = false;    ///< a value out of place: a sign that the fields moved
   bool of_field = true;   ///< about one field's value, not the file as a whole
 };
 

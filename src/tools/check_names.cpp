@@ -5,18 +5,12 @@
 #include "doorkit/base/field_file.h"
 #include "doorkit/kit/door_kit.h"
 #include "doorkit/options/kit_options.h"
+#include "startup/field_shift.h"
 #include "tools/check_rules.h"
 
 namespace vendaric {
 
 namespace {
-
-std::string DepartmentLetter(int d) { return std::string(1, static_cast<char>('A' + d - 1)); }
-
-std::string ItemName(const ConfigFieldId& id, const char* what) {
-  return "department " + DepartmentLetter(id.department) + ", item " + std::to_string(id.item) +
-         ", " + what;
-}
 
 std::string HeadName(int head) {
   switch (head) {
@@ -49,28 +43,7 @@ std::string SwitchReading(bool off) { return off ? " (off)" : " (on)"; }
 
 std::string FieldName(const CheckedField& f) {
   if (f.head != 0) return HeadName(f.head);
-  const ConfigFieldId& id = f.id;
-  const std::string q = "question " + std::to_string(id.question);
-  switch (id.field) {
-    case ConfigField::Title: return "catalogue title";
-    case ConfigField::Note: return "note (not used)";
-    case ConfigField::HeadingSeparator:
-    case ConfigField::ItemsSeparator:
-    case ConfigField::QuestionsSeparator: return "separator";
-    case ConfigField::DepartmentName: return "department " + DepartmentLetter(id.department) + ", name";
-    case ConfigField::DepartmentSwitch: return "department " + DepartmentLetter(id.department) + ", switch";
-    case ConfigField::ItemName: return ItemName(id, "name");
-    case ConfigField::ItemFile: return ItemName(id, "file");
-    case ConfigField::ItemSwitch: return ItemName(id, "switch");
-    case ConfigField::DepartmentEnd: return "separator after department " + DepartmentLetter(id.department);
-    case ConfigField::OrderIntroFile: return "order introduction file";
-    case ConfigField::OrderClosingFile: return "order closing file";
-    case ConfigField::OrderLogFile: return "order log";
-    case ConfigField::OrderingSwitch: return "ordering switch";
-    case ConfigField::QuestionPrompt: return q + ", prompt";
-    case ConfigField::QuestionAnswerType: return q + ", answer type";
-  }
-  return "";
+  return ConfigFieldName(f.id);
 }
 
 std::optional<std::string> AnswerTypeReading(std::string_view type) {

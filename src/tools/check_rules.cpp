@@ -35,10 +35,10 @@ class Rules {
  public:
   Rules(const std::string& folder, CheckReport& report) : folder_(folder), r_(report) {}
 
-  void Warn(const CheckedField& f, const std::string& text, bool misfit = false) {
-    r_.warnings.push_back({f.place.line, FieldName(f) + ": " + text, misfit});
+  void Warn(const CheckedField& f, const std::string& text) {
+    r_.warnings.push_back({f.place.line, FieldName(f) + ": " + text});
   }
-  void WarnAt(std::size_t line, const std::string& text) { r_.warnings.push_back({line, text, false, false}); }
+  void WarnAt(std::size_t line, const std::string& text) { r_.warnings.push_back({line, text, false}); }
 
   const CatalogueConfig& Config() const { return r_.config; }
   std::string Resolve(const std::string& name) const { return ResolveInFolder(folder_, name); }
@@ -82,11 +82,20 @@ void CheckItemSwitch(Rules& rules, const CheckedField& f) {
 // stand, as code page 437.
 void CheckShownBytes(Rules& rules, const CheckedField& f, const std::string& path) {
   std::string bytes;
+  FileIdentity identity;
   try {
-    bytes = ReadSmallFile(path);
+    bytes = ReadSmallFile(path, kMaxSmallFileBytes, &identity);
   } catch (const DoorFailure& failure) {
     rules.Warn(f, "the door cannot show " + Q(path) + " (error " + std::to_string(failure.error_number) +
                       (failure.error_number == kErrPathAccess ? ": larger than the door reads" : "") + ")");
+    return;
+  }
+  // The door's own guard on shown files: an order log is never shown.
+  const std::string& log = rules.Config().OrderLogFile;
+  if (const std::string why = OrderLogShownRefusal(log.empty() ? "" : rules.Resolve(log), identity, bytes);
+      !why.empty()) {
+    rules.Warn(f, "the door never shows " + Q(path) + " to a caller: " + why + "; the caller is told that "
+                  "the file is not available");
     return;
   }
   if (IsUtf8Text(bytes)) {
@@ -170,8 +179,8 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
     case OrderLogFault::ReadableByOthers:
       return rules.Warn(f, Q(path) + ": " + v.reason + at_first);
     case OrderLogFault::NotOrderLog:
-      // Most often a file named where the log belongs: a sign that the fields moved.
-      return rules.Warn(f, Q(path) + ": " + v.reason + at_first, true);
+      // A fault of this file alone: a shop whose fields moved is told by the detector.
+      return rules.Warn(f, Q(path) + ": " + v.reason + at_first);
   }
 }
 
@@ -232,7 +241,7 @@ std::string MisfitWords(Misfit misfit, const CheckedField& f) {
 void CheckProgramField(Rules& rules, const CheckedField& f) {
   if (const Misfit misfit = FieldMisfit(f.id, f.text, f.place); misfit != Misfit::None) {
     // A value out of place: what else the field would say means little.
-    rules.Warn(f, MisfitWords(misfit, f), true);
+    rules.Warn(f, MisfitWords(misfit, f));
     return;
   }
   const CatalogueConfig& c = rules.Config();
@@ -343,6 +352,7 @@ void AddCheckWarnings(const std::string& folder, CheckReport& report) {
   std::stable_sort(report.warnings.begin(), report.warnings.end(),
                    [](const CheckWarning& a, const CheckWarning& b) { return a.line < b.line; });
   AddShiftWarning(report);
+  AddOrderingDistrust(folder, report);
 }
 
 }  // namespace vendaric

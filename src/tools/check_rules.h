@@ -21,6 +21,10 @@ void AddEndWarnings(CheckReport& report);
 /// most likely moved (an unquoted comma) and what moved.
 void AddShiftWarning(CheckReport& report);
 
+/// When the door turns the ordering section off because its fields cannot be
+/// trusted (moved before them, out of shape, the log another named file): why.
+void AddOrderingDistrust(const std::string& folder, CheckReport& report);
+
 /// What the door makes of a field's value, for the listing: " (off)",
 /// " (a card number of up to 16 characters, Luhn-checked)", or "".
 std::string FieldReading(const CheckedField& field);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "tools/check_rules.h"
+#include "doorkit/options/kit_options.h"
 #include "startup/field_shift.h"
+#include "startup/ordering_trust.h"
 #include "tools/config_text.h"
 
 namespace vendaric {
@@ -23,7 +25,20 @@ const CheckedField* FindField(const CheckReport& report, ConfigField which) {
   return nullptr;
 }
 
-CheckWarning Whole(std::size_t line, std::string text) { return {line, std::move(text), false, false}; }
+CheckWarning Whole(std::size_t line, std::string text) { return {line, std::move(text), false}; }
+
+// The program's fields as the door's detector takes them, and where each
+// stands in report.fields.
+std::vector<ReadField> ProgramFields(const CheckReport& report, std::vector<std::size_t>* at = nullptr) {
+  std::vector<ReadField> read;
+  for (std::size_t k = 0; k < report.fields.size(); ++k) {
+    const CheckedField& f = report.fields[k];
+    if (f.head != 0) continue;
+    read.push_back({f.id, f.text, f.place});
+    if (at != nullptr) at->push_back(k);
+  }
+  return read;
+}
 
 // Once the fields have moved, the values after the first that does not fit
 // mean little: a few are kept, the rest counted in one line.
@@ -45,7 +60,7 @@ void CutWarningsAfter(CheckReport& report, std::size_t first_misfit) {
                          [&](const CheckWarning& w) { return w.line > cut_from; });
   report.warnings.insert(at, {cut_from, std::to_string(cut) + " more warnings from here on, most of them "
                                         "values read out of place: mend the place where the fields moved "
-                                        "and check again", false, false});
+                                        "and check again", false});
 }
 
 // Keeps the warnings in line order: after those of the same line.
@@ -82,21 +97,11 @@ void AddEndWarnings(CheckReport& report) {
 
 void AddShiftWarning(CheckReport& report) {
   // The door's own detector, on the program's fields as read.
-  std::vector<ReadField> read;
   std::vector<std::size_t> at;  // each one's place in report.fields
-  for (std::size_t k = 0; k < report.fields.size(); ++k) {
-    const CheckedField& f = report.fields[k];
-    if (f.head != 0) continue;
-    read.push_back({f.id, f.text, f.place});
-    at.push_back(k);
-  }
+  const std::vector<ReadField> read = ProgramFields(report, &at);
   std::optional<std::size_t> first_misfit;
   if (const std::optional<FieldShift> shift = FindFieldShift(read)) {
     first_misfit = read[shift->first_misfit].place.line;
-  }
-  // What only check looks at (an order log's first line) may show a misfit too.
-  for (const CheckWarning& w : report.warnings) {
-    if (w.misfit && (!first_misfit || w.line < *first_misfit)) first_misfit = w.line;
   }
   if (!first_misfit) return;
   CutWarningsAfter(report, *first_misfit);
@@ -120,6 +125,24 @@ void AddShiftWarning(CheckReport& report) {
                          QuotedForTerminal(next.text) + " is read as " + FieldName(next) +
                          " and every later field moves " + std::to_string(moves) +
                          (moves == 1 ? " place" : " places") + "; put a text that holds a comma in double quotes"));
+}
+
+void AddOrderingDistrust(const std::string& folder, CheckReport& report) {
+  const auto resolve = [&](const std::string& name) { return ResolveInFolder(folder, name); };
+  std::vector<HeadFile> head_files;
+  for (const CheckedField& f : report.fields) {
+    if (f.head != 2) continue;
+    const ConnectionField connection = SplitConnectionField(f.text);
+    if (!connection.activity_log.empty()) head_files.push_back({"the activity log", resolve(connection.activity_log)});
+    if (!connection.notify.program.empty()) {
+      head_files.push_back({"the notification program", resolve(connection.notify.program)});
+    }
+  }
+  const std::optional<OrderingDistrust> distrust =
+      DistrustOfOrdering(ProgramFields(report), report.config, resolve, head_files);
+  if (!distrust) return;
+  InsertAt(report, Whole(distrust->line, "the ordering section is off: " + distrust->reason +
+                                             "; the door takes no orders until it is mended"));
 }
 
 }  // namespace vendaric

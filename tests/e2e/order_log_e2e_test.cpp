@@ -119,19 +119,22 @@ TEST(OrderLogE2eTest, ALogHeldPastTheDeadlineSendsTheOrderWholeToTheNodesSideFil
       << activity;
 }
 
-TEST(OrderLogE2eTest, AShiftedShopWhoseLogFieldNamesATextFileNeverWritesAnOrderToIt) {
+// A log field that names some other text file (the sysop's notes, made
+// private as the door asked) is refused at the first order; a log field that
+// names a file the shop shows callers turns ordering off at start-up instead
+// (untrusted_files_e2e_test.cpp).
+TEST(OrderLogE2eTest, ALogFieldNamingATextFileNeverWritesAnOrderToIt) {
   TempFolder folder;
   SweepShop(folder);
-  // The field of the order log names the closing file instead, and the sysop
-  // made that file private as the door asked.
   std::string config = folder.Read("vendaric.cfg");
   const std::string fields = "order-thanks.txt\r\norders.log\r\n";
   ASSERT_NE(config.find(fields), std::string::npos);
-  config.replace(config.find(fields), fields.size(), "order-thanks.txt\r\norder-thanks.txt\r\n");
+  config.replace(config.find(fields), fields.size(), "order-thanks.txt\r\nnotes.txt\r\n");
   folder.Write("vendaric.cfg", config);
-  const std::string thanks = folder.File("order-thanks.txt");
+  folder.Write("notes.txt", "Call the courier on Monday.\r\n");
+  const std::string thanks = folder.File("notes.txt");
   ASSERT_EQ(chmod(thanks.c_str(), 0600), 0);
-  const std::string before = folder.Read("order-thanks.txt");
+  const std::string before = folder.Read("notes.txt");
   const std::string why = "not an order log (its first line is not the line of 74 asterisks that opens every "
                           "order record)";
 
@@ -144,7 +147,7 @@ TEST(OrderLogE2eTest, AShiftedShopWhoseLogFieldNamesATextFileNeverWritesAnOrderT
     EXPECT_EQ(s.WaitExit(milliseconds(10000)), 75);
     EXPECT_EQ(s.Stderr(), "vendaric: " + thanks + ": " + why + ", so no order is written to it\n");
   }
-  EXPECT_EQ(folder.Read("order-thanks.txt"), before);
+  EXPECT_EQ(folder.Read("notes.txt"), before);
 
   // The sysop's check says the same of the same file.
   DoorLaunch launch;

@@ -181,5 +181,46 @@ TEST(OrderLogVerdictOnFile, ANameTheDoorWillUseHasNoFault) {
   EXPECT_EQ(FolderOf("/orders.log"), "/");
 }
 
+// The side files a shown file may not be: the log's name, ".node" and a
+// number, then at most "." and a number; no other name beside the log.
+TEST(ShownOrderLog, SideFileNamesAreTheLogsNodeForms) {
+  const struct {
+    const char* name;
+    bool side;
+  } cases[] = {
+      {"orders.log.node3", true},       {"orders.log.node0", true},       {"orders.log.node12.2", true},
+      {"orders.log.node3.0", true},     {"orders.log", false},            {"orders.log.node", false},
+      {"orders.log.node3.", false},     {"orders.log.node.2", false},     {"orders.log.node3.bak", false},
+      {"orders.log.node2.1.1", false},  {"orders.log.1", false},          {"xorders.log.node3", false},
+      {"orders.log.nodeA", false},      {"orders.lognode3", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsOrderSideFileName("orders.log", c.name), c.side) << c.name;
+  EXPECT_FALSE(IsOrderSideFileName("", ".node3"));
+}
+
+// The identity check needs no particular bytes: a log whose first record was
+// cut in its stamp line is caught as the log, its side file as a side file,
+// while a file of the same bytes elsewhere is the sysop's own.
+TEST(ShownOrderLog, TheLogAndItsSideFilesAreKnownByIdentity) {
+  TempFolder folder;
+  const std::string cut = kRule + "\r\n 01-0";
+  const std::string log = folder.Write("orders.log", cut);
+  folder.Write("orders.log.node4.1", cut);
+  folder.Write("notes.txt", cut);
+  const auto identity = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return FileIdentity{info.st_dev, info.st_ino};
+  };
+  EXPECT_EQ(OrderLogShownRefusal(log, identity(log), cut), "it is the order log " + log);
+  EXPECT_EQ(OrderLogShownRefusal(log, identity(folder.File("orders.log.node4.1")), cut),
+            "it is the order log's side file " + folder.File("orders.log.node4.1"));
+  EXPECT_EQ(OrderLogShownRefusal(log, identity(folder.File("notes.txt")), cut), "");
+  // No log named: only the bytes tell.
+  const std::string record = OrderLogBytes(OrderRecordHeader({2026, 1, 3, 12, 0, 0}, "Ada", "555"));
+  EXPECT_EQ(OrderLogShownRefusal("", identity(folder.File("notes.txt")), record),
+            "it opens as an order record does (a copy of an order log)");
+}
+
 }  // namespace
 }  // namespace vendaric

@@ -59,5 +59,34 @@ TEST(OrderLogVerdict, OnlyANewLogOrOneThatReadsAsOrderRecordsTakesOrders) {
   }
 }
 
+// What a file shown to callers must not be: bytes that open as a record,
+// the rule line and then a stamp line. A picture framed by asterisks is not.
+TEST(OrderRecordLayout, OnlyARuleAndAStampOpenARecord) {
+  const std::string stamp = " 12-22-2026 / (09:30:00)  | Ada Lovelace";
+  struct Case {
+    const char* what;
+    std::string start;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"a record as the door writes it", OrderLogBytes(OrderRecordHeader({2026, 12, 22, 9, 30, 0}, "Ada", "1")), true},
+      {"a stamp with an empty name", kRule + "\r\n 12-22-2026 / (09:30:00)  | ", true},
+      {"LF line ends", kRule + "\n" + stamp + "\n", true},
+      {"a rule ended by CR alone", kRule + "\r" + stamp, true},
+      {"line ends before the record", "\r\n\r\n" + kRule + "\r\n" + stamp + "\r\n", true},
+      {"a picture framed by asterisks", kRule + "\r\n   HERON 2400 - NOW ON SALE\r\n" + kRule + "\r\n", false},
+      {"a rule and nothing after it", kRule + "\r\n", false},
+      {"a rule one asterisk long", kRule + "*\r\n" + stamp, false},
+      {"a rule one asterisk short", kRule.substr(1) + "\r\n" + stamp, false},
+      {"a stamp cut inside its time", kRule + "\r\n 12-22-2026 / (09:3", false},
+      {"a stamp with a letter for a digit", kRule + "\r\n 12-22-2O26 / (09:30:00)  | Ada", false},
+      {"a stamp without its bar", kRule + "\r\n 12-22-2026 / (09:30:00)  Ada", false},
+      {"a stamp on the third line", kRule + "\r\n\r\n" + stamp, false},
+      {"a blank before the rule", " " + kRule + "\r\n" + stamp, false},
+      {"nothing", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OpensAsOrderRecord(c.start), c.opens) << c.what;
+}
+
 }  // namespace
 }  // namespace vendaric

@@ -4,11 +4,13 @@
 # land under the prefix and nowhere else; the installed door runs, man finds
 # its page from the PATH, the copyright file states the MIT licence, and the
 # installed board files take an order through the installed door (launch.sh
-# finding it by itself).
-#   install_test.sh BUILD_DIR SOURCE_DIR
+# finding it by itself). BOARD_TEST, the board files' test program, is the
+# build's own unless given (the package build has no tests of its own).
+#   install_test.sh BUILD_DIR SOURCE_DIR [BOARD_TEST]
 set -eu
 build=$1
 source=$2
+board_test=${3:-$build/board_files_e2e_test}
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 prefix=/opt/vendaric-test
@@ -21,7 +23,7 @@ outside=$(cd "$root" && find . -mindepth 1 \( -path "./${prefix#/}" -prune \) -o
 [ -z "$outside" ] || fail "written outside the prefix: $outside"
 
 p="$root$prefix"
-for f in bin/vendaric share/man/man1/vendaric.1.gz share/doc/vendaric/boards.md \
+for f in bin/vendaric share/man/man1/vendaric.1.gz share/doc/vendaric/changelog.gz share/doc/vendaric/boards.md \
          share/doc/vendaric/configuration.md share/doc/vendaric/copyright share/doc/vendaric/README.md \
          share/vendaric/shop/vendaric.cfg share/vendaric/shop/items/mug.txt \
          share/vendaric/boards/install-xtrn.ini share/vendaric/boards/enigma-menu.hjson \
@@ -68,8 +70,8 @@ printf '%s\n' "$out" | grep -q -x "vendaric: $root/no-such-node/DOOR.SYS: No suc
   || fail "installed launch.sh did not reach the door: $out"
 
 # Every installed board file takes an order through the installed door.
-if [ -x "$build/board_files_e2e_test" ]; then
+if [ -x "$board_test" ]; then
   VENDARIC_BOARDS="$p/share/vendaric/boards" VENDARIC_DOOR="$p/bin/vendaric" \
-    "$build/board_files_e2e_test" --gtest_brief=1 >/dev/null || fail "the installed board files failed their test"
+    "$board_test" --gtest_brief=1 >/dev/null || fail "the installed board files failed their test"
 fi
 echo "installed under $prefix: $(cd "$p" && find . -type f | wc -l) files; $version"

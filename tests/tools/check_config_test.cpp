@@ -164,14 +164,16 @@ const std::vector<BrokenCase>& BrokenCases() {
          Set(t, 91, "Serial Cable, 6 ft");
        },
        {{29, "the fields most likely moved here"},
-        {36, "73 more warnings from here on"},
+        {29, "the ordering section is off: the fields most likely moved at line 29 (an unquoted comma splits "
+             "it), before the ordering fields"},
+        {36, "66 more warnings from here on"},
         {355, "question 8 has a prompt"}}},
       {"a department's switch that is not a number",
        [](const TempFolder&, std::string& t) { Set(t, 9, "off"); },
        {{9, "department A, switch: reads \"off\", which is not a number: the door reads 0, so it is on"}}},
       {"an item's switch written Y",
        [](const TempFolder&, std::string& t) { Set(t, 31, "Y"); },
-       {{31, "department A, item 1, switch: reads \"Y\", which is not a switch: the item is on"}}},
+       {{31, "department A, item 1, switch: \"Y\" is not exactly 1, so the item is on"}}},
       {"an item's switch written 01",
        [](const TempFolder&, std::string& t) { Set(t, 31, "01"); },
        {{31, "\"01\" is not exactly 1, so the item is on"}}},
@@ -185,6 +187,18 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"an item file that is a folder",
        [](const TempFolder&, std::string& t) { Set(t, 30, "items"); },
        {{30, "is a folder, not a file"}}},
+      {"an item file that is a copy of an order log",
+       [](const TempFolder& f, std::string&) {
+         f.Write("items/modem-2400.txt", std::string(74, '*') + "\r\n 01-03-2027 / (15:40:00)  | Ada\r\n");
+       },
+       {{30, "items/modem-2400.txt\" to a caller: it opens as an order record does (a copy of an order log); "
+             "the caller is told that the file is not available"}}},
+      {"an item file that is the order log's side file",
+       [](const TempFolder& f, std::string& t) {
+         f.Write("orders.log.node2", std::string(74, '*') + "\r\n");
+         Set(t, 30, "orders.log.node2");
+       },
+       {{30, "orders.log.node2\" to a caller: it is the order log's side file "}}},
       {"an enabled item without a file",
        [](const TempFolder&, std::string& t) { Set(t, 30, "\"\""); },
        {{30, "is on but names no file"}}},
@@ -284,7 +298,19 @@ const std::vector<BrokenCase>& BrokenCases() {
       {"a line missing from the department list",
        [](const TempFolder&, std::string& t) { Set(t, 9, ""); },
        {{10, "department A, switch: reads \"Disks & Storage\""},
-        {10, "a field is most likely missing or extra before it"}}},
+        {10, "a field is most likely missing or extra before it"},
+        {10, "the ordering section is off: the fields most likely moved at line 10, before the ordering fields"}}},
+      {"the switch of department J's last item missing",
+       [](const TempFolder&, std::string& t) { Set(t, 337, ""); },
+       {{338, "department J, item 10, switch: reads \"----- Ordering"},
+        {338, "the ordering section is off: the fields most likely moved at line 338, before the ordering fields"}}},
+      {"the order log is the closing file",
+       [](const TempFolder&, std::string& t) { Set(t, 341, "order-thanks.txt"); },
+       {{341, "the ordering section is off: the order log at line 341 is the same file as the order closing "
+              "file at line 340, which callers are shown"}}},
+      {"an ordering switch that is not a number",
+       [](const TempFolder&, std::string& t) { Set(t, 342, "off"); },
+       {{342, "the ordering section is off: the ordering switch at line 342 does not hold a number"}}},
   };
   return cases;
 }
@@ -350,6 +376,20 @@ TEST(CheckConfiguration, AHeadWordOutOfPlaceIsNoShift) {
       << Listing(report);
   EXPECT_EQ(report.warnings.size(), 1u) << Listing(report);
   EXPECT_EQ(Listing(report).find("every later field has moved"), std::string::npos) << Listing(report);
+}
+
+// A log that holds foreign text in an unchanged shop is that file's fault
+// alone: the one warning about it, and no word of moved fields or of the
+// ordering section being off.
+TEST(CheckConfiguration, AForeignOrderLogIsNoShift) {
+  TempFolder folder;
+  const std::string path = CopyExampleShop(folder);
+  folder.Write("orders.log", "Thank you for your order!\r\n");
+  chmod(folder.File("orders.log").c_str(), 0600);
+  const CheckReport report = CheckConfiguration(path);
+  EXPECT_TRUE(HasWarning(report, 341, "not an order log")) << Listing(report);
+  EXPECT_EQ(report.warnings.size(), 1u) << Listing(report);
+  EXPECT_EQ(Listing(report).find("moved"), std::string::npos) << Listing(report);
 }
 
 // Folders and files that refuse the door's user; root may write anywhere.

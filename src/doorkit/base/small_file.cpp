@@ -31,7 +31,7 @@ class Descriptor {
 
 }  // namespace
 
-std::string ReadSmallFile(const std::string& path, std::size_t limit) {
+std::string ReadSmallFile(const std::string& path, std::size_t limit, FileIdentity* identity) {
   if (path.empty()) throw DoorFailure{kErrFileNotFound};
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.Get() < 0) throw SystemFailure(errno);
@@ -43,6 +43,7 @@ std::string ReadSmallFile(const std::string& path, std::size_t limit) {
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit) {
     throw DoorFailure{kErrPathAccess, EFBIG};
   }
+  if (identity != nullptr) *identity = {st.st_dev, st.st_ino};
   // The file may grow while it is read: the read stops at the limit all the same.
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));

@@ -260,12 +260,21 @@ void AnsiDoorKit::ShowFile(const std::string& name) {
   bool read = Step([&] {
     v.ExpectedError = kErrFileNotFound;
     v.DoorText = NotAvailableLine(name);
+    FileIdentity identity;
     try {
-      content = ReadSmallFile(path);
+      content = ReadSmallFile(path, kMaxSmallFileBytes, &identity);
     } catch (const DoorFailure& failure) {
       DoorFailure noted = failure;
       NoteFile(noted, path);
       Activity().Record("file not available: " + noted.file_note);
+      throw DoorFailure{kErrFileNotFound};
+    }
+    // A file the program refuses (an order log under an item's name) is
+    // missing for the caller; the sysop learns which file and why.
+    if (const std::string why = ShownFileRefusal(identity, content); !why.empty()) {
+      content.clear();
+      WriteLocalLine("vendaric: " + path + ": not shown to the caller: " + why);
+      Activity().Record("file not available: " + path + ": not shown to the caller: " + why);
       throw DoorFailure{kErrFileNotFound};
     }
     v.DoorText.clear();

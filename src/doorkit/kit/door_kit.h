@@ -12,10 +12,21 @@
 #include "doorkit/base/clock.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/field_file.h"
+#include "doorkit/base/small_file.h"
 #include "doorkit/kit/door_vars.h"
 #include "doorkit/options/kit_options.h"
 
 namespace vendaric {
+
+/// Asked of every file the kit is about to show a caller, once it is read:
+/// why the caller must not see it, or "" to show it. The program installs
+/// one (the kit does not know what its files are); a refused file is shown
+/// as a missing one is.
+class ShownFileGuard {
+ public:
+  virtual ~ShownFileGuard() = default;
+  virtual std::string Refusal(const FileIdentity& file, std::string_view bytes) = 0;
+};
 
 class DoorKit {
  public:
@@ -34,6 +45,9 @@ class DoorKit {
   /// the real kit installs the log when one is named, otherwise events go nowhere.
   void SetActivitySink(ActivitySink* sink) { activity_ = sink; }
   ActivitySink& Activity() { return activity_ != nullptr ? *activity_ : no_activity_; }
+
+  /// The guard every shown file passes; none until the program installs one.
+  void SetShownFileGuard(ShownFileGuard* guard) { shown_file_guard_ = guard; }
 
   /// The notification program for stored order records; the real kit sets it
   /// at start, otherwise there is none.
@@ -110,6 +124,11 @@ class DoorKit {
   /// position and centring, so each piece sets again what it needs.
   void ForgetPieceSettings();
 
+  /// Why the guard refuses a file read for the caller; "" without a guard.
+  std::string ShownFileRefusal(const FileIdentity& file, std::string_view bytes) {
+    return shown_file_guard_ != nullptr ? shown_file_guard_->Refusal(file, bytes) : std::string();
+  }
+
   /// Hands a failure of a kit step to the trap (see RunStep).
   template <typename Action>
   bool Step(Action&& action) {
@@ -130,6 +149,7 @@ class DoorKit {
   ActivitySink* activity_ = nullptr;
   NoActivity no_activity_;
   Notification notify_;
+  ShownFileGuard* shown_file_guard_ = nullptr;
   std::string file_folder_;
 };
 
