@@ -186,8 +186,13 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
     err << "vendaric orders: " << mark_path << ": " << why << "; it is left as it is and nothing is printed\n";
     return 2;
   }
+  // Between a rotation and the next order there may be no log at all (the
+  // door creates it): once a run has kept a place, that is a log with no
+  // record yet, and the place is looked for in the renamed one.
+  struct stat st {};
+  const bool log_missing = mark.found && lstat(log.c_str(), &st) != 0 && errno == ENOENT;
   RecordReading reading;
-  const bool opened = reading.Open(log);
+  const bool opened = log_missing ? reading.Open(SideFiles(log)) : reading.Open(log);
   for (const std::string& p : reading.Problems()) err << "vendaric orders: " << p << "\n";
   if (!opened) return 2;
   std::size_t said = reading.Problems().size();

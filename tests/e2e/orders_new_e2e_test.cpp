@@ -168,6 +168,16 @@ TEST(NewOrders, ARotationNeitherRepeatsNorSkipsARecord) {
   EXPECT_EQ(run.out, "");
   Append(folder, "orders.log", Saved("Eve"));
   EXPECT_EQ(Callers(New(folder).out, kCallers), "Eve");
+
+  // Rotated without a new log (the door makes one at the next order).
+  Append(folder, "orders.log", Saved("Fay"));
+  ASSERT_EQ(rename(folder.File("orders.log").c_str(), folder.File("orders.log.1").c_str()), 0);
+  run = New(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Callers(run.out, kCallers), "Fay");
+  EXPECT_EQ(New(folder).out, "");
+  Append(folder, "orders.log", Saved("Gus"));
+  EXPECT_EQ(Callers(New(folder).out, kCallers), "Gus");
 }
 
 // The log rewritten as `seal` rewrites it: through another file renamed over
