@@ -15,6 +15,7 @@ vendaric_sources(core_sources src/tools
   config_text.cpp
   new_shop.cpp
   new_shop_files.cpp
+  notify_test.cpp
   orders_files.cpp
   orders_follow.cpp
   orders_new.cpp
@@ -23,6 +24,7 @@ vendaric_sources(core_sources src/tools
   screen_picture.cpp
   show.cpp
   sysop_tools.cpp
+  user_rights.cpp
 )
 vendaric_sources(core_sources src/startup
   config_reader.cpp
@@ -190,6 +192,7 @@ vendaric_sources(test_sources tests/e2e
   board_relays_e2e_test.cpp
   boards_e2e_test.cpp
   caller_faults_e2e_test.cpp
+  check_e2e_test.cpp
   cut_sweep_e2e_test.cpp
   drop_files_e2e_test.cpp
   file_faults_e2e_test.cpp
@@ -198,6 +201,7 @@ vendaric_sources(test_sources tests/e2e
   line_feed_board_e2e_test.cpp
   many_nodes_e2e_test.cpp
   notify_e2e_test.cpp
+  notify_test_e2e_test.cpp
   order_e2e_test.cpp
   order_log_e2e_test.cpp
   orders_e2e_test.cpp

@@ -15,7 +15,7 @@
 # With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
 run="cmake make g++ libansilove-dev"
-test="$run dpkg-dev pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux"
+test="$run dpkg-dev pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux faketime logrotate systemd"
 package="$run dpkg-dev file lintian devscripts"
 arm64="cmake make g++-aarch64-linux-gnu qemu-user file dpkg-dev libc6:arm64 libstdc++6:arm64"
 fuzz="$run clang libclang-rt-dev"

@@ -6,15 +6,23 @@
 # head, after the connection word:
 #     AUTO NOTIFY=/opt/vendaric/notify/mail.sh
 # or on the door's command line: --notify /opt/vendaric/notify/mail.sh
+# Then `vendaric notify-test /opt/vendaric/shop/vendaric.cfg` sends one
+# test mail and says how it went.
 #
 # The door starts it after each saved order is in the order log, with the
 # record on standard input as one line of JSON (the form `vendaric orders
 # --json` prints; docs/tools.md says what it holds). Card numbers in it show
 # only their last four digits unless the head says NOTIFY FULL= or the door
-# runs with --notify-full; this script adds none of its own and sends the
-# record as it came. It mails through sendmail when the system has one
-# (Postfix, Exim, msmtp and others install it), otherwise through mail(1);
-# MAILER below picks one.
+# runs with --notify-full; this script adds none of its own.
+#
+# The mail's subject says what happened ("Order saved on node 3: Ada
+# Lovelace"), its body shows the record as a person reads it, each answer on
+# a line of its own, and then the JSON record as it came, for scripts.
+#
+# It mails through sendmail when the system has one, otherwise through
+# mail(1); MAILER below picks one. A stock Debian has neither: install an
+# MTA that brings sendmail (exim4-daemon-light, postfix, or msmtp-mta to hand
+# the mail to your provider) and, for mail(1), bsd-mailx or mailutils.
 # Its exit status and the first line of its standard error go to the
 # door's activity log.
 
@@ -26,9 +34,119 @@ FROM=vendaric@localhost
 MAILER=
 
 record=$(cat)
-subject="Vendaric: order ${VENDARIC_RECORD:-saved} on node ${VENDARIC_NODE:-0}"
-body=$(printf 'Node:      %s\nOrder log: %s\nRecord:    %s\n\n%s\n' \
-  "${VENDARIC_NODE:-0}" "${VENDARIC_ORDER_LOG:-}" "${VENDARIC_RECORD:-saved}" "$record")
+node=${VENDARIC_NODE:-0}
+what=${VENDARIC_RECORD:-saved}
+
+# The record as text, read from its JSON with awk. The JSON is one line;
+# its strings hold UTF-8 and escape only '"', '\' and control characters.
+# (Once `vendaric orders` reads one record on standard input, that prints
+# the same text: this is the place to call it instead.)
+as_text() {
+  printf '%s\n' "$record" | awk -v headline="$headline" -v node="$node" -v what="$what" -v logfile="${VENDARIC_ORDER_LOG:-}" '
+    function str(   s, c) {
+      s = ""
+      for (i++; i <= n; i++) {
+        c = substr(line, i, 1)
+        if (c == "\"") { i++; return s }
+        if (c == "\\") {
+          c = substr(line, ++i, 1)
+          if (c == "u") { i += 4; c = "?" }
+          else if (c == "n" || c == "r" || c == "t" || c == "b" || c == "f") c = "?"
+        }
+        s = s c
+      }
+      return s
+    }
+    function value(   c, start) {
+      while (substr(line, i, 1) == " ") i++
+      c = substr(line, i, 1)
+      if (c == "\"") return str()
+      start = i
+      while (i <= n && index(",]} ", substr(line, i, 1)) == 0) i++
+      return substr(line, start, i - start)
+    }
+    {
+      line = $0; n = length(line); depth = 0; answers = 0
+      for (i = 1; i <= n; ) {
+        c = substr(line, i, 1)
+        if (c == "{" || c == "[") { depth++; i++; continue }
+        if (c == "}" || c == "]") { depth--; i++; continue }
+        if (c != "\"") { i++; continue }
+        key = str()
+        while (substr(line, i, 1) == " " || substr(line, i, 1) == ":") i++
+        if (key == "answers" || key == "damage") { list = key; continue }
+        if (depth == 1) { top[key] = value(); list = ""; continue }
+        if (list == "answers" && key == "prompt") answers++
+        if (list == "answers") answer[answers, key] = value()
+      }
+      printf "%s on node %s, %s %s\n", headline, node, top["date"], top["time"]
+      printf "Caller: %s, phone %s\n", top["caller"], top["phone"]
+      if (top["card_check"] != "null") printf "Card check: %s\n", top["card_check"]
+      printf "\n"
+      for (a = 1; a <= answers; a++) {
+        printf "  %s\n    %s", answer[a, "prompt"], answer[a, "answer"]
+        if (answer[a, "card_check"] != "null") printf " (card check: %s)", answer[a, "card_check"]
+        printf "\n"
+      }
+      if (answers == 0) printf "  (no answers)\n"
+      printf "\nOrder log: %s, line %s\n", logfile, top["line"]
+      if (what == "test") printf "This is a test of the notification program (vendaric notify-test).\n"
+    }'
+}
+
+# A JSON string's value from the record, as text.
+field() {
+  printf '%s\n' "$record" | awk -v key="\"$1\": \"" '{
+    at = index($0, key); if (at == 0) exit
+    rest = substr($0, at + length(key)); s = ""
+    for (i = 1; i <= length(rest); i++) {
+      c = substr(rest, i, 1)
+      if (c == "\"") break
+      if (c == "\\") { c = substr(rest, ++i, 1); if (c == "u") { i += 4; c = "?" } }
+      s = s c
+    }
+    print s
+  }'
+}
+
+# A header's text as RFC 2047 encoded words (=?UTF-8?Q?...?=) when it is not
+# plain ASCII, each word at most 75 characters and never splitting a letter.
+mail_header_text() {
+  if printf '%s' "$1" | LC_ALL=C grep -q '[^ -~]'; then
+    printf '%s' "$1" | od -An -v -tu1 | awk '
+      function flush() { if (word != "") { out = out sep "=?UTF-8?Q?" word "?="; sep = "\n "; word = "" } }
+      { for (f = 1; f <= NF; f++) bytes[++n] = $f }
+      END {
+        for (b = 1; b <= n; ) {
+          c = bytes[b]; len = c >= 240 ? 4 : c >= 224 ? 3 : c >= 192 ? 2 : 1
+          enc = ""
+          for (k = 0; k < len && b <= n; k++) {
+            c = bytes[b++]
+            if (c == 32) enc = enc "_"
+            else if ((c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122)) enc = enc sprintf("%c", c)
+            else enc = enc sprintf("=%02X", c)
+          }
+          # 12 characters of =?UTF-8?Q? and ?= around at most 50: the header
+          # lines stay within 76 characters.
+          if (length(word) + length(enc) > 50) flush()
+          word = word enc
+        }
+        flush(); printf "%s", out
+      }'
+  else
+    printf '%s' "$1"
+  fi
+}
+
+case "$what" in
+  saved) headline="Order saved" ;;
+  aborted) headline="Order aborted" ;;
+  "call ended") headline="Order not saved (the call ended)" ;;
+  test) headline="Test of the notification" ;;
+  *) headline="Order ($what)" ;;
+esac
+subject="$headline on node $node: $(field caller)"
+body=$(as_text; printf '\nThe record as JSON, for scripts:\n%s\n' "$record")
 
 if [ -z "$MAILER" ]; then
   MAILER=$(command -v sendmail 2>/dev/null)
@@ -38,14 +156,16 @@ if [ -z "$MAILER" ]; then
   [ -n "$MAILER" ] || MAILER=mail
 fi
 if ! command -v "$MAILER" >/dev/null 2>&1; then
-  echo "mail.sh: no $MAILER to send the mail with" >&2
+  echo "mail.sh: no $MAILER to send the mail with (Debian: apt install exim4-daemon-light, or postfix, or msmtp-mta)" >&2
   exit 1
 fi
 
+encoded=$(mail_header_text "$subject")
 case "$MAILER" in
   mail | */mail | mailx | */mailx)
-    printf '%s\n' "$body" | "$MAILER" -s "$subject" "$TO" ;;
+    # One line for mail(1): blanks between encoded words are not shown.
+    printf '%s\n' "$body" | "$MAILER" -s "$(printf '%s' "$encoded" | tr '\n' ' ')" "$TO" ;;
   *)
-    printf 'To: %s\nFrom: %s\nSubject: %s\nContent-Type: text/plain; charset=UTF-8\n\n%s\n' \
-      "$TO" "$FROM" "$subject" "$body" | "$MAILER" -i -f "$FROM" "$TO" ;;
+    printf 'To: %s\nFrom: %s\nSubject: %s\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n\n%s\n' \
+      "$TO" "$FROM" "$encoded" "$body" | "$MAILER" -i -f "$FROM" "$TO" ;;
 esac

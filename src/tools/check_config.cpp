@@ -21,9 +21,11 @@
 #include "doorkit/options/kit_options.h"
 #include "errors/error_messages.h"
 #include "errors/error_trap.h"
+#include "ordering/order_log_file.h"
 #include "tools/check_rules.h"
 #include "tools/config_text.h"
 #include "tools/sysop_tools.h"
+#include "tools/user_rights.h"
 
 namespace vendaric {
 
@@ -35,8 +37,9 @@ constexpr char kCheckUsage[] =
     "does, lists every field with its line, its name and the value read, then warns\n"
     "of what would go wrong for a caller. --user NAME checks every file and folder\n"
     "with the rights of the user the board runs the door as (root only, for\n"
-    "another user). Exit status: 0 clean, 1 warnings, 2 the door could not start\n"
-    "with this file.\n";
+    "another user); run as root without it, check takes the rights of the owner\n"
+    "of the shop's folder when that is another user. Exit status: 0 clean,\n"
+    "1 warnings, 2 the door could not start with this file.\n";
 
 // Decides each failure as the door's trap does; while the program's fields
 // are read, a read past the end ends the reading instead of the door.
@@ -97,68 +100,6 @@ std::string WholeFile(const std::string& path) {
   return all.str();
 }
 
-// Runs `check` in a child with the user's rights (its groups, its group, its
-// uid, as a board's door would have them), its report read back through a
-// pipe; the child's status is the tool's. Only root may take another user's
-// rights; a user checking as themself needs no child.
-int CheckAsUser(const std::string& name, const std::function<int(std::ostream&)>& check, std::ostream& out,
-                std::ostream& err) {
-  const passwd* pw = getpwnam(name.c_str());
-  if (pw == nullptr) {
-    err << "vendaric check: no user named " << name << " on this system\n";
-    return 2;
-  }
-  const uid_t uid = pw->pw_uid;
-  const gid_t gid = pw->pw_gid;
-  const std::string header = "Checked with the rights of user " + name + " (uid " + std::to_string(uid) +
-                             ", gid " + std::to_string(gid) + ").\n";
-  if (uid == geteuid()) {
-    out << header;
-    return check(out);
-  }
-  if (geteuid() != 0) {
-    err << "vendaric check: only root can check with the rights of another user (" << name << ")\n";
-    return 2;
-  }
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    err << "vendaric check: " << std::strerror(errno) << "\n";
-    return 2;
-  }
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) {
-    err << "vendaric check: " << std::strerror(errno) << "\n";
-    return 2;
-  }
-  if (child == 0) {
-    ::close(fds[0]);
-    std::ostringstream report;
-    int status = 2;
-    if (initgroups(name.c_str(), gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || setuid(0) == 0) {
-      report << "vendaric check: cannot take the rights of " << name << ": " << std::strerror(errno) << "\n";
-    } else {
-      report << header;
-      status = check(report);
-    }
-    WriteAll(fds[1], report.str());
-    _exit(status);
-  }
-  ::close(fds[1]);
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.write(chunk, n);
-  }
-  ::close(fds[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
-}
-
 }  // namespace
 
 int CheckReport::Status() const {
@@ -186,8 +127,14 @@ CheckReport CheckConfiguration(const std::string& path) {
     try {
       ReadKitHead(file, failures, path, &head);
     } catch (const DoorExited&) {
-      // A head word the kit refuses: its own words, for the sysop's terminal.
-      if (failures.last && failures.last->error_number == kErrBadFileName) {
+      // A file in UTF-16 or UTF-32 reads as words with NUL bytes in them:
+      // the encoding is what the sysop must mend.
+      if (const std::string wide = WideEncoding(report.bytes); !wide.empty()) {
+        report.failure_note = "the file is saved in " + wide + "; the door reads a configuration as plain text, "
+                              "one byte a character: save it as code page 437 (or UTF-8) text";
+        report.unreadable = true;
+      } else if (failures.last && failures.last->error_number == kErrBadFileName) {
+        // A head word the kit refuses: its own words, for the sysop's terminal.
         report.failure_note = TerminalText(failures.last->file_note);
       }
       throw;
@@ -233,13 +180,17 @@ std::string UnreadableConfiguration(const std::string& path, const DoorFailure& 
 
 std::string QuotedForTerminal(const std::string& text) { return "\"" + TerminalText(text) + "\""; }
 
+std::string WhyTheDoorCannotStart(const CheckReport& report) {
+  // A file that is not there or cannot be read is said in the system's words.
+  return report.unreadable ? report.failure_note
+                           : "the door could not start with it (error " + std::to_string(*report.failure) + ": " +
+                                 std::string(ErrorMessage(*report.failure)) + ")";
+}
+
 std::string ConfiguredOrderLog(const std::string& config_path, std::string& why) {
   const CheckReport report = CheckConfiguration(config_path);
   if (report.failure) {
-    // A file that is not there or cannot be read is said in the system's words.
-    why = report.unreadable ? report.failure_note
-                            : "the door could not start with it (error " + std::to_string(*report.failure) + ": " +
-                                  std::string(ErrorMessage(*report.failure)) + ")";
+    why = WhyTheDoorCannotStart(report);
     return "";
   }
   if (report.config.OrderLogFile.empty()) {
@@ -314,7 +265,26 @@ int RunCheck(const std::vector<std::string>& all_args, std::ostream& out, std::o
     PrintCheckReport(report, to);
     return report.Status();
   };
-  if (user) return CheckAsUser(*user, check, out, err);
+  // As root, every file opens: the rights that matter are the board user's,
+  // named by --user or, without it, the owner of the shop's folder.
+  std::optional<BoardUser> as;
+  std::string whose;
+  if (user) {
+    as = UserNamed(*user);
+    if (!as) {
+      err << "vendaric check: no user named " << *user << " on this system\n";
+      return 2;
+    }
+  } else if ((as = FolderOwnerForRoot(FolderOf(path)))) {
+    whose = ", the owner of the shop's folder; --user NAME checks as another";
+  }
+  if (as) {
+    const std::string header = "Checked with the rights of " + UserWords(*as) + whose + ".\n";
+    return RunWithRightsOf(*as, "vendaric check", [&](std::ostream& to) {
+      to << header;
+      return check(to);
+    }, out, err);
+  }
   const int status = check(out);
   if (geteuid() == 0) {
     out << "Run as root: the board user's rights were not tested (root reads and writes every file); "

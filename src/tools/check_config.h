@@ -65,6 +65,11 @@ std::string FieldName(const CheckedField& field);
 /// UTF-8, in double quotes.
 std::string QuotedForTerminal(const std::string& text);
 
+/// For a report whose configuration the door cannot start with: why, for a
+/// tool's one line of complaint ("No such file or directory", "the door
+/// could not start with it (error 64: ...)").
+std::string WhyTheDoorCannotStart(const CheckReport& report);
+
 /// The order log a configuration names, resolved as the door resolves it;
 /// "" when the door could not start with it or it names none, and then in
 /// `why` what is wrong with the configuration.

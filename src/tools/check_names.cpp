@@ -12,15 +12,6 @@ namespace vendaric {
 
 namespace {
 
-std::string HeadName(int head) {
-  switch (head) {
-    case 1: return "drop file";
-    case 2: return "connection";
-    case 3: return "idle minutes";
-    default: return "character set";
-  }
-}
-
 struct AnswerTypeWords {
   std::string_view code;
   std::string_view reading;
@@ -42,7 +33,7 @@ std::string SwitchReading(bool off) { return off ? " (off)" : " (on)"; }
 }  // namespace
 
 std::string FieldName(const CheckedField& f) {
-  if (f.head != 0) return HeadName(f.head);
+  if (f.head != 0) return HeadFieldName(f.head);
   return ConfigFieldName(f.id);
 }
 

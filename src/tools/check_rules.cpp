@@ -274,19 +274,28 @@ void CheckActivityLog(Rules& rules, const CheckedField& f, const std::string& pa
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     rules.Warn(f, "the activity log " + Q(path) + " is a link, which the door never follows: the door keeps none");
   } else if (stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) rules.Warn(f, "the activity log " + Q(path) + " is not a plain file: the door keeps none");
+    if (!S_ISREG(st.st_mode)) {
+      rules.Warn(f, "the activity log " + Q(path) + " is not a plain file: the door keeps none");
+    } else if (access(path.c_str(), W_OK) != 0) {
+      rules.Warn(f, "the door cannot write the activity log " + Q(path) + ": " + std::strerror(errno) +
+                        ": the door keeps none");
+    }
   } else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     rules.Warn(f, "the activity log's folder " + Q(folder) + " does not exist: the door keeps no activity log");
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    rules.Warn(f, "the door cannot create the activity log in " + Q(folder) + ": " + std::strerror(errno) +
+                      ": the door keeps none");
   }
 }
 
 // The notification program named in the head: one the door cannot start is
 // reported at each stored order, and nobody hears of the order.
 void CheckNotifyProgram(Rules& rules, const CheckedField& f, const std::string& path) {
-  const std::string why = CannotStart(path);
+  std::string why = CannotStart(path);
+  if (why.empty()) why = ScriptHeadFault(path);
   if (!why.empty()) {
     rules.Warn(f, "the notification program " + Q(path) + " cannot be started (" + why +
-                      "): no program hears of the orders");
+                      "): no program hears of the orders; vendaric notify-test runs it once");
   }
 }
 
@@ -296,6 +305,11 @@ void CheckHeadField(Rules& rules, const CheckedField& f) {
   const ConnectionField connection = f.head == 2 ? SplitConnectionField(f.text) : ConnectionField{};
   if (!connection.activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(connection.activity_log));
   if (!connection.notify.program.empty()) CheckNotifyProgram(rules, f, rules.Resolve(connection.notify.program));
+  for (const std::string& name : connection.repeated) {
+    const std::string& taken = name == "LOG" ? connection.activity_log : connection.notify.program;
+    rules.Warn(f, name + "= is given more than once; the door takes the last one, " + Q(taken) +
+                      ", and ignores the others");
+  }
   if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
     // The head is read before the program's fields and by its own rules: a
     // word here is a mistake of this field alone, never a sign that they moved.

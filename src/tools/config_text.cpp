@@ -1,6 +1,9 @@
 // Shapes of configuration texts, for the sysop's tools.
 #include "tools/config_text.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "doorkit/base/cp437.h"
 
 namespace vendaric {
@@ -18,6 +21,30 @@ std::size_t SequenceLength(unsigned char lead) {
 }  // namespace
 
 bool HasByteOrderMark(const std::string& bytes) { return bytes.rfind("\xEF\xBB\xBF", 0) == 0; }
+
+std::string WideEncoding(const std::string& bytes) {
+  const auto starts = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
+  using namespace std::string_view_literals;
+  const char* const bom = ", with a byte-order mark";
+  if (starts("\xFF\xFE\0\0"sv)) return std::string("UTF-32 (little-endian)") + bom;
+  if (starts("\0\0\xFE\xFF"sv)) return std::string("UTF-32 (big-endian)") + bom;
+  if (starts("\xFF\xFE"sv)) return std::string("UTF-16 (little-endian)") + bom;
+  if (starts("\xFE\xFF"sv)) return std::string("UTF-16 (big-endian)") + bom;
+  // ASCII text in these encodings: NUL in every place but one of each two
+  // (UTF-16) or four (UTF-32) bytes.
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 256) / 4 * 4;
+  if (n == 0) return "";
+  std::size_t zeros[4] = {};
+  for (std::size_t i = 0; i < n; ++i) zeros[i % 4] += bytes[i] == '\0' ? 1 : 0;
+  const std::size_t per = n / 4;
+  const auto all = [&](int r) { return zeros[r] * 10 >= per * 9; };
+  const auto few = [&](int r) { return zeros[r] * 2 < per; };
+  if (few(0) && all(1) && all(2) && all(3)) return "UTF-32 (little-endian)";
+  if (all(0) && all(1) && all(2) && few(3)) return "UTF-32 (big-endian)";
+  if (few(0) && few(2) && all(1) && all(3)) return "UTF-16 (little-endian)";
+  if (all(0) && all(2) && few(1) && few(3)) return "UTF-16 (big-endian)";
+  return "";
+}
 
 bool IsUtf8Text(const std::string& text) {
   bool any = false;

@@ -13,6 +13,11 @@ namespace vendaric {
 
 /// Starts with the bytes EF BB BF.
 bool HasByteOrderMark(const std::string& bytes);
+/// "UTF-16 (little-endian)", "UTF-32 (big-endian)" and so on, with ", with a
+/// byte-order mark" when it starts with one, for a file saved in UTF-16 or
+/// UTF-32 (its byte-order mark, or NUL bytes in the places those encodings
+/// give ASCII text); "" for any other file.
+std::string WideEncoding(const std::string& bytes);
 /// Holds bytes above 127, and every one of them is part of a well-formed UTF-8
 /// sequence: text saved in UTF-8 rather than code page 437.
 bool IsUtf8Text(const std::string& text);

@@ -9,6 +9,7 @@
 #include "doorkit/base/ascii.h"
 #include "tools/check_config.h"
 #include "tools/new_shop.h"
+#include "tools/notify_test.h"
 #include "tools/orders_tool.h"
 #include "tools/show.h"
 
@@ -18,6 +19,7 @@ const std::vector<SysopToolEntry>& SysopTools() {
   static const std::vector<SysopToolEntry> tools = {
       {"check", RunCheck, "check [--user NAME] [CONFIG]   what the door reads from a configuration, and warnings"},
       {"new", RunNew, "new DIR                a small working shop in an empty folder, to start from"},
+      {"notify-test", RunNotifyTest, "notify-test [CONFIG]   run the notification program once on a sample record, and say how it ended"},
       {"orders", RunOrders, "orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full] [--follow | --new[=NAME]] | --record FILE   the order log as records"},
       {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };

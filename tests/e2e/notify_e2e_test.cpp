@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,11 +148,7 @@ std::vector<std::string> ToolJson(const TempFolder& folder, bool full) {
 
 // The configuration's second line, the connection field of the head, replaced.
 void SetConnectionField(const TempFolder& folder, const std::string& field) {
-  std::string cfg = folder.Read("vendaric.cfg");
-  const std::size_t first = cfg.find('\n');
-  const std::size_t second = cfg.find_first_of("\r\n", first + 1);
-  cfg.replace(first + 1, second - first - 1, field);
-  folder.Write("vendaric.cfg", cfg);
+  ReplaceFileLine(folder.File("vendaric.cfg"), 2, field);
 }
 
 // A line of the program's environment, "" when it has none of the name.
@@ -521,12 +518,14 @@ TEST_F(NotifyExamples,
   };
   const Case cases[] = {
       {"", "sendmail", "-i\n-f\nvendaric@localhost\norders@shop.example\n",
-       "To: orders@shop.example\nFrom: vendaric@localhost\nSubject: Vendaric: order saved on node "
-       "2\n"
-       "Content-Type: text/plain; charset=UTF-8\n\nNode:      2\n"},
-      {"mail", "mail", "-s\nVendaric: order saved on node 2\norders@shop.example\n",
-       "Node:      2\n"},
+       "To: orders@shop.example\nFrom: vendaric@localhost\nSubject: Order saved on node 2: Ada Lovelace\n"
+       "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n\n"
+       "Order saved on node 2, "},
+      {"mail", "mail", "-s\nOrder saved on node 2: Ada Lovelace\norders@shop.example\n", "Order saved on node 2, "},
   };
+  // The caller is the same on both orders; the first answer, the name to ship to, is not.
+  const std::string names[] = {"Ada Lovelace", "Bob \"the\" Builder\\"};
+  const auto name_in = [&](const std::string& mail) { return names[mail.find("Bob") != std::string::npos ? 1 : 0]; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fake);
     std::filesystem::remove_all(got_);
@@ -551,16 +550,27 @@ TEST_F(NotifyExamples,
     for (std::size_t m = 0; m < 2; ++m) {
       EXPECT_EQ(args[m], c.args);
       EXPECT_EQ(mails[m].rfind(c.starts, 0), 0u) << mails[m];
-      EXPECT_NE(mails[m].find("Order log: " + shop_.File("orders.log") + "\n"), std::string::npos)
+      // The record as a person reads it: the caller, then each answer on a line of its own.
+      EXPECT_NE(mails[m].find("\nCaller: Ada Lovelace, phone 555-0100\n"), std::string::npos) << mails[m];
+      EXPECT_NE(mails[m].find("\n  Your full name for shipping:\n    " + name_in(mails[m]) +
+                              "\n  Daytime telephone number:\n    555-0100\n"),
+                std::string::npos)
+          << mails[m];
+      EXPECT_NE(mails[m].find(std::string("\n  Card number (Visa, MasterCard or Discover):\n    ") + kMaskedCard +
+                              " (card check: passed)\n"),
+                std::string::npos)
+          << mails[m];
+      EXPECT_NE(mails[m].find("\nOrder log: " + shop_.File("orders.log") + ", line "), std::string::npos)
           << mails[m];
       EXPECT_NE(mails[m].find(kMaskedCard), std::string::npos) << mails[m];
       EXPECT_EQ(mails[m].find(kCard), std::string::npos) << mails[m];
     }
-    // Each record whole in one of the mails.
+    // Each record whole in one of the mails, after the text, for scripts.
     for (const std::string& record : tool) {
       EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
                               [&](const std::string& mail) {
-                                return mail.find(record) != std::string::npos;
+                                return mail.find("\nThe record as JSON, for scripts:\n" + record) !=
+                                       std::string::npos;
                               }),
                 1)
           << record;
@@ -606,7 +616,8 @@ TEST_F(NotifyExamples, TheWebHookExamplePostsEachOrderAsAJsonText) {
   ASSERT_EQ(tool.size(), 2u);
   for (const std::string& record : tool) {
     // The record exactly, read back out of the chat service's text.
-    EXPECT_EQ(Count(texts, "New order on node 2 (saved): " + record), 1u) << texts << record;
+    EXPECT_EQ(Count(texts, "Order saved on node 2: Ada Lovelace, 6 answers\n" + record), 1u)
+        << texts << record;
   }
   for (std::size_t p = 0; p < 2; ++p) {
     EXPECT_NE(args[p].find("--data-binary\n@-\nhttps://chat.example/hooks/abc\n"),
@@ -615,5 +626,69 @@ TEST_F(NotifyExamples, TheWebHookExamplePostsEachOrderAsAJsonText) {
     EXPECT_EQ(posts[p].find(kCard), std::string::npos) << posts[p];
   }
 }
+// mail.sh run as the door runs it, on records of every ending: the subject
+// says what happened and whose order it is, as RFC 2047 encoded words of
+// at most 75 characters when the name is not ASCII, which a mail reader
+// decodes back to the name; without a mailer it fails and names the packages.
+TEST_F(NotifyExamples, TheMailSubjectSaysWhatHappenedInWordsAMailReaderDecodes) {
+  struct Case {
+    const char* record;  ///< VENDARIC_RECORD
+    std::string caller;  ///< in the JSON, UTF-8
+    std::string subject;
+  };
+  const std::string long_name = "Zo\xC3\xAB \xC3\x86r\xC3\xB8sk\xC3\xB8""bing-Stra\xC3\x9F""enbahnf\xC3\xBChrerin "
+                                "\xE6\x9D\xB1\xE4\xBA\xAC \"the\" Lovelace";
+  const Case cases[] = {
+      {"saved", "Ada Lovelace", "Order saved on node 3: Ada Lovelace"},
+      {"saved", "Zo\xC3\xAB Lovelace", "Order saved on node 3: Zo\xC3\xAB Lovelace"},
+      {"saved", long_name, "Order saved on node 3: " + long_name},
+      {"aborted", "Ada", "Order aborted on node 3: Ada"},
+      {"call ended", "Ada", "Order not saved (the call ended) on node 3: Ada"},
+      {"test", "Test Caller", "Test of the notification on node 3: Test Caller"},
+  };
+  const std::string script = CopyExample("mail.sh", "s/^TO=.*/TO=orders@shop.example/");
+  const std::string read = shop_.Write(
+      "subject.py",
+      "import email, email.header, sys\n"
+      "raw = open(sys.argv[1], 'rb').read()\n"
+      "head = raw.split(b'\\n\\n', 1)[0]\n"
+      "ascii = all(b < 128 for b in head)\n"
+      "m = email.message_from_bytes(raw)\n"
+      "subject = str(email.header.make_header(email.header.decode_header(m['Subject'])))\n"
+      "longest = max(len(line) for line in head.split(b'\\n'))\n"
+      "sys.stdout.buffer.write((subject + '\\n').encode())\n"
+      "print(ascii, longest <= 76)\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    std::filesystem::remove_all(got_);
+    std::filesystem::create_directory(got_);
+    std::string caller;
+    for (char ch : c.caller) caller += ch == '"' ? std::string("\\\"") : std::string(1, ch);
+    shop_.Write("record.json", "{\"line\": 1, \"date\": \"2026-12-24\", \"time\": \"20:16:41\", \"caller\": \"" +
+                                   caller + "\", \"phone\": \"555-0100\", \"ended\": \"saved\", \"card_check\": null, "
+                                   "\"glued\": false, \"damage\": [], \"answers\": []}\n");
+    const std::string run = "VENDARIC_NODE=3 VENDARIC_RECORD='" + std::string(c.record) + "' '" + script + "' < '" +
+                            shop_.File("record.json") + "'";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    const std::vector<std::string> mails = FilesEndingIn(got_, ".input");
+    ASSERT_EQ(mails.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(got_)) {
+      if (entry.path().extension() == ".input") names.push_back(entry.path().string());
+    }
+    EXPECT_EQ(PythonOutput(read, names), c.subject + "\nTrue True\n") << mails[0];
+    EXPECT_EQ(mails[0].find("\nThis is a test of the notification program") != std::string::npos,
+              std::string(c.record) == "test")
+        << mails[0];
+  }
+  // Without a mailer: status 1 and, in the line the activity log keeps, what to install.
+  CopyExample("mail.sh", "s/^MAILER=.*/MAILER=no-such-mailer/");
+  const std::string none = "'" + script + "' < '" + shop_.File("record.json") + "' 2> '" + shop_.File("err") + "'";
+  const int status = std::system(none.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(shop_.Read("err"), "mail.sh: no no-such-mailer to send the mail with (Debian: apt install "
+                               "exim4-daemon-light, or postfix, or msmtp-mta)\n");
+}
+
 }  // namespace
 }  // namespace vendaric

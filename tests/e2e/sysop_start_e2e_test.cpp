@@ -21,11 +21,7 @@ namespace {
 
 /// The configuration with its 1-based line `number` replaced by `text`.
 void ReplaceLine(const TempFolder& folder, int number, const std::string& text) {
-  std::string cfg = folder.Read("vendaric.cfg");
-  std::size_t at = 0;
-  for (int line = 1; line < number; ++line) at = cfg.find('\n', at) + 1;
-  cfg.replace(at, cfg.find_first_of("\r\n", at) - at, text);
-  folder.Write("vendaric.cfg", cfg);
+  ReplaceFileLine(folder.File("vendaric.cfg"), number, text);
 }
 
 /// The door started locally on a pty for the configuration, led past the
@@ -132,6 +128,27 @@ const ReportCase kReportCases[] = {
      "Bad file name specified. (Contact Author)",
      "vendaric: vendaric.cfg: line 2: the head's connection \"AUTO LOG = act.log\" is none of AUTO, STDIO, "
      "SOCKET or LOCAL; the activity log is named without blanks around '=': AUTO LOG=act.log"},
+    {"a misspelt setting after the connection word",
+     [](const TempFolder& f) { ReplaceLine(f, 2, "AUTO NOTIFIY=notify/mail.sh"); }, {"-L", "vendaric.cfg"}, 64,
+     "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: line 2: the head's connection field \"AUTO NOTIFIY=notify/mail.sh\" names "
+     "NOTIFIY=, which is no setting the head knows: after the connection word come LOG=FILE and NOTIFY=PROGRAM "
+     "(or NOTIFY ALL=, NOTIFY FULL=, NOTIFY ALL FULL=)"},
+    {"a comma in the head's second line",
+     [](const TempFolder& f) { ReplaceLine(f, 2, "AUTO, LOG=act.log"); }, {"-L", "vendaric.cfg"}, 64,
+     "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: line 2: a comma ends the head's connection at \"AUTO\", so \"LOG=act.log\" is "
+     "read as the idle minutes and every later head field moves one place (line 3: the head's character set "
+     "\"10\" is none of CP437, UTF8 or AUTO); the head holds one field a line"},
+    {"a configuration saved as UTF-16",
+     [](const TempFolder& f) {
+       std::string wide = "\xFF\xFE";
+       for (char c : f.Read("vendaric.cfg")) wide += std::string(1, c) + '\0';
+       f.Write("vendaric.cfg", wide);
+     },
+     {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
+     "vendaric: vendaric.cfg: the head holds NUL bytes: the file is saved in UTF-16 or UTF-32, which the door "
+     "does not read; save it as plain text (code page 437 or UTF-8)"},
     {"a misspelt character set", [](const TempFolder& f) { ReplaceLine(f, 4, "UFT8"); },
      {"-L", "vendaric.cfg"}, 64, "Bad file name specified. (Contact Author)",
      "vendaric: vendaric.cfg: line 4: the head's character set \"UFT8\" is none of CP437, UTF8 or AUTO"},

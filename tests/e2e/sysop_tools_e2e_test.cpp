@@ -92,32 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-// One run of a tool of the built binary on pipes, under a shell line when one
-// is given (a file-size limit); a tool that blocks is killed at the limit
-// and its status is -1.
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args, const std::string& shell = "") {
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = cwd;
-  launch.args = args;
-  if (!shell.empty()) {
-    launch.program = "/bin/sh";
-    launch.args.insert(launch.args.begin(), {"-c", shell + "; exec \"$0\" \"$@\"", DoorBinary()});
-  }
-  BoardSession s(launch);
-  ToolRun run;
-  run.status = s.WaitExit(std::chrono::milliseconds(20000));
-  s.ReadUntil([] { return false; }, std::chrono::milliseconds(50));
-  run.out = s.Output();
-  run.err = s.Stderr();
-  return run;
-}
-
 // The names in a folder that `show` might have left behind.
 std::vector<std::string> Leftovers(const std::string& folder) {
   std::vector<std::string> names;

@@ -1,11 +1,12 @@
 #!/bin/sh
 # `cmake --install` into a staging root: the door, its manual page, the
-# documents, the shop template, the board files and the notification examples
-# land under the prefix and nowhere else; the installed door runs, man finds
-# its page from the PATH, the copyright file states the MIT licence, and the
-# installed board files take an order through the installed door (launch.sh
-# finding it by itself). BOARD_TEST, the board files' test program, is the
-# build's own unless given (the package build has no tests of its own).
+# documents, the shop template, the board files, the notification examples
+# and the files for running a shop land under the prefix and nowhere else;
+# the installed door runs, man finds its page from the PATH, the copyright
+# file states the MIT licence, and the installed board files take an order
+# through the installed door (launch.sh finding it by itself). BOARD_TEST,
+# the board files' test program, is the build's own unless given (the
+# package build has no tests of its own).
 #   install_test.sh BUILD_DIR SOURCE_DIR [BOARD_TEST]
 set -eu
 build=$1
@@ -28,7 +29,9 @@ for f in bin/vendaric share/man/man1/vendaric.1.gz share/doc/vendaric/changelog.
          share/vendaric/shop/vendaric.cfg share/vendaric/shop/items/mug.txt \
          share/vendaric/boards/install-xtrn.ini share/vendaric/boards/enigma-menu.hjson \
          share/vendaric/boards/wwiv-chain.txt share/vendaric/boards/mystic-menu.txt \
-         share/vendaric/boards/launch.sh share/vendaric/notify/mail.sh share/vendaric/notify/webhook.sh; do
+         share/vendaric/boards/launch.sh share/vendaric/notify/mail.sh share/vendaric/notify/webhook.sh \
+         share/vendaric/ops/vendaric.logrotate share/vendaric/ops/vendaric.cron \
+         share/vendaric/ops/vendaric-orders.service; do
   [ -f "$p/$f" ] || fail "missing $f"
 done
 [ -x "$p/bin/vendaric" ] || fail "bin/vendaric is not executable"

@@ -13,7 +13,7 @@ missing=""
 for option in $("$door" --help | grep -o -e '--[a-z]*' | sort -u); do
   printf '%s\n' "$text" | grep -q -e "$option" || missing="$missing $option"
 done
-for tool in $("$door" --help | sed -n 's/^  vendaric \([a-z]*\) .*/\1/p'); do
+for tool in $("$door" --help | sed -n 's/^  vendaric \([a-z-]*\) .*/\1/p'); do
   printf '%s\n' "$text" | grep -q -e "^ *$tool " || missing="$missing $tool"
 done
 for section in SYNOPSIS OPTIONS SUBCOMMANDS CONFIGURATION FILES "EXIT STATUS" SIGNALS; do

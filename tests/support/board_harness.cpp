@@ -501,4 +501,27 @@ std::string Door32Sys(const std::string& comm_type, const std::string& socket,
          "\n100\n" + std::to_string(minutes) + "\n" + emulation + "\n1\n";
 }
 
+ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args, const std::string& shell,
+                const std::vector<std::string>& wrapper) {
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pipes;
+  launch.cwd = cwd;
+  launch.args = args;
+  if (!shell.empty()) {
+    launch.program = "/bin/sh";
+    launch.args.insert(launch.args.begin(), {"-c", shell + "; exec \"$0\" \"$@\"", DoorBinary()});
+  } else if (!wrapper.empty()) {
+    launch.program = wrapper[0];
+    launch.args.insert(launch.args.begin(), DoorBinary());
+    launch.args.insert(launch.args.begin(), wrapper.begin() + 1, wrapper.end());
+  }
+  BoardSession s(launch);
+  ToolRun run;
+  run.status = s.WaitExit(std::chrono::milliseconds(20000));
+  s.ReadUntil([] { return false; }, std::chrono::milliseconds(50));
+  run.out = s.Output();
+  run.err = s.Stderr();
+  return run;
+}
+
 }  // namespace vendaric

@@ -216,6 +216,18 @@ std::string OrderedBy(const DoorLaunch& launch, const std::string& order_log, st
 std::string StampedName(const std::string& order_log, std::string* why);
 
 
+/// One run of a sysop's tool of the built binary.
+struct ToolRun {
+  int status;  ///< the exit status; -1 when it blocked and was killed
+  std::string out, err;
+};
+
+/// Runs the built binary with `args` on pipes in `cwd`, under a shell line
+/// when one is given (a file-size limit) and under the `wrapper` command
+/// when one is given (faketime); a run that blocks is killed at the limit.
+ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args, const std::string& shell = "",
+                const std::vector<std::string>& wrapper = {});
+
 /// A DOOR32.SYS: comm type, socket, baud, software, user number, names,
 /// security, minutes, emulation, node; LF line ends.
 std::string Door32Sys(const std::string& comm_type, const std::string& socket,

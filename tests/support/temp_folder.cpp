@@ -54,6 +54,14 @@ std::vector<std::string> SplitCrLfLines(const std::string& bytes) {
 
 namespace vendaric {
 
+void ReplaceFileLine(const std::string& path, int number, const std::string& text) {
+  std::string bytes = ReadFileBytes(path);
+  std::size_t at = 0;
+  for (int line = 1; line < number; ++line) at = bytes.find('\n', at) + 1;
+  bytes.replace(at, bytes.find_first_of("\r\n", at) - at, text);
+  WriteFileBytes(path, bytes);
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

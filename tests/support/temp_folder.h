@@ -32,6 +32,9 @@ class TempFolder {
 /// stays inside its line, where a comparison shows it.
 std::vector<std::string> SplitCrLfLines(const std::string& bytes);
 
+/// The file's 1-based line `number` replaced by `text`, its line end kept: a
+/// configuration's head field edited as a sysop edits it.
+void ReplaceFileLine(const std::string& path, int number, const std::string& text);
 /// The whole file, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -113,9 +114,11 @@ std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& entr
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// What the supervisor learns of the program's standard error: the first line.
+// What the supervisor learns of the program's standard error: the first
+// line, and with `keep` the first `keep` bytes of the whole.
 class FirstLine {
  public:
+  explicit FirstLine(std::size_t keep = 0) : keep_(keep) {}
   // Reads what is there now; false once the pipe has no writer left.
   bool ReadFrom(int fd) {
     char buffer[4096];
@@ -128,9 +131,14 @@ class FirstLine {
     }
   }
   const std::string& Text() const { return line_; }
+  const std::string& Whole() const { return whole_; }
+  bool Cut() const { return cut_; }
 
  private:
   void Take(const char* bytes, std::size_t size) {
+    const std::size_t room = keep_ - std::min(keep_, whole_.size());
+    whole_.append(bytes, std::min(room, size));
+    cut_ = cut_ || size > room;
     for (std::size_t i = 0; i < size && !done_; ++i) {
       if (bytes[i] == '\n')
         done_ = true;
@@ -138,20 +146,25 @@ class FirstLine {
         line_.push_back(bytes[i]);
     }
   }
+  std::size_t keep_;
   std::string line_;
+  std::string whole_;
+  bool cut_ = false;
   bool done_ = false;
 };
 
 // The program's child side between fork and exec: only async-signal-safe
 // calls. Reports exec's errno on `report` (close-on-exec) and ends.
+// `output` becomes its standard output when it is not -1.
 [[noreturn]] void ExecProgram(const char* path, char* const argv[], char* const envp[], int input,
-                              int error, int report) {
+                              int error, int report, int output = -1) {
   setpgid(0, 0);
   DefaultSignals();
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   dup2(input, 0);
+  if (output >= 0) dup2(output, 1);
   dup2(error, 2);
   execve(path, argv, envp);
   const int why = errno;
@@ -221,6 +234,57 @@ int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, i
   return status;
 }
 
+// A program started and running, or the errno that kept it from starting.
+struct Launched {
+  pid_t child = -1;
+  int why = 0;     ///< exec's (or pipe's, fork's) errno; 0 once it runs
+  int input = -1;  ///< the writing end of its standard input
+  int error = -1;  ///< the reading end of its standard error
+};
+
+// Forks and execs the program in a process group of its own, and waits to
+// hear that exec took it (the report pipe closes on exec) or why it did not.
+// `output` is its standard output, -1 for the caller's own.
+Launched Launch(const DetachedProgram& p, int output = -1) {
+  // Everything exec needs, made before the fork.
+  std::vector<std::string> env = ProgramEnvironment(p.environment);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = p.path;
+  char* argv[] = {path.data(), nullptr};
+
+  Launched run;
+  int input[2], error[2], report[2];
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0 ||
+      pipe2(report, O_CLOEXEC) != 0) {
+    run.why = errno != 0 ? errno : EMFILE;
+    return run;
+  }
+  const pid_t child = fork();
+  if (child == 0) ExecProgram(path.c_str(), argv, envp.data(), input[0], error[1], report[1], output);
+  close(input[0]);
+  close(error[1]);
+  close(report[1]);
+  if (child < 0) {
+    run.why = errno;
+  } else {
+    setpgid(child, child);  // as the child does itself, whichever runs first
+    if (!ReadInt(report[0], run.why)) run.why = 0;
+  }
+  close(report[0]);
+  if (run.why != 0) {
+    close(input[1]);
+    close(error[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return run;
+  }
+  run.child = child;
+  run.input = input[1];
+  run.error = error[0];
+  return run;
+}
+
 // The supervisor: a session of its own, none of the door's descriptors but the
 // answer to the door (kAnswerFd), deaf to the hang-up the door's end may bring.
 [[noreturn]] void RunSupervisor(const DetachedProgram& p) {
@@ -245,47 +309,18 @@ int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, i
   // gets descriptors 0, 1 and 2 and nothing else.
   fcntl(kAnswerFd, F_SETFD, FD_CLOEXEC);
 
-  // Everything exec needs, made before the fork.
-  std::vector<std::string> env = ProgramEnvironment(p.environment);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string path = p.path;
-  char* argv[] = {path.data(), nullptr};
-
-  int input[2], error[2], report[2];
-  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0 ||
-      pipe2(report, O_CLOEXEC) != 0) {
-    const int why = errno != 0 ? errno : EMFILE;
-    if (!WriteInt(kAnswerFd, why))
-      Record(p, p.path + " cannot be started: " + std::strerror(why));
-    _exit(1);
-  }
-  const pid_t child = fork();
-  if (child == 0) ExecProgram(path.c_str(), argv, envp.data(), input[0], error[1], report[1]);
-  close(input[0]);
-  close(error[1]);
-  close(report[1]);
-  int why = 0;
-  if (child < 0) {
-    why = errno;
-  } else {
-    setpgid(child, child);  // as the child does itself, whichever runs first
-    if (!ReadInt(report[0], why)) why = 0;
-  }
-  close(report[0]);
-  const bool told = WriteInt(kAnswerFd, why);
+  const Launched run = Launch(p);
+  const bool told = WriteInt(kAnswerFd, run.why);
   close(kAnswerFd);
-  if (why != 0) {
+  if (run.why != 0) {
     // The door reports it; only a door that stopped listening leaves it here.
-    if (!told) Record(p, p.path + " cannot be started: " + std::strerror(why));
-    if (child > 0) waitpid(child, nullptr, 0);
+    if (!told) Record(p, p.path + " cannot be started: " + std::strerror(run.why));
     _exit(1);
   }
   bool timed_out = false;
   FirstLine first;
   const std::string bytes = p.make_input ? p.make_input() : p.input;
-  const int status = Supervise(child, p, bytes, input[1], error[0], timed_out, first);
+  const int status = Supervise(run.child, p, bytes, run.input, run.error, timed_out, first);
   Record(p, p.path + " " + ProgramEndWords(status, timed_out, p.time_limit, first.Text()));
   _exit(0);
 }
@@ -299,6 +334,48 @@ std::string CannotStart(const std::string& path) {
   if (!S_ISREG(info.st_mode)) return "not a plain file";
   if (access(path.c_str(), X_OK) != 0) return std::strerror(errno);
   return "";
+}
+
+std::string ScriptHeadFault(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return "";
+  char head[256];
+  ssize_t n;
+  do {
+    n = read(fd, head, sizeof head);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  if (n < 2 || head[0] != '#' || head[1] != '!') return "";
+  std::string line(head + 2, static_cast<std::size_t>(n) - 2);
+  line = line.substr(0, line.find('\n'));
+  const std::size_t from = line.find_first_not_of(" \t");
+  if (from == std::string::npos) return "its first line \"#!\" names no interpreter";
+  const std::size_t to = std::min(line.find_first_of(" \t", from), line.size());
+  std::string interpreter = line.substr(from, to - from);
+  const bool cr = !line.empty() && line.back() == '\r';
+  const std::string shown = "\"#!" + line.substr(0, line.size() - (cr ? 1 : 0)) + "\"";
+  if (cr && interpreter.back() == '\r') {
+    interpreter.pop_back();
+    return "its first line " + shown + " ends in a CR (it was saved with CR LF line ends), so the system "
+           "looks for an interpreter named \"" + interpreter + "\\r\", which is not there; save it with LF "
+           "line ends";
+  }
+  if (cr) {
+    return "its first line " + shown + " ends in a CR (it was saved with CR LF line ends), which " + interpreter +
+           " gets at the end of its argument; save it with LF line ends";
+  }
+  if (const std::string why = CannotStart(interpreter); !why.empty()) {
+    return "its interpreter \"" + interpreter + "\", named on its first line, cannot be started: " + why;
+  }
+  return "";
+}
+
+std::string StartFailureWords(const std::string& path, int exec_errno) {
+  std::string words = std::strerror(exec_errno);
+  if (exec_errno == ENOENT || exec_errno == EACCES || exec_errno == ENOEXEC) {
+    if (const std::string fault = ScriptHeadFault(path); !fault.empty()) words += ": " + fault;
+  }
+  return words;
 }
 
 std::string ProgramEndWords(int status, bool timed_out, milliseconds limit,
@@ -367,12 +444,61 @@ std::string StartDetached(const DetachedProgram& p) {
   if (!answered) {
     why = "no process could be started for it";
   } else if (exec_errno != 0) {
-    why = std::strerror(exec_errno);
+    why = StartFailureWords(p.path, exec_errno);
   } else {
     return "";
   }
   ReportCannotStart(p, why);
   return why;
+}
+
+namespace {
+
+// The program RunAndWait waits for, which an interrupt of the waiting
+// process passes on to: Ctrl-C ends the program with the wait, never leaves
+// it running on its own.
+volatile sig_atomic_t waited_group = 0;
+
+void PassOn(int signal_number) {
+  if (waited_group > 0) kill(-static_cast<pid_t>(waited_group), signal_number);
+}
+
+}  // namespace
+
+ProgramRun RunAndWait(const DetachedProgram& p, std::size_t keep_error) {
+  ProgramRun run;
+  run.cannot_start = CannotStart(p.path);
+  if (!run.cannot_start.empty()) return run;
+  // A program that closes its input early must not end the caller by SIGPIPE.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  struct sigaction pass {}, before_int {}, before_term {}, before_hup {};
+  pass.sa_handler = PassOn;
+  sigemptyset(&pass.sa_mask);
+  sigaction(SIGINT, &pass, &before_int);
+  sigaction(SIGTERM, &pass, &before_term);
+  sigaction(SIGHUP, &pass, &before_hup);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::fflush(nullptr);
+  const Launched launched = Launch(p, null);
+  if (null >= 0) close(null);
+  if (launched.why != 0) {
+    run.cannot_start = StartFailureWords(p.path, launched.why);
+  } else {
+    waited_group = launched.child;
+    FirstLine error(keep_error);
+    run.wait_status = Supervise(launched.child, p, p.make_input ? p.make_input() : p.input, launched.input,
+                                launched.error, run.timed_out, error);
+    run.standard_error = error.Whole();
+    run.error_cut = error.Cut();
+    waited_group = 0;
+  }
+  sigaction(SIGPIPE, &before, nullptr);
+  sigaction(SIGINT, &before_int, nullptr);
+  sigaction(SIGTERM, &before_term, nullptr);
+  sigaction(SIGHUP, &before_hup, nullptr);
+  return run;
 }
 
 }  // namespace vendaric

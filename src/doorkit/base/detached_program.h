@@ -42,11 +42,39 @@ inline constexpr std::chrono::milliseconds kKillGrace{std::chrono::seconds(5)};
 /// a plain file that this user may execute.
 std::string CannotStart(const std::string& path);
 
+/// What is wrong with the first line of a script that keeps the system from
+/// starting it, "" when nothing is (or it is no script): a CR after the
+/// interpreter (a script saved with CR LF line ends, which the system reads
+/// as part of the interpreter's name or argument), or an interpreter that is
+/// not there or cannot be started.
+std::string ScriptHeadFault(const std::string& path);
+
+/// Why exec refused the program: the system's words, and for a script the
+/// fault of its first line when that is the cause ("No such file or
+/// directory: its first line ... ends in a CR ...").
+std::string StartFailureWords(const std::string& path, int exec_errno);
+
 /// Starts the program detached. Returns "" once it runs (its end is the
 /// supervisor's to report), or the reason it could not be started: missing,
 /// not executable, refused by exec, no process to be had. A reason has been
 /// written to standard error and the activity log already.
 std::string StartDetached(const DetachedProgram& program);
+
+/// A program run to its end: how it ended and what it wrote on standard error.
+struct ProgramRun {
+  std::string cannot_start;   ///< why it could not be started; "" when it ran
+  int wait_status = 0;        ///< as waitpid gives it
+  bool timed_out = false;     ///< ended at the time limit
+  std::string standard_error; ///< its first bytes, up to the limit asked for
+  bool error_cut = false;     ///< it wrote more than that
+};
+
+/// Runs the program as the supervisor of StartDetached does (its own process
+/// group, its input fed, standard output on /dev/null, SIGTERM and then
+/// SIGKILL at the time limit), but from this process and to its end: for the
+/// sysop's test of a notification program, who waits for the verdict. Keeps
+/// the first `keep_error` bytes of its standard error; reads and drops the rest.
+ProgramRun RunAndWait(const DetachedProgram& program, std::size_t keep_error);
 
 /// The activity log's words for a program's end: "exited with status 0",
 /// "ended by signal 9", with ", standard error \"LINE\"" when it wrote one

@@ -216,13 +216,17 @@ std::optional<SettingName> SettingAt(const std::string& text, std::size_t at) {
 
 ConnectionField SplitConnectionField(const std::string& text) {
   const std::size_t blank = text.find_first_of(" \t");
-  if (blank == std::string::npos) return {text, "", {}};
+  if (blank == std::string::npos) return {text, "", {}, {}};
   const std::size_t at = text.find_first_not_of(" \t", blank);
-  if (at == std::string::npos) return {text.substr(0, blank), "", {}};
+  if (at == std::string::npos) return {text.substr(0, blank), "", {}, {}};
   std::optional<SettingName> name = SettingAt(text, at);
-  if (!name) return {text, "", {}};
-  ConnectionField field{text.substr(0, blank), "", {}};
+  if (!name) return {text, "", {}, {}};
+  ConnectionField field{text.substr(0, blank), "", {}, {}};
+  bool log_given = false, notify_given = false;
   while (name) {
+    bool& given = name->log ? log_given : notify_given;
+    if (given) field.repeated.push_back(name->log ? "LOG" : "NOTIFY");
+    given = true;
     // The value ends at the blanks before the next setting's name.
     std::size_t end = text.size();
     std::optional<SettingName> following;
@@ -264,15 +268,45 @@ std::string SpacedLogForm(const std::string& text) {
   return text.substr(0, blank) + " LOG=" + text.substr(file);
 }
 
+// "AUTO NOTIFIY=x": a known connection word, then a name before '=' that
+// is no setting of the head. The name as written ("NOTIFIY"), or "".
+std::string UnknownSettingName(const std::string& text) {
+  const std::size_t blank = text.find_first_of(" \t");
+  if (blank == std::string::npos || !ConnectionFromText(text.substr(0, blank))) return "";
+  const std::size_t from = text.find_first_not_of(" \t", blank);
+  const std::size_t equals = text.find('=', from);
+  if (from == std::string::npos || equals == std::string::npos) return "";
+  std::string name = text.substr(from, equals - from);
+  while (!name.empty() && IsBlank(name.back())) name.pop_back();
+  const bool word = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return IsBlank(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+  return word ? name : "";
+}
+
 }  // namespace
+
+const char* HeadFieldName(int head) {
+  switch (head) {
+    case 1: return "drop file";
+    case 2: return "connection";
+    case 3: return "idle minutes";
+    default: return "character set";
+  }
+}
 
 std::string HeadFieldRefusal(int head, const std::string& text) {
   if (head == 2) {
     if (ConnectionFromText(SplitConnectionField(text).word)) return "";
-    std::string words = "the head's connection \"" + text + "\" is none of AUTO, STDIO, SOCKET or LOCAL";
-    if (const std::string right = SpacedLogForm(text); !right.empty()) {
-      words += "; the activity log is named without blanks around '=': " + right;
+    const std::string right = SpacedLogForm(text);
+    const std::string unknown = right.empty() ? UnknownSettingName(text) : "";
+    if (!unknown.empty()) {
+      return "the head's connection field \"" + text + "\" names " + unknown + "=, which is no setting the "
+             "head knows: after the connection word come LOG=FILE and NOTIFY=PROGRAM (or NOTIFY ALL=, "
+             "NOTIFY FULL=, NOTIFY ALL FULL=)";
     }
+    std::string words = "the head's connection \"" + text + "\" is none of AUTO, STDIO, SOCKET or LOCAL";
+    if (!right.empty()) words += "; the activity log is named without blanks around '=': " + right;
     return words;
   }
   if (head == 4) {
@@ -288,15 +322,35 @@ KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string
                     HeadFieldObserver* observer) {
   KitHead head;
   std::string texts[5];
+  std::size_t lines[5] = {};
   for (int h = 1; h <= 4; ++h) {
     RunStep(failures, [&] { texts[h] = file.ReadText(); });
+    lines[h] = file.LastField().line;
     if (observer != nullptr) observer->HeadFieldRead(h, texts[h], file.LastField());
     // A misspelt word would silently become the default and garble the
     // screen or the connection, so it ends the door, with the word and its line.
     if (const std::string refusal = HeadFieldRefusal(h, texts[h]); !refusal.empty()) {
       RunStep(failures, [&] {
         DoorFailure failure{kErrBadFileName};
-        failure.file_note = config_path + ": line " + std::to_string(file.LastField().line) + ": " + refusal;
+        failure.file_note = config_path + ": line " + std::to_string(lines[h]) + ": " + refusal;
+        // NUL bytes among the words: a file of two or four bytes a character.
+        for (int k = 1; k <= h; ++k) {
+          if (texts[k].find('\0') == std::string::npos) continue;
+          failure.file_note = config_path + ": the head holds NUL bytes: the file is saved in UTF-16 or UTF-32, "
+                              "which the door does not read; save it as plain text (code page 437 or UTF-8)";
+          throw failure;
+        }
+        // Two head fields on one line: a comma there moved the later ones,
+        // so the mistake is on that line, not on the refused field's.
+        for (int k = 1; k < h; ++k) {
+          if (lines[k] != lines[k + 1]) continue;
+          failure.file_note = config_path + ": line " + std::to_string(lines[k]) + ": a comma ends the head's " +
+                              HeadFieldName(k) + " at \"" + texts[k] + "\", so \"" + texts[k + 1] +
+                              "\" is read as the " + HeadFieldName(k + 1) + " and every later head field moves "
+                              "one place (line " + std::to_string(lines[h]) + ": " + refusal +
+                              "); the head holds one field a line";
+          break;
+        }
         throw failure;
       });
     }

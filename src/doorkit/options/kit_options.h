@@ -91,6 +91,9 @@ struct ConnectionField {
   std::string word;
   std::string activity_log;
   NotifyChoice notify;
+  /// Settings named more than once ("LOG", "NOTIFY"), once for each repeat:
+  /// the last one given wins.
+  std::vector<std::string> repeated;
 };
 ConnectionField SplitConnectionField(const std::string& text);
 
@@ -106,6 +109,10 @@ std::optional<CharsetChoice> CharsetFromText(const std::string& text);
 /// REP without a test, "AUTO NOREP" never sends it; with no second word the
 /// AUTO probe tests it and CP437 or UTF8 alone never send it.
 std::optional<RepeatChoice> RepeatFromText(const std::string& text);
+
+/// The head field's name in the sysop's words: "drop file", "connection",
+/// "idle minutes", "character set" (1 to 4).
+const char* HeadFieldName(int head);
 
 /// What the door says of a head field it refuses (2 the connection, 4 the
 /// character set), for the failure report and for `vendaric check` alike:

@@ -201,7 +201,12 @@ const StartCase kCannotStart[] = {
     {"missing", "", "", 0, "No such file or directory"},
     {"not executable", "notify.sh", "#!/bin/sh\n", 0644, "Permission denied"},
     {"a folder", "dir/", "", 0, "not a plain file"},
-    {"its interpreter missing", "notify.sh", "#!/nowhere/sh\n", 0755, "No such file or directory"},
+    {"its interpreter missing", "notify.sh", "#!/nowhere/sh\n", 0755,
+     "No such file or directory: its interpreter \"/nowhere/sh\", named on its first line, cannot be started: No "
+     "such file or directory"},
+    {"saved with CR LF line ends", "notify.sh", "#!/bin/sh\r\nexit 0\r\n", 0755,
+     "No such file or directory: its first line \"#!/bin/sh\" ends in a CR (it was saved with CR LF line ends), so "
+     "the system looks for an interpreter named \"/bin/sh\\r\", which is not there; save it with LF line ends"},
     {"no program at all", "notify.sh",
      "\x7f"
      "ELF garbage",
