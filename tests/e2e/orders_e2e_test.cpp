@@ -548,7 +548,7 @@ TEST(OrdersOfAConfiguration, ReadsTheLogOfARealOrderFromAnotherFolder) {
 // standard input, the record as `orders` prints it on standard output.
 ToolRun RecordFromStdin(const TempFolder& folder, const std::string& json) {
   folder.Write("record.json", json);
-  return RunTool(folder.Path(), {"-c", "exec \"$0\" orders --record - <record.json", DoorBinary()}, "/bin/sh");
+  return RunTool(folder.Path(), {"orders", "--record", "-"}, "exec <record.json");
 }
 
 TEST(OrdersRecord, PrintsTheNotificationsJsonAsOrdersPrintsTheRecord) {

@@ -1,28 +1,12 @@
-// The tools and an everyday order through the built binary.
+// An everyday order through the built binary.
 #include "support/orders_runs.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 #include "support/board_harness.h"
 #include "support/sweep_door.h"
 
 namespace vendaric {
-
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args, const std::string& program) {
-  DoorLaunch launch;
-  launch.program = program;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = cwd;
-  launch.args = args;
-  BoardSession s(launch);
-  ToolRun run;
-  run.status = s.WaitExit(std::chrono::milliseconds(20000));
-  run.out = s.Output();
-  run.err = s.Stderr();
-  return run;
-}
 
 Answers EverydayAnswers() {
   return {{"Your full name for shipping:", "Ada Lovelace"},

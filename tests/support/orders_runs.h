@@ -1,6 +1,6 @@
-// The sysop's tools run through the built binary, and an everyday caller's
-// order through the door on the example shop, for the tests of what
-// `vendaric orders` prints of the orders the door saved.
+// An everyday caller's order through the door on the example shop, for the
+// tests of what `vendaric orders` prints of the orders the door saved (the
+// tool itself runs with RunTool, support/board_harness.h).
 #pragma once
 
 #include <string>
@@ -13,16 +13,6 @@ namespace vendaric {
 
 /// The example shop's card question.
 inline constexpr char kExampleCardPrompt[] = "Card number (Visa, MasterCard or Discover):";
-
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-/// The door's binary (or `program`, the door's path being DoorBinary()) run
-/// in `cwd` with `args`, its standard input and output pipes; what it printed
-/// and its exit status.
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args, const std::string& program = "");
 
 /// A prompt of the example shop and the answer a caller types to it.
 using Answers = std::vector<std::pair<std::string, std::string>>;
