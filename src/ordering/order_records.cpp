@@ -54,14 +54,6 @@ RecordAnswer Answer(const std::string& prompt, std::string answer) {
   return a;
 }
 
-// The digest's input is unambiguous: each line is a tag, then a card line
-// nothing more, any other its length and its bytes.
-std::string LengthBytes(std::size_t n) {
-  std::string bytes(8, '\0');
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(static_cast<std::uint64_t>(n) >> (56 - 8 * i));
-  return bytes;
-}
-
 }  // namespace
 
 // A card number's answer carries the check's verdict right after the digits.
@@ -72,21 +64,34 @@ std::optional<CardAnswer> ReadCardAnswer(std::string_view line) {
   return std::nullopt;
 }
 
+// The digest's input: each line's text and a line feed, a card line a
+// carriage return alone. A line's text holds neither, so the input is
+// unambiguous. Small lines are gathered before they are hashed.
 void OrderRecordStream::Digest::Add(std::string_view text, bool card) {
-  if (!sha_) sha_.emplace();
+  constexpr std::size_t kGathered = 4096;
   if (card) {
-    sha_->Add("C");
-    return;
+    pending_ += '\r';
+  } else if (text.size() >= kGathered) {
+    Flush();
+    sha_.Add(text);
+    pending_ += '\n';
+  } else {
+    pending_.append(text);
+    pending_ += '\n';
   }
-  sha_->Add("L");
-  sha_->Add(LengthBytes(text.size()));
-  sha_->Add(text);
+  if (pending_.size() >= kGathered) Flush();
+}
+
+void OrderRecordStream::Digest::Flush() {
+  sha_.Add(pending_);
+  pending_.clear();
 }
 
 RecordIdentity OrderRecordStream::Digest::Done(std::size_t ordinal, const std::string& chain_before) {
+  Flush();
   RecordIdentity id;
-  id.digest = sha_ ? sha_->Hex() : Sha256().Hex();
-  sha_.reset();
+  id.digest = sha_.Hex();
+  sha_ = Sha256();
   id.ordinal = ordinal;
   Sha256 chain;
   chain.Add(chain_before);

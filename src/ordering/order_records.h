@@ -133,7 +133,9 @@ class OrderRecordStream {
     RecordIdentity Done(std::size_t ordinal, const std::string& chain_before);
 
    private:
-    std::optional<Sha256> sha_;
+    void Flush();
+    Sha256 sha_;
+    std::string pending_;
   };
   enum class State { Outside, Stamp, Phone, Space, Body, Ending, Closed };
 

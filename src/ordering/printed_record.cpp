@@ -53,16 +53,25 @@ PrintedRecord PrintedForm(const OrderRecord& r, bool full_cards) {
     for (std::string& d : damage) MaskDigitRunsAcross({&d});
     // Answers that follow each other, prompts likewise (a record that lost a
     // line reads its answers as prompts), and every line in the log's order.
-    std::vector<std::string*> in_answers, in_prompts, in_order;
+    // A card number's answer is masked on its own: the last four it shows
+    // are its own, so it ends a run rather than joining its neighbours' digits
+    // (a card and then a date would lose both).
+    std::vector<std::string*> in_prompts;
+    std::vector<std::vector<std::string*>> in_answers(1), in_order(1);
     for (std::size_t i = 0; i < answers.size(); ++i) {
       in_prompts.push_back(&prompts[i]);
-      in_answers.push_back(&answers[i]);
-      in_order.push_back(&prompts[i]);
-      in_order.push_back(&answers[i]);
+      in_order.back().push_back(&prompts[i]);
+      if (r.answers[i].card_passed) {
+        in_answers.emplace_back();
+        in_order.emplace_back();
+        continue;
+      }
+      in_answers.back().push_back(&answers[i]);
+      in_order.back().push_back(&answers[i]);
     }
-    MaskDigitRunsAcross(in_answers);
     MaskDigitRunsAcross(in_prompts);
-    MaskDigitRunsAcross(in_order);
+    for (const auto& run : in_answers) MaskDigitRunsAcross(run);
+    for (const auto& run : in_order) MaskDigitRunsAcross(run);
     auto cut = [](bool is_cut, std::string& text) {
       if (is_cut) MaskDigitRunsAcross({&text}, kLongestShownInCutLine);
     };

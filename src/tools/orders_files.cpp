@@ -133,6 +133,22 @@ bool FeedRange(int fd, off_t& from, off_t to, OrderRecordStream& stream, std::st
   return true;
 }
 
+std::string SameFileWords(const RecordFile& first) {
+  return "the same file as " + first.path + " (another name for it), so its records are read once";
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+const RecordReading::Opened* RecordReading::Find(int fd) const {
+  for (const Opened& f : files_) {
+    if (SameFile(f.fd, fd)) return &f;
+  }
+  return nullptr;
+}
+
 RecordReading::~RecordReading() {
   for (Opened& f : files_) close(f.fd);
 }
@@ -146,6 +162,13 @@ bool RecordReading::Open(const std::vector<RecordFile>& files) {
     if (fd < 0) {
       problems_.push_back(file.path + ": " + why);
       if (&file == &files.front()) return false;
+      continue;
+    }
+    // A side file that is a file read already (a hard link to the log, say)
+    // is read once, under the name it came first.
+    if (const Opened* same = Find(fd)) {
+      problems_.push_back(file.path + ": " + SameFileWords(same->file));
+      close(fd);
       continue;
     }
     bool settled = false;

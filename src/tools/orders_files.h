@@ -42,6 +42,11 @@ off_t SettledSize(int fd, bool wait, bool& settled);
 /// short meanwhile). False and the reason when a read fails.
 bool FeedRange(int fd, off_t& from, off_t to, OrderRecordStream& stream, std::string& why);
 
+/// Why a file is read once: it is `first` under another name.
+std::string SameFileWords(const RecordFile& first);
+/// True when both descriptors are one file (device and inode).
+bool SameFile(int a, int b);
+
 /// One reading of the log and its side files: each opened and its size taken
 /// while no node is appending (so every record read is whole), then read as
 /// often as asked, always to that size. Each file gets a stream of its own,
@@ -73,6 +78,8 @@ class RecordReading {
     int fd = -1;
     off_t size = 0;
   };
+  const Opened* Find(int fd) const;  ///< the file opened already that fd is, or nullptr
+
   std::vector<Opened> files_;
   std::vector<std::string> problems_;
 };

@@ -83,6 +83,17 @@ bool Follower::Open(Followed& f, bool from_start) {
     f.refused = !f.missing;
     return false;
   }
+  // A side file that is a file followed already (a hard link to the log,
+  // say) is followed once, under the name it came first.
+  for (const auto& other : files_) {
+    if (!f.file.label.empty() && other.get() != &f && other->fd >= 0 && SameFile(other->fd, f.fd)) {
+      if (!f.refused) err_ << "vendaric orders: " << f.file.path << ": " << SameFileWords(other->file) << "\n";
+      f.refused = true;
+      close(f.fd);
+      f.fd = -1;
+      return false;
+    }
+  }
   f.refused = false;
   struct stat st {};
   fstat(f.fd, &st);

@@ -143,6 +143,50 @@ INSTANTIATE_TEST_SUITE_P(Queued, WwivListenRelay,
                            return std::string(info.param.name);
                          });
 
+// WWIV's listen modes relay the caller's keys every 100 ms: with a head that
+// names the character set (no probe whose wait takes the key in), the Enter
+// that chose the door reaches it about 100 ms after its first paint. Keys
+// within 250 ms of that write are the board's: the opening screen waits. The
+// times are the relay's, from when the caller's end has the whole screen, so
+// the door sees each key a little later still: the key inside the window is
+// sent with 100 ms to spare, the one after it with 200.
+TEST(WwivLateEnter, AnEnterRelayedRightAfterTheFirstPaintLeavesTheOpeningScreenWaiting) {
+  struct Relayed {
+    const char* head;
+    milliseconds after;
+    bool passes;
+  } const cases[] = {
+      {"CP437", milliseconds(100), false}, {"UTF8", milliseconds(100), false},
+      {"CP437", milliseconds(150), false}, {"UTF8", milliseconds(150), false},
+      {"CP437", milliseconds(450), true},  {"UTF8", milliseconds(450), true},
+  };
+  for (const Relayed& c : cases) {
+    SCOPED_TRACE(std::string(c.head) + " " + std::to_string(c.after.count()) + " ms");
+    TempFolder folder;
+    const std::string config = CopyExampleShopWithCharset(folder, c.head);
+    const std::string drop = folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "503-555-0142", 30));
+    Listener listener = Listener::Tcp();
+    DoorLaunch launch;
+    launch.args = {"-C", listener.Target(), "-D", drop, "-N", "1", config};
+    launch.cwd = folder.Path();
+    BoardSession s(launch,
+                   std::string(c.head) == "UTF8" ? VtermScreen::Wire::Utf8 : VtermScreen::Wire::Cp437);
+    OwnedFd door_side = listener.Accept();
+    ASSERT_TRUE(door_side.Valid()) << s.Stderr();
+    s.AttachCaller(std::move(door_side));
+    ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...", milliseconds(10000))) << s.ScreenDump();
+    std::this_thread::sleep_for(c.after);
+    s.SendNow("\r");
+    EXPECT_EQ(s.ReadUntilScreen("MINLEFT", milliseconds(1000)), c.passes) << s.ScreenDump();
+    if (!c.passes) {
+      s.Send(" ");
+      EXPECT_TRUE(s.ReadUntilScreen("MINLEFT", milliseconds(10000))) << "the caller's own key counts";
+    }
+    s.HangUp();
+    EXPECT_EQ(s.WaitExit(milliseconds(10000)), 0) << s.Stderr();
+  }
+}
+
 // WWIV's STDIO relay: LF goes out as CR LF, and a typed 255 goes with the two
 // bytes after it, even when they come in a later read. The door never sees
 // them and must read what does come as the caller's next keys.

@@ -413,8 +413,9 @@ const WireCase kWireCases[] = {
          {"a UTF-8 letter becomes its CP437 byte, one without a glyph is dropped", 1,
           "Caf\xC3\xA9 \xF0\x9F\x98\x80Ren\xC3\xA9", "Caf\x82 Ren\x82"},
          {"a no-break space is no telephone character", 2, "555\xC2\xA0" "0100", "5550100"},
-         {"malformed UTF-8 is dropped, the byte after it read afresh", 3,
-          "12 \x80\xFF\xC3Main\xE2\x94 St", "12 Main St"},
+         // A terminal without UTF-8 behind the head's UTF8 types code page 437.
+         {"bytes of no well-formed UTF-8 are their CP437 letters, the byte after read afresh", 3,
+          "12 \x80\xFF\xC3Main\xE2\x94 St", "12 \x80\xC3Main\xE2\x94 St"},
          {"glyphs of the control range never act as control keys", 4,
           "\xE2\x98\xBA" "2 mugs\xE2\x99\xAA", "2 mugs"},
          {"a card number typed with UTF-8 dashes", 5, "4111\xE2\x80\x91" "1111-1111-1111",

@@ -47,7 +47,9 @@ std::string Aborted(const std::string& name) {
   return OrderLogBytes(lines);
 }
 
-// Twelve digits or more with blanks, dashes or dots between them.
+// Twelve digits or more with blanks, dashes or dots between them: a quick
+// scan of whole outputs, where the printer's own date and time stand beside
+// the texts (CardRuns below reads the texts apart, by a card's look).
 const std::regex kLongRun("[0-9]([ \t.-]*[0-9]){11,}");
 
 // The oracle of the masking, independent of the door's masker: Python reads
@@ -55,23 +57,33 @@ const std::regex kLongRun("[0-9]([ \t.-]*[0-9]){11,}");
 // into its texts, and prints each run of twelve digits or more with nothing
 // but characters that are not ASCII letters or digits between them, in any
 // text, and across answers (or prompts)
-// that follow each other. The date, time and line are the printer's own.
+// that follow each other; in JSON, which names them, a card number's answer
+// ends a run of answers. The date, time and line are the printer's own.
 constexpr char kCardRunsScript[] = R"(import csv, io, json, re, sys
 csv.field_size_limit(sys.maxsize)
 run = re.compile(r'[0-9](?:[^A-Za-z0-9]*[0-9]){11,}')
 form, data = sys.argv[1], open(sys.argv[2], 'rb').read().decode('utf-8')
 chains = []
-def record(caller, phone, damage, pairs):
+def record(caller, phone, damage, pairs, cards=()):
     chains.extend([[caller], [phone]])
     chains.extend([d] for d in damage)
-    chains.append([a for _, a in pairs])
     chains.append([p for p, _ in pairs])
-    chains.append([t for pair in pairs for t in pair])
+    answers, in_order = [], []
+    for k, (p, a) in enumerate(pairs):
+        in_order.append(p)
+        if k in cards:  # a card number's answer shows its own last four and ends the run
+            chains.extend([answers, in_order, [a]])
+            answers, in_order = [], []
+        else:
+            answers.append(a)
+            in_order.append(a)
+    chains.extend([answers, in_order])
 if form == 'json':
     objects = json.loads(data) if data.startswith('[') else [json.loads(l) for l in data.splitlines() if l]
     for r in objects:
         record(r['caller'], r['phone'], r['damage'] + [r.get('file', '')],
-               [(a['prompt'], a['answer']) for a in r['answers']])
+               [(a['prompt'], a['answer']) for a in r['answers']],
+               {k for k, a in enumerate(r['answers']) if a['card_check'] is not None})
 elif form == 'csv':
     for r in csv.DictReader(io.StringIO(data, newline='')):
         n = 1
@@ -209,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CardByItsLook, testing::Range<std::size_t>(0, Ca
 // A caller types card numbers into the free-text answers with the
 // separators a keyboard has, one split over two answers: the notification
 // that asked for masked cards gets none of them.
-TEST(CardByItsLook, IsMaskedInTheNotification) {
+TEST(MaskedNotification, GetsNoCardTypedWithAKeyboardsSeparators) {
   TempFolder folder, told;
   SweepShop(folder);
   const std::string recorder = WriteRecorder(told, "recorder.sh", told.Path());
@@ -392,6 +404,27 @@ TEST(OrdersFollow, FollowsTheLogByNameAcrossRotationAndItsSideFiles) {
   EXPECT_NE(err.find("orders.log is a new file; following it"), std::string::npos) << err;
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A side file's name that is another name for the log (a hard link): what
+// the log receives is printed once.
+TEST(OrdersFollow, FollowsAFileUnderTwoNamesOnce) {
+  TempFolder folder;
+  folder.Write("orders.log", Aborted("Old"));
+  chmod(folder.File("orders.log").c_str(), 0600);
+  ASSERT_EQ(link(folder.File("orders.log").c_str(), folder.File("orders.log.node6").c_str()), 0);
+  Follow follow(folder, {"--json"});
+  EXPECT_TRUE(follow.Says("orders.log.node6: the same file as orders.log (another name for it)")) << follow.Stderr();
+  Append(folder, "orders.log", Aborted("Once"));
+  EXPECT_TRUE(follow.Shows("\"Once\"")) << follow.Output();
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  EXPECT_EQ(Count(follow.Output(), "\"Once\""), 1u) << follow.Output();
+}
+
 // A real record, saved by the door, cut at every byte as a full disk or a
 // file-size limit leaves it, the next order (Bob's) after it on a line of its
 // own as the door writes it: every form of `orders`, and --follow, ends
@@ -414,12 +447,6 @@ std::string CutThenNext(const std::string& record, std::size_t cut, const std::s
 std::string Renamed(std::string record, const std::string& from, const std::string& to) {
   record.replace(record.find(from), from.size(), to);
   return record;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 class CutAtEveryByte : public testing::TestWithParam<const char*> {};
@@ -453,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, CutAtEveryByte, testing::Values("", "--csv", "--
 
 // --follow over the same cuts, all in one log, each followed by Bob's order;
 // then the log grows by a cut record and the next order as the door writes it.
-TEST(CutAtEveryByte, FollowEndsWithoutASignalAndPrintsEveryNextOrder) {
+TEST(OrdersFollow, EndsWithoutASignalOnACutAtEveryByteAndPrintsEveryNextOrder) {
   const std::string record = RealRecord();
   ASSERT_GT(record.size(), 300u) << record;
   const std::string next = Renamed(record, "| Ada Lovelace", "| Bob Lovelace");

@@ -153,6 +153,7 @@ struct CallerTerminal {
   const char* name;
   const char* head_charset;  ///< the configuration head's character set
   bool utf8;                 ///< the terminal speaks UTF-8 (and answers the probe so)
+  bool types_cp437 = false;  ///< it types its letters in code page 437 whatever it shows (SyncTERM)
 };
 
 void PrintTo(const CallerTerminal& c, std::ostream* os) { *os << c.name; }
@@ -160,7 +161,8 @@ void PrintTo(const CallerTerminal& c, std::ostream* os) { *os << c.name; }
 class CallerTerminalTest : public ::testing::TestWithParam<CallerTerminal> {};
 
 // Screens reach the caller in the terminal's own character set, chosen by the
-// head or by the probe, and the caller's e acute reaches the order log as CP437 0x82.
+// head or by the probe, and the caller's e acute reaches the order log as CP437 0x82,
+// whether it came in UTF-8 or, on a wire the head forced to UTF-8, in code page 437.
 TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   const CallerTerminal& c = GetParam();
   TempFolder folder;
@@ -168,7 +170,8 @@ TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   s.AnswerProbesAsUtf8(c.utf8);
 
   OrderAnswers order;
-  order.answers[0] = c.utf8 ? "Ren\xC3\xA9" "e Dupont" : "Ren\x82" "e Dupont";
+  order.answers[0] = c.utf8 && !c.types_cp437 ? "Ren\xC3\xA9" "e Dupont" : "Ren\x82" "e Dupont";
+  if (c.types_cp437) order.answers[2] = "J\x94rg M\x81ller, Stra\xE1" "e 1";
   std::string why;
   ASSERT_TRUE(PlaceOrder(s, order, &why)) << why;
   EXPECT_EQ(s.ScreenRow(1), FrameTopRow()) << s.ScreenDump();
@@ -187,11 +190,15 @@ TEST_P(CallerTerminalTest, ScreensAndKeysInTheTerminalsCharacterSet) {
   const std::vector<std::string> log = SplitCrLfLines(folder.Read("orders.log"));
   ASSERT_EQ(log.size(), 17u) << folder.Read("orders.log");
   EXPECT_EQ(log[5], "Ren\x82" "e Dupont");
+  if (c.types_cp437) {
+    EXPECT_EQ(log[9], "J\x94rg M\x81ller, Stra\xE1" "e 1");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, CallerTerminalTest,
     ::testing::Values(CallerTerminal{"HeadSaysUtf8", "UTF8", true},
+                      CallerTerminal{"HeadSaysUtf8AndTheTerminalTypesCp437", "UTF8", true, true},
                       CallerTerminal{"ProbeFindsUtf8", "AUTO", true},
                       CallerTerminal{"ProbeFindsCp437", "AUTO", false}),
     [](const ::testing::TestParamInfo<CallerTerminal>& info) { return std::string(info.param.name); });

@@ -40,19 +40,19 @@ std::string Drain(KeyDecoder& decoder) {
 }  // namespace
 }  // namespace vendaric
 
-// The input: flags (bit 0 UTF-8 keys, bit 1 an escape wait after every chunk),
+// The input: flags (bit 0 Latin-1 keys, bit 1 an escape wait after every chunk),
 // then chunks (each a length byte and its bytes).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vendaric;
   FuzzBytes input(data, size);
   const std::uint8_t flags = input.Byte();
-  const bool utf8 = (flags & 1) != 0;
+  const bool latin1 = (flags & 1) != 0;
   const bool expire = (flags & 2) != 0;
   const std::vector<std::string_view> chunks = input.Pieces();
   std::string whole;
   for (std::string_view chunk : chunks) whole += chunk;
   KeyDecoder chunked;
-  chunked.SetUtf8Input(utf8);
+  chunked.SetLatin1Input(latin1);
   std::string events;
   for (std::string_view chunk : chunks) {
     chunked.Feed(chunk);
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // after each, so that no key is dropped for a full type-ahead (a chunk of
   // the input is at most 255 bytes and never fills it).
   KeyDecoder at_once;
-  at_once.SetUtf8Input(utf8);
+  at_once.SetLatin1Input(latin1);
   std::string events_at_once;
   const std::string_view all(whole);
   for (std::size_t at = 0; at < all.size(); at += KeyDecoder::kMaxTypeAhead / 2) {

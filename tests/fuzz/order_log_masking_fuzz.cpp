@@ -4,10 +4,11 @@
 // JSON string or CSV cell apart and counts digits, a letter A-Z or a-z
 // ending a run and any other character leaving it open. No text (the date,
 // the time and the line number, the printer's own, aside) may hold a run of
-// twelve digits, nor answers that follow each other together, nor prompts,
-// nor a record's prompts and answers in the log's order.
+// twelve digits, nor answers that follow each other together (up to a card
+// number's answer), nor prompts, nor a record's prompts and answers in the
+// log's order.
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,20 +39,33 @@ class RunCounter {
   int digits_ = 0;
 };
 
-// One record's texts by their part, each chain counted across its texts.
+// One record's texts by their part, each chain counted across its texts. A
+// card number's answer (its check given beside it) shows its own last four
+// and ends the chains of answers and of lines.
 struct RecordChains {
   RunCounter answers, prompts, in_order;
+  std::optional<std::string> answer;  ///< an answer whose card check is still to come
   void Text(const std::string& name, const std::string& text) {
     if (name == "date" || name == "time" || name == "line") return;
     RunCounter alone;
     alone.Take(text, name.c_str());
-    if (name.starts_with("answer")) {
-      answers.Take(text, "answers");
-      in_order.Take(text, "the record's lines");
-    } else if (name.starts_with("prompt")) {
+    if (name == "answer") {
+      answer = text;
+    } else if (name == "prompt") {
       prompts.Take(text, "prompts");
       in_order.Take(text, "the record's lines");
     }
+  }
+  void AnswerCheck(bool card) {
+    if (!answer) return;
+    if (card) {
+      answers = RunCounter();
+      in_order = RunCounter();
+    } else {
+      answers.Take(*answer, "answers");
+      in_order.Take(*answer, "the record's lines");
+    }
+    answer.reset();
   }
 };
 
@@ -93,13 +107,19 @@ void ScanJson(const std::string& json) {
     if (j < json.size() && json[j] == ':') {
       name = text;
       if (name == "line") record = RecordChains();
+      if (name == "card_check") {
+        for (++j; j < json.size() && json[j] == ' '; ++j) {
+        }
+        record.AnswerCheck(j < json.size() && json[j] == '"');
+      }
     } else {
       record.Text(name, text);
     }
   }
 }
 
-// CSV rows of quoted or bare cells; the header names the columns.
+// CSV rows of quoted or bare cells, each cell on its own (the CSV does not
+// say which answer is a card number; the chains are read from the JSON).
 void ScanCsv(const std::string& csv) {
   std::vector<std::string> header, row;
   std::string cell;
@@ -110,8 +130,12 @@ void ScanCsv(const std::string& csv) {
     if (header.empty()) {
       header = row;
     } else {
-      RecordChains record;
-      for (std::size_t k = 0; k < row.size(); ++k) record.Text(k < header.size() ? header[k] : "cell", row[k]);
+      for (std::size_t k = 0; k < row.size(); ++k) {
+        const std::string column = k < header.size() ? header[k] : "cell";
+        if (column == "date" || column == "time" || column == "line") continue;
+        RunCounter alone;
+        alone.Take(row[k], column.c_str());
+      }
     }
     row.clear();
   };

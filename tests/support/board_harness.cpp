@@ -228,6 +228,11 @@ void BoardSession::AttachCaller(OwnedFd caller) {
 }
 
 void BoardSession::Send(const std::string& bytes) {
+  first_screen_.WaitToAnswer();
+  SendNow(bytes);
+}
+
+void BoardSession::SendNow(const std::string& bytes) {
   if (caller_out_.Valid()) fcntl(caller_out_.Get(), F_SETFL, fcntl(caller_out_.Get(), F_GETFL) | O_NONBLOCK);
   std::size_t done = 0;
   while (done < bytes.size() && caller_out_.Valid()) {
@@ -263,6 +268,7 @@ std::size_t BoardSession::Offer(std::string_view bytes) {
 
 void BoardSession::Take(const char* bytes, std::size_t n) {
   wire_.append(bytes, n);
+  first_screen_.Saw(std::string_view(bytes, n));
   std::string data;
   if (!telnet_) {
     data.assign(bytes, n);
@@ -306,7 +312,7 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
     return;
   }
   if (answers_from_screen_) {
-    Send(screen_->TakeAnswers());
+    SendNow(screen_->TakeAnswers());
     return;
   }
   // Answer every cursor question once, as the terminal the session plays.
@@ -314,7 +320,7 @@ void BoardSession::Take(const char* bytes, std::size_t n) {
        at = data_.find("\x1b[6n", at + 1)) {
     ++probes_answered_;
     probe_scan_ = at + 1;
-    Send("\x1b[1;" + std::to_string(ProbeAnswerColumn(probe_utf8_, probes_answered_ - 1)) + "R");
+    SendNow("\x1b[1;" + std::to_string(ProbeAnswerColumn(probe_utf8_, probes_answered_ - 1)) + "R");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
 namespace vendaric {
@@ -124,7 +125,14 @@ class BoardSession {
   /// terminal, say), after the session's own screen has taken it.
   void OnData(std::function<void(std::string_view)> watch) { watch_ = std::move(watch); }
 
+  /// The caller types: where the door sent its first screen without a probe
+  /// before it (a fixed head), no sooner than kCallerReadsFirstScreen after
+  /// that screen came, as a caller who reads it; the door drops what comes
+  /// sooner as a board's late key.
   void Send(const std::string& bytes);
+  /// Sends at once, whenever the door's first screen came (a board's relay,
+  /// the terminal's answers).
+  void SendNow(const std::string& bytes);
   /// Sends what the line takes at once, without waiting (a caller who types
   /// while never reading); returns how many bytes went.
   std::size_t Offer(std::string_view bytes);
@@ -183,6 +191,7 @@ class BoardSession {
   std::function<void(std::string_view)> watch_;
   std::size_t probes_answered_ = 0;
   std::size_t probe_scan_ = 0;
+  FirstScreen first_screen_;
   std::size_t text_cursor_ = 0;  ///< where the next ReadUntilText looks from
 };
 

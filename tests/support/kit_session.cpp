@@ -19,7 +19,8 @@ KitSession::KitSession(std::vector<std::string> args, bool full_repaint) {
 }
 
 void KitSession::Keys(const std::vector<std::string>& keys) {
-  for (const auto& key : keys) line_->AddInput(key);
+  constexpr Millis kReadingTheFirstScreen{300};
+  for (const auto& key : keys) line_->AddInput(key, line_->InputDone() ? kReadingTheFirstScreen : Millis{0});
 }
 
 int KitSession::Run() { return RunDoor(*door_); }

@@ -19,7 +19,9 @@ class KitSession {
   /// `args` is the door's command line (for example {"-L", "shop/vendaric.cfg"}).
   explicit KitSession(std::vector<std::string> args, bool full_repaint = false);
   /// Queues keys; each string arrives as one chunk at its own wait, so each
-  /// should be one key (or one typed line ending in CR).
+  /// should be one key (or one typed line ending in CR). The first comes a
+  /// caller's reading time after the first screen, when a door without a
+  /// probe takes keys as the caller's again.
   void Keys(const std::vector<std::string>& keys);
   /// Runs the call until the door ends (the script running out is a hang-up).
   int Run();

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,7 +69,23 @@ PtySession::~PtySession() {
   }
 }
 
+void FirstScreen::Saw(std::string_view bytes) {
+  if (seen_ || bytes.empty()) return;
+  seen_ = true;
+  probe_ = bytes.find("\x1b[6n") != std::string_view::npos;
+  at_ = std::chrono::steady_clock::now();
+}
+
+void FirstScreen::WaitToAnswer() const {
+  if (seen_ && !probe_) std::this_thread::sleep_until(at_ + kCallerReadsFirstScreen);
+}
+
 void PtySession::Send(const std::string& bytes) {
+  first_screen_.WaitToAnswer();
+  SendNow(bytes);
+}
+
+void PtySession::SendNow(const std::string& bytes) {
   // The master is non-blocking: a full one is waited on, any other error ends the send.
   std::size_t done = 0;
   while (WriteAll(master_, bytes, done) == EAGAIN) {
@@ -91,13 +108,14 @@ bool PtySession::ReadUntil(const std::function<bool(const std::string&)>& done,
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       output_.append(buffer, static_cast<std::size_t>(n));
+      first_screen_.Saw(std::string_view(buffer, static_cast<std::size_t>(n)));
       std::size_t probes = 0;
       for (auto at = output_.find("\x1b[6n"); at != std::string::npos;
            at = output_.find("\x1b[6n", at + 1)) {
         ++probes;
       }
       for (; probes_answered_ < probes; ++probes_answered_) {
-        Send("\x1b[1;" + std::to_string(ProbeAnswerColumn(probe_utf8_, probes_answered_)) + "R");
+        SendNow("\x1b[1;" + std::to_string(ProbeAnswerColumn(probe_utf8_, probes_answered_)) + "R");
       }
     } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
       return done(output_);  // the door has closed its side

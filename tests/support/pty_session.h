@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -18,6 +19,26 @@ namespace vendaric {
 /// XON/XOFF and output post-processing, as boards hand them to doors; else raw.
 termios BoardTermios(bool cooked);
 
+/// When a caller who reads the door's first screen may answer it: a door
+/// without a probe drops keys for 250 ms after its first write, and the
+/// caller's end sees that write a little later still.
+constexpr std::chrono::milliseconds kCallerReadsFirstScreen{400};
+
+/// The time the door's first bytes came, where they were a screen and not
+/// the probe; Send() waits on it.
+class FirstScreen {
+ public:
+  /// The door's bytes as they come.
+  void Saw(std::string_view bytes);
+  /// Sleeps until a caller may answer the first screen.
+  void WaitToAnswer() const;
+
+ private:
+  bool seen_ = false;
+  bool probe_ = false;
+  std::chrono::steady_clock::time_point at_{};
+};
+
 class PtySession {
  public:
   /// Starts build/vendaric with the arguments in the folder `cwd`. With
@@ -27,7 +48,11 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
+  /// The caller types, as BoardSession::Send: no sooner than a caller reads
+  /// a first screen sent without a probe.
   void Send(const std::string& bytes);
+  /// Sends at once.
+  void SendNow(const std::string& bytes);
   /// The door asks the terminal where its cursor is after a test glyph, to
   /// tell a UTF-8 terminal from a CP437 one; the session answers as the
   /// terminal it plays (CP437 unless told otherwise).
@@ -61,6 +86,7 @@ class PtySession {
   std::string output_;
   bool probe_utf8_ = false;
   std::size_t probes_answered_ = 0;
+  FirstScreen first_screen_;
 };
 
 /// The memory of a running process that no other process shares, in KiB, -1

@@ -334,6 +334,24 @@ TEST(OrdersOutput, TheLineARecordWasCutInShowsNoFiveDigits) {
   }
 }
 
+// A card number's answer shows its own last four: it ends a run of answers,
+// so neither it nor a date after it loses digits (the door's own sample
+// order is a card and then a date).
+TEST(OrdersOutput, ACardNumbersAnswerEndsARunOfAnswers) {
+  OrderLines lines = OrderRecordHeader({2026, 12, 23, 18, 5, 9}, "Ada", "555-0100");
+  const OrderLines end = SavedRecordEnd({{"Ship to?", "4111 1111 1111"},
+                                         {"Card number?", "4111 1111 1111 1111!!! - OK"},
+                                         {"Expires?", "01/03/2027"},
+                                         {"Gift note?", "ring 555 0100"}});
+  lines.insert(lines.end(), end.begin(), end.end());
+  const PrintedRecord p = PrintedForm(ReadOrderRecords(OrderLogBytes(lines)).at(0), false);
+  ASSERT_EQ(p.answers.size(), 4u);
+  EXPECT_EQ(p.answers[0].answer, "**** **** 1111");
+  EXPECT_EQ(p.answers[1].answer, "**** **** **** 1111");
+  EXPECT_EQ(p.answers[2].answer, "01/03/2027");
+  EXPECT_EQ(p.answers[3].answer, "ring 555 0100");
+}
+
 TEST(OrdersOutput, EveryCsvRowHasTheHeadersFields) {
   const std::string log = "a stray line\r\n" + Saved("A", "x") + Aborted("B") +
                           CutBefore(Saved("C", "y"), "Card number?");
@@ -467,6 +485,16 @@ TEST(OrdersCommand, SideFilesAreReadAfterTheLogInNodeOrder) {
   EXPECT_EQ(status, 2);
   EXPECT_NE(linked.find("orders.log.node5: a link, not a side file the door wrote\n"), std::string::npos) << linked;
   EXPECT_NE(linked.find("of orders.log.node10"), std::string::npos);
+  // Another name for the log itself (a hard link) under a side file's name:
+  // its records are listed once, and the name is said.
+  ASSERT_EQ(unlink(folder.File("orders.log.node5").c_str()), 0);
+  ASSERT_EQ(link(log.c_str(), folder.File("orders.log.node6").c_str()), 0);
+  const std::string hard = run({log}, status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(hard.find("orders.log.node6: the same file as " + log + " (another name for it), so its records are read once\n"),
+            std::string::npos) << hard;
+  EXPECT_EQ(hard.find("of orders.log.node6"), std::string::npos) << hard;
+  EXPECT_NE(hard.find("5 records: "), std::string::npos) << hard;
 }
 
 std::vector<RecordIdentity> Identities(const std::string& bytes) {

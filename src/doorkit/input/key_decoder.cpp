@@ -12,7 +12,11 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kDel = 0x7F;
+/// The 8-bit form of ESC [ (CSI), which terminals set to send C1 controls
+/// answer with; on a CP437 wire the same byte is the caller's cent sign.
+constexpr std::uint8_t kC1Csi = 0x9B;
 constexpr int kMaxReportDigits = 4;
+constexpr std::size_t kLongestReport = 2 * kMaxReportDigits + 1;
 
 bool IsPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
 
@@ -52,8 +56,12 @@ bool KeyDecoder::Next(InputEvent& event) {
 
 void KeyDecoder::ExpireSequence(bool report_expected) {
   if (report_expected && ReportInProgress()) {
-    if (state_ == State::Csi) tail_bytes_ = parameters_.size();
+    if (state_ != State::ReportTail) tail_bytes_ = parameters_.size();
     state_ = State::ReportTail;
+    return;
+  }
+  if (state_ == State::C1Report) {
+    GiveUpC1Report();
     return;
   }
   if (state_ == State::Escape && !stale_) Push(InputEvent::Kind::Key, static_cast<char>(kEsc));
@@ -63,12 +71,13 @@ void KeyDecoder::ExpireSequence(bool report_expected) {
 }
 
 void KeyDecoder::DiscardPendingReport() {
-  if (state_ == State::Escape || state_ == State::Csi) stale_ = true;
+  if (state_ == State::Escape || state_ == State::Csi || state_ == State::C1Report) stale_ = true;
 }
 
-void KeyDecoder::SetUtf8Input(bool utf8) {
+void KeyDecoder::SetLatin1Input(bool latin1) {
   if (utf8_needed_ > 0) BreakUtf8();  // read as the wire it came on
-  utf8_ = utf8;
+  if (state_ == State::C1Report && latin1) state_ = State::Csi;  // a C1 control there, never a key
+  latin1_ = latin1;
 }
 
 bool KeyDecoder::ReportShaped() const {
@@ -83,7 +92,6 @@ bool KeyDecoder::ReportShaped() const {
 // answer: digits and ';' up to the final 'R' are swallowed; any other byte
 // (or more bytes than a report has) ends it and is read afresh.
 void KeyDecoder::TakeReportTail(std::uint8_t byte) {
-  constexpr std::size_t kLongestReport = 2 * kMaxReportDigits + 1;
   if (byte == 'R') {
     state_ = State::Ground;
     return;
@@ -114,7 +122,11 @@ void KeyDecoder::Take(std::uint8_t byte) {
         after_cr_ = false;
         if (byte == kLf || byte == kNul) return;  // the second half of one Enter
       }
-      if (latin1_ && byte >= 0x80) {
+      if (utf8_needed_ == 0 && byte == kC1Csi) {
+        // On the Latin-1 wire a C1 control like ESC [; elsewhere a cursor
+        // report in 8-bit form, or the caller's cent sign.
+        StartCsi(latin1_ ? State::Csi : State::C1Report);
+      } else if (latin1_ && byte >= 0x80) {
         // C1 controls are dropped; a glyph becomes its CP437 byte, if it has one.
         const int glyph = byte >= 0xA0 ? UnicodeToCp437(byte) : -1;
         if (glyph >= 0x80) Push(InputEvent::Kind::Key, static_cast<char>(glyph));
@@ -131,9 +143,7 @@ void KeyDecoder::Take(std::uint8_t byte) {
       state_ = State::Ground;
       if (byte != '[') stale_ = false;
       if (byte == '[') {
-        state_ = State::Csi;
-        parameters_.clear();
-        parameters_cut_ = false;
+        StartCsi(State::Csi);
       } else if (byte == 'O') {
         state_ = State::Ss3;
       } else if (!IsPrintableAscii(byte)) {
@@ -145,6 +155,9 @@ void KeyDecoder::Take(std::uint8_t byte) {
       return;
     case State::Csi:
       TakeCsi(byte);
+      return;
+    case State::C1Report:
+      TakeC1Report(byte);
       return;
     case State::CsiLinux:
       state_ = State::Ground;
@@ -180,6 +193,40 @@ void KeyDecoder::TakeGround(std::uint8_t byte) {
     default:
       Push(InputEvent::Kind::Key, static_cast<char>(byte));
   }
+}
+
+void KeyDecoder::StartCsi(State state) {
+  state_ = state;
+  parameters_.clear();
+  parameters_cut_ = false;
+}
+
+// After a raw 0x9B: digits and ';' then 'R' within the report's time are a
+// cursor report; anything else shows the 0x9B was the caller's cent sign,
+// and it and the bytes after it are keys.
+void KeyDecoder::TakeC1Report(std::uint8_t byte) {
+  if ((byte == ';' || (byte >= '0' && byte <= '9')) && parameters_.size() < kLongestReport) {
+    parameters_.push_back(static_cast<char>(byte));
+    return;
+  }
+  int row = 0;
+  int col = 0;
+  if (byte == 'R' && ParsePositionReport(parameters_, row, col)) {
+    state_ = State::Ground;
+    EndCsi(byte);
+    return;
+  }
+  GiveUpC1Report();
+  Take(byte);
+}
+
+void KeyDecoder::GiveUpC1Report() {
+  const std::string typed = std::move(parameters_);
+  parameters_.clear();
+  state_ = State::Ground;
+  stale_ = false;
+  Push(InputEvent::Kind::Key, static_cast<char>(kC1Csi));
+  for (char c : typed) TakeGround(static_cast<std::uint8_t>(c));
 }
 
 void KeyDecoder::TakeCsi(std::uint8_t byte) {
@@ -243,6 +290,10 @@ void KeyDecoder::TakeUtf8(std::uint8_t byte) {
       return;
     }
     utf8_bytes_.clear();
+    if (code == kC1Csi) {
+      StartCsi(State::Csi);  // CSI as a UTF-8 terminal sends it in 8-bit form
+      return;
+    }
     const int glyph = UnicodeToCp437(code);
     // Glyphs that code page 437 keeps in the control range (the smiling face,
     // the musical note on CR's place...) would act as control keys: dropped.
@@ -268,13 +319,12 @@ void KeyDecoder::TakeUtf8(std::uint8_t byte) {
   }
 }
 
-// Bytes that turned out to be no well-formed UTF-8 sequence: on a CP437 wire
-// they are the caller's CP437 keys (a CP437 caller's accented letters are
-// lone continuation bytes); on a UTF-8 wire they are malformed and dropped.
+// Bytes that turned out to be no well-formed UTF-8 sequence are the caller's
+// CP437 keys, on either wire: a CP437 caller's accented letters are lone
+// continuation bytes or a lead byte before an ASCII letter, and a terminal
+// without UTF-8 behind a head that says UTF8 sends them so.
 void KeyDecoder::BreakUtf8() {
-  if (!utf8_) {
-    for (char b : utf8_bytes_) Push(InputEvent::Kind::Key, b);
-  }
+  for (char b : utf8_bytes_) Push(InputEvent::Kind::Key, b);
   utf8_bytes_.clear();
   utf8_needed_ = 0;
 }

@@ -22,8 +22,10 @@ struct InputEvent {
 /// Backspace. Escape sequences (CSI ... final, SS3 x, ESC O x, the Linux
 /// console's ESC [ [ x, rxvt's ESC [ n $, VT52's ESC x) are swallowed, except
 /// that ESC [ row ; col R becomes a CursorReport, which is no keystroke of the
-/// caller's. A lone ESC waits: PendingSequence() says so, and when nothing has
-/// followed within the kit's short wait, ExpireSequence() delivers it as Key 0x1B.
+/// caller's; so does its 8-bit form, 0x9B row ; col R (and U+009B in UTF-8,
+/// C2 9B), from terminals that send C1 controls. A lone ESC waits:
+/// PendingSequence() says so, and when nothing has followed within the kit's
+/// short wait, ExpireSequence() delivers it as Key 0x1B.
 /// Other bytes are Key events; control bytes among them are the caller's
 /// control keys (Tab, Ctrl-letters). At most kMaxTypeAhead events wait to be
 /// taken; what a caller types beyond that is dropped.
@@ -32,9 +34,11 @@ struct InputEvent {
 /// as its CP437 byte, on either wire, because a converting board (ENiGMA with
 /// a CP437 door, Synchronet translating) hands the door a UTF-8 caller's keys
 /// untouched. A sequence with no printable CP437 glyph is dropped. What is no
-/// well-formed sequence is, on a CP437 wire, the CP437 keys the caller typed
-/// (a lead byte that waits for the rest of its sequence is let go like a lone
-/// ESC); on a UTF-8 wire it is dropped.
+/// well-formed sequence is the CP437 keys the caller typed, on either wire (a
+/// lead byte that waits for the rest of its sequence is let go like a lone
+/// ESC): a terminal without UTF-8 behind a head that says UTF8 still types
+/// its accented letters. A raw 0x9B is the CP437 cent sign unless digits and
+/// ';' and 'R' follow it within the kit's wait.
 class KeyDecoder {
  public:
   /// The type-ahead: keys (and reports) decoded and not yet taken. Far more
@@ -59,30 +63,30 @@ class KeyDecoder {
   /// final 'R') are swallowed when they come, so no piece of a late report is
   /// ever the caller's key. Without it that swallowing stops.
   void ExpireSequence(bool report_expected = false);
-  /// Whether what has begun can only be a cursor report (ESC [ and digits and
-  /// ';' so far, or the rest of a cut one being swallowed).
+  /// Whether what has begun can only be a cursor report (ESC [ or 0x9B and
+  /// digits and ';' so far, or the rest of a cut one being swallowed).
   bool ReportInProgress() const {
-    return state_ == State::ReportTail || (state_ == State::Csi && ReportShaped());
+    return state_ == State::ReportTail || state_ == State::C1Report ||
+           (state_ == State::Csi && ReportShaped());
   }
+  /// Whether what has begun may still become a cursor report: a lone ESC
+  /// too. While the kit waits for answers it asked for, such a beginning
+  /// waits for its end however long the terminal pauses.
+  bool ReportMayFollow() const { return state_ == State::Escape || ReportInProgress(); }
   /// The sequence begun so far came before the kit asked anything: a report
   /// it ends in is an old one (a board's own late answer) and is dropped.
   void DiscardPendingReport();
 
-  /// Whether the caller's terminal speaks UTF-8 (the wire's character set):
-  /// it decides only what becomes of bytes that are no well-formed UTF-8.
-  /// Bytes below 0x80 are the same either way.
-  void SetUtf8Input(bool utf8);
   /// When the caller's terminal is 8-bit ISO 8859-1 (the Latin-1 wire), a
   /// byte from 0xA0 on becomes the CP437 byte of its glyph (0xE9 e acute is
   /// 0x82), or is dropped when code page 437 has none; bytes 0x80 to 0x9F are
-  /// the terminal's C1 controls and are dropped. No byte is read as UTF-8.
-  void SetLatin1Input(bool latin1) {
-    if (utf8_needed_ > 0) BreakUtf8();  // read as the wire it came on
-    latin1_ = latin1;
-  }
+  /// the terminal's C1 controls, 0x9B the CSI that begins an escape sequence,
+  /// the others dropped. No byte is read as UTF-8. The other wires read keys
+  /// alike: UTF-8 where it is well formed, CP437 otherwise.
+  void SetLatin1Input(bool latin1);
 
  private:
-  enum class State { Ground, Escape, Csi, CsiLinux, Ss3, ReportTail };
+  enum class State { Ground, Escape, Csi, C1Report, CsiLinux, Ss3, ReportTail };
 
   void Take(std::uint8_t byte);
   void TakeGround(std::uint8_t byte);
@@ -91,6 +95,10 @@ class KeyDecoder {
   /// ESC [ with digits and ';' only so far: the start of a cursor report.
   bool ReportShaped() const;
   void BreakUtf8();
+  void StartCsi(State state);
+  void TakeC1Report(std::uint8_t byte);
+  /// A 0x9B that no report followed: the cent sign and the keys after it.
+  void GiveUpC1Report();
   void TakeCsi(std::uint8_t byte);
   void EndCsi(std::uint8_t final_byte);
   void Push(InputEvent::Kind kind, char key = 0);
@@ -103,7 +111,6 @@ class KeyDecoder {
   bool after_cr_ = false;
   std::string parameters_;  ///< a CSI's parameter bytes, kept up to kMaxParameters
   bool parameters_cut_ = false;
-  bool utf8_ = false;
   bool latin1_ = false;
   bool stale_ = false;         ///< the pending sequence began before the kit asked
   std::size_t tail_bytes_ = 0;  ///< bytes of a cut report swallowed so far

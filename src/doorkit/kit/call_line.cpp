@@ -68,6 +68,10 @@ void CallLine::LineAction(Action&& action) {
 // failed no longer carries the kit's display, so the report goes to the
 // sysop's local screen (a board's log), where someone can read it.
 void CallLine::Send(const std::string& bytes) {
+  if (board_key_window_) {
+    board_keys_until_ = clock_.Now() + *board_key_window_;
+    board_key_window_.reset();
+  }
   try {
     // The call's time limit ends the call even while the caller is not reading.
     RunStep(kit_.Failures(),
@@ -141,12 +145,14 @@ InputEvent CallLine::WaitForEvent(std::optional<Millis> until) {
   for (;;) {
     InputEvent ev;
     while (keys_.Next(ev)) {
-      if (ev.kind == InputEvent::Kind::CursorReport && !until) {
-        // A late answer to the probe: no caller activity.
-        ReportCame();
+      if (ev.kind == InputEvent::Kind::CursorReport) {
+        // A late answer to the probe, or a report nobody asked for: no key
+        // and no caller activity.
+        TakeReport(ev);
         continue;
       }
-      if (ev.kind != InputEvent::Kind::CursorReport) timer_.KeyPressed();
+      if (clock_.Now() < board_keys_until_) continue;
+      timer_.KeyPressed();
       return ev;
     }
     if (!WaitOnce(until, true)) return InputEvent{InputEvent::Kind::Key, 0, 0, 0};
@@ -174,18 +180,55 @@ bool CallLine::WaitOnce(std::optional<Millis> until, bool for_caller) {
   if (until && now >= *until) return false;
   Millis wait = timer_.UntilNext(now, kit_.Vars().KitSetting4 == 0, for_caller);
   if (until) wait = std::min(wait, *until - now);
-  const bool awaiting_reports = AwaitingReports(now);
-  if (keys_.PendingSequence()) wait = std::min(wait, awaiting_reports ? kReportPieceWait : kEscapeWait);
+  // A beginning that may be one of the probe's answers waits for its end as
+  // long as answers are read; any other waits the short escape wait.
+  const bool report_may_follow = AwaitingReports(now) && keys_.ReportMayFollow();
+  if (report_may_follow) wait = std::min(wait, probe_.until - now);
+  else if (keys_.PendingSequence()) wait = std::min(wait, kEscapeWait);
   wait = std::max(wait, Millis(1));
   char buffer[512];
   const std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : SleepWithoutLine(wait);
   if (n == 0) {
-    if (keys_.PendingSequence()) keys_.ExpireSequence(AwaitingReports(clock_.Now()));
+    const Millis later = clock_.Now();
+    if (keys_.PendingSequence() && !(AwaitingReports(later) && keys_.ReportMayFollow())) {
+      keys_.ExpireSequence(AwaitingReports(later));
+    }
     return true;
   }
-  last_input_ = clock_.Now();
   Feed(std::string_view(buffer, n));
   return true;
+}
+
+void CallLine::ExpectProbeAnswers(bool test_repeat, Millis until) {
+  probe_ = ProbeAnswers{};
+  probe_.open = true;
+  probe_.test_repeat = test_repeat;
+  probe_.until = until;
+}
+
+void CallLine::TakeReport(const InputEvent& report) {
+  if (!AwaitingReports(clock_.Now())) return;
+  probe_.answers.push_back({report.row, report.col});
+  probe_.reading = ReadProbeAnswers(probe_.answers, probe_.test_repeat);
+  if (!probe_.waited || !probe_.reading.known) return;
+  kit_.Activity().Record(std::string("probe: late answers: ") + ProbeKindName(probe_.reading.kind));
+  const TerminalOptions& now = screen_.Options();
+  const bool repeat = probe_.test_repeat ? probe_.reading.repeat : now.repeat;
+  if (now.charset != probe_.reading.charset || now.repeat != repeat) UseProbeReading();
+}
+
+void CallLine::EndProbeWait() {
+  probe_.waited = true;
+  UseProbeReading();
+}
+
+// The wire the reading names; a screen sent on another wire is repainted whole.
+void CallLine::UseProbeReading() {
+  TerminalOptions options = screen_.Options();
+  options.charset = probe_.reading.charset;
+  if (probe_.test_repeat) options.repeat = probe_.reading.repeat;
+  keys_.SetLatin1Input(options.charset == Charset::Latin1);
+  screen_.SetOptions(options);
 }
 
 // Through the telnet filter, so telnet commands are still answered.

@@ -9,11 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "doorkit/base/clock.h"
 #include "doorkit/input/key_decoder.h"
 #include "doorkit/input/telnet.h"
 #include "doorkit/kit/call_timer.h"
+#include "doorkit/kit/terminal_probe.h"
 #include "doorkit/line/line.h"
 #include "doorkit/screen/screen_writer.h"
 
@@ -25,10 +27,6 @@ class CallLine {
  public:
   /// A lone ESC waits this long before it is the caller's key.
   static constexpr Millis kEscapeWait{150};
-  /// While the terminal owes the probe answers, the pieces of one may come this
-  /// far apart (a slow line, a board that passes bytes one by one) and are still
-  /// one report, and a lone ESC waits this long before it is the caller's key.
-  static constexpr Millis kReportPieceWait{500};
 
   /// The kit's variables, trap and activity log are `kit`'s.
   CallLine(DoorKit& kit, Clock& clock) : kit_(kit), clock_(clock), timer_(clock) {}
@@ -72,20 +70,30 @@ class CallLine {
   /// A key typed during the start, kept for the first read (a flood is dropped).
   void HoldTypeAhead(const InputEvent& key);
   void DropHeldKeys() { held_.clear(); }
-  /// The probe asked for `count` answers; their pieces are theirs until `until`.
-  void OweReports(std::size_t count, Millis until) {
-    reports_owed_ = count;
-    reports_owed_until_ = until;
+  /// The probe has gone out: cursor reports until `until` are its answers,
+  /// those that come after its wait (`EndProbeWait`) too. While it has no
+  /// known reading, a beginning that may be a report waits for its end,
+  /// however long the terminal pauses, and is never a key.
+  void ExpectProbeAnswers(bool test_repeat, Millis until);
+  /// A cursor report: an answer while the probe's are still read.
+  void TakeReport(const InputEvent& report);
+  /// What the probe's answers so far say.
+  const ProbeReading& Probed() const { return probe_.reading; }
+  /// The probe's own wait is over; its reading is the wire from now on.
+  /// Answers that still come and name a terminal the reading could not
+  /// choose the wire again, and the next write repaints the whole screen.
+  void EndProbeWait();
+  /// The probe still waits for answers: a lone ESC or a cut report may be
+  /// the first piece of one. During the probe's wait until its answers
+  /// settle the reading, after it until they name the terminal.
+  bool AwaitingReports(Millis now) const {
+    const bool read_enough = probe_.waited ? probe_.reading.known : probe_.reading.settled;
+    return probe_.open && !read_enough && now < probe_.until;
   }
-  /// One answer the probe asked for has come.
-  void ReportCame() {
-    if (reports_owed_ > 0) --reports_owed_;
-  }
-  /// The probe still waits for answers it asked for: a lone ESC or a cut
-  /// sequence may be the first piece of one.
-  bool AwaitingReports(Millis now) const { return reports_owed_ > 0 && now < reports_owed_until_; }
-  /// When the line last handed over bytes.
-  Millis LastInput() const { return last_input_; }
+  /// Keys that come within `window` of the next write (the first screen's)
+  /// are dropped: a board that relays keys late hands on the one that
+  /// chose the door then, and no caller answers a screen that fast.
+  void DropKeysSoonAfterNextWrite(Millis window) { board_key_window_ = window; }
 
   /// The call ends while it is still connected (the time or idle limit).
   [[noreturn]] void EndCall(const char* message, const std::string& event);
@@ -93,6 +101,7 @@ class CallLine {
  private:
   void Send(const std::string& bytes);
   void RecordHangUp();
+  void UseProbeReading();
   void WarnTime(Millis now);
   template <typename Action>
   void LineAction(Action&& action);
@@ -109,11 +118,18 @@ class CallLine {
   bool hung_up_ = false;
   std::string unsent_;
   std::deque<InputEvent> held_;
-  Millis last_input_{0};
-  // Answers the probe asked for and has not had, and until when their pieces
-  // are still taken for theirs (never keys).
-  std::size_t reports_owed_ = 0;
-  Millis reports_owed_until_{0};
+  // The probe's answers as they come, until when reports are taken for them,
+  // and what they say.
+  struct ProbeAnswers {
+    bool open = false;
+    bool test_repeat = false;
+    bool waited = false;  ///< the probe's own wait is over
+    Millis until{0};
+    std::vector<CursorAnswer> answers;
+    ProbeReading reading;
+  } probe_;
+  std::optional<Millis> board_key_window_;
+  Millis board_keys_until_{0};
 };
 
 }  // namespace vendaric

@@ -19,10 +19,12 @@ constexpr int kDefaultMinutes = 60;
 constexpr Millis kProbeWait{1500};
 // An answer still coming in at the probe's limit may finish within this.
 constexpr Millis kProbeGrace{500};
-// The least wait for the probe's later answers after its first.
-constexpr Millis kSecondAnswerWait{100};
-// How long after the probe a late answer's pieces are still known for one.
-constexpr Millis kLateAnswerWindow{5000};
+// How long after the probe's wait a late answer is still read as one: long
+// enough for both answers of a line that hands them over a byte every 0.6
+// seconds.
+constexpr Millis kLateAnswerWindow{10'000};
+// Keys this soon after the first screen's write are a board's, relayed late.
+constexpr Millis kBoardKeyWindow{250};
 
 class CallStart {
  public:
@@ -123,6 +125,16 @@ void CallStart::ChooseNotification() {
   kit_.SetNotify(std::move(notify));
 }
 
+const char* WireName(Charset charset) {
+  switch (charset) {
+    case Charset::Utf8: return "UTF-8";
+    case Charset::Latin1: return "8-bit Latin-1";
+    case Charset::Ascii: return "ASCII";
+    case Charset::Cp437: return "CP437";
+  }
+  return "CP437";
+}
+
 void CallStart::RecordStart() {
   const CallerRecord& caller = call_.caller;
   const Connection connection = call_.head.connection;
@@ -135,9 +147,7 @@ void CallStart::RecordStart() {
                       ConnectionWord(connection) +
                       (connection != Connection::Auto ? "" : call_.auto_took_socket ? " (socket)" : " (stdio)") +
                       ", " +
-                      (terminal.charset == Charset::Utf8     ? "UTF-8"
-                       : terminal.charset == Charset::Latin1 ? "8-bit Latin-1"
-                                                             : "CP437");
+                      WireName(terminal.charset);
   if (terminal.repeat) event += ", REP";
   if (call_.probe_ran) event += std::string(", probe: ") + ProbeKindName(call_.probed);
   if (!terminal.ansi) event += ", no ANSI";
@@ -255,12 +265,14 @@ void CallStart::ChooseTerminal() {
   // REP is never sent on a guess: only where the head says so or the probe shows it.
   options.repeat = options.ansi && head.repeat == RepeatChoice::On;
   screen.SetOptions(options);
-  // A head that names UTF-8 means the caller's keys arrive in UTF-8 as well.
-  line_.Keys().SetUtf8Input(options.charset == Charset::Utf8);
   // The terminal's starting state goes out with the first paint, in the same write.
   line_.KeepForNextWrite(screen.StartBytes());
   if (head.charset == CharsetChoice::Auto && options.ansi) {
     ProbeTerminal(head.repeat == RepeatChoice::Probe);
+  } else if (head.connection != Connection::Local) {
+    // The probe's wait would have taken in the key that chose the door,
+    // which a board's relay may hand on after the first screen is written.
+    line_.DropKeysSoonAfterNextWrite(kBoardKeyWindow);
   }
 }
 
@@ -281,13 +293,14 @@ void CallStart::SetAsideInputBeforeProbe() {
 
 // The probe (terminal_probe.h) goes out with the terminal's starting state,
 // in one write; both answers come back in the same round trip. Only what
-// arrives after it is read as its answers. The wait ends when both are in;
-// with none, at the probe's limit (a silent terminal keeps CP437); after the
-// first, one more round trip after the last byte received (0.1 seconds at
-// least); an answer still coming in at the limit gets a short grace. Answers
-// still owed after that are swallowed when they come, pieces and all, never
-// taken for keys. The glyphs are taken away with the next write, so the wait
-// for the answer is one write like every other.
+// arrives after it is read as its answers, in whatever order and form they
+// come. The wait ends once two answers name the terminal; otherwise at the
+// probe's limit, which both answers get whole, or, when an answer has begun
+// and not ended by then, at the end of its grace. Answers that come after
+// that are still answers: never keys, and where the reading could not name
+// the terminal, they may (CallLine::TakeReport). The glyphs are taken away
+// with the next write, so the wait for the answers is one write like every
+// other.
 void CallStart::ProbeTerminal(bool test_repeat) {
   Clock& clock = kit_.Time();
   KeyDecoder& keys = line_.Keys();
@@ -295,40 +308,22 @@ void CallStart::ProbeTerminal(bool test_repeat) {
   line_.SendWithPending(TerminalProbeBytes(test_repeat));
   const Millis sent = clock.Now();
   call_.probe_ran = true;
-  line_.OweReports(kProbeQuestions, sent + kProbeWait + kProbeGrace + kLateAnswerWindow);
-  std::vector<CursorAnswer> answers;
-  Millis round_trip{0};
+  const Millis limit = sent + kProbeWait;
+  const Millis grace = limit + kProbeGrace;
+  line_.ExpectProbeAnswers(test_repeat, grace + kLateAnswerWindow);
   for (;;) {
     InputEvent ev;
-    while (answers.size() < kProbeQuestions && keys.Next(ev)) {
-      if (ev.kind == InputEvent::Kind::CursorReport) {
-        answers.push_back({ev.row, ev.col});
-        line_.ReportCame();
-        if (answers.size() == 1) round_trip = std::max(clock.Now() - sent, kSecondAnswerWait);
-        continue;
-      }
-      line_.HoldTypeAhead(ev);
+    while (keys.Next(ev)) {
+      if (ev.kind == InputEvent::Kind::CursorReport) line_.TakeReport(ev);
+      else line_.HoldTypeAhead(ev);
     }
-    if (answers.size() == kProbeQuestions) break;
-    const bool answer_coming = keys.PendingSequence();
-    Millis until = sent + kProbeWait + (answer_coming ? kProbeGrace : Millis{0});
-    if (!answers.empty()) until = std::min(until, line_.LastInput() + round_trip);
-    if (answer_coming) {
-      until = std::max(until, std::min(line_.LastInput() + CallLine::kReportPieceWait,
-                                       sent + kProbeWait + kProbeGrace));
-    }
+    if (line_.Probed().settled) break;
+    const Millis until = keys.ReportMayFollow() ? grace : limit;
     if (clock.Now() >= until) break;
     line_.WaitOnce(until, true);
   }
-  const ProbeReading reading = ReadProbeAnswers(answers, test_repeat);
-  call_.probed = answers.empty() ? ProbeReading::Kind::Silent : reading.kind;
-  ScreenWriter& screen = line_.Screen();
-  TerminalOptions options = screen.Options();
-  options.charset = reading.charset;
-  if (test_repeat) options.repeat = reading.repeat;
-  keys.SetUtf8Input(options.charset == Charset::Utf8);
-  keys.SetLatin1Input(options.charset == Charset::Latin1);
-  screen.SetOptions(options);
+  call_.probed = line_.Probed().kind;
+  line_.EndProbeWait();
   line_.KeepForNextWrite("\r\x1b[K");
 }
 
@@ -339,21 +334,19 @@ void CallStart::ProbeTerminal(bool test_repeat) {
 // thrown away, through the telnet filter and the key decoder, so that telnet
 // commands are still answered. An escape or UTF-8 sequence cut off at the end
 // is waited for as long as any sequence is, and goes too: its rest is no key
-// of the caller's. Keys that come after the first paint are the caller's.
+// of the caller's; one that may still be an answer to the probe is left to
+// end in the waits that follow. Keys that come after the first paint are the
+// caller's, but for those a board relays late (ChooseTerminal).
 void CallStart::DiscardKeysTypedBeforeTheDoor() {
   if (!line_.IsOpen()) return;
   Clock& clock = kit_.Time();
   KeyDecoder& keys = line_.Keys();
   line_.ReadWhatIsWaiting();
   char buffer[512];
-  // While the probe's answers are owed, a sequence waits as long as their
-  // pieces may; one that can only be a report is no key, and waits no more:
-  // its rest is swallowed when it comes.
-  const Millis until =
-      clock.Now() + (line_.AwaitingReports(clock.Now()) ? CallLine::kReportPieceWait : CallLine::kEscapeWait);
-  while (keys.PendingSequence()) {
+  const Millis until = clock.Now() + CallLine::kEscapeWait;
+  while (keys.PendingSequence() && !(line_.AwaitingReports(clock.Now()) && keys.ReportMayFollow())) {
     const Millis now = clock.Now();
-    if (now >= until || (line_.AwaitingReports(now) && keys.ReportInProgress())) {
+    if (now >= until) {
       keys.ExpireSequence(line_.AwaitingReports(now));
       break;
     }
@@ -362,6 +355,7 @@ void CallStart::DiscardKeysTypedBeforeTheDoor() {
   }
   InputEvent discarded;
   while (keys.Next(discarded)) {
+    if (discarded.kind == InputEvent::Kind::CursorReport) line_.TakeReport(discarded);
   }
   line_.DropHeldKeys();
 }

@@ -1,12 +1,69 @@
 // The start-up probe's bytes and the reading of its answers.
 #include "doorkit/kit/terminal_probe.h"
 
+#include <optional>
+
 #include "doorkit/screen/ansi_codes.h"
 
 namespace vendaric {
 
 namespace {
+
 constexpr int kRepeatTest = 3;  ///< cells REP adds after the test glyph
+
+using Kind = ProbeReading::Kind;
+
+/// What one report says as the answer to the first question: the test glyph
+/// took one cell (UTF-8) or two (8-bit), and REP added three more where it works.
+struct AsFirst {
+  int cells = 0;
+  bool repeat = false;
+};
+
+std::optional<AsFirst> ReadAsFirst(const CursorAnswer& answer, bool test_repeat) {
+  const int moved = answer.col - 1;
+  if (moved == 1 || moved == 2) return AsFirst{moved, false};
+  if (test_repeat && (moved == 1 + kRepeatTest || moved == 2 + kRepeatTest)) {
+    return AsFirst{moved - kRepeatTest, true};
+  }
+  return std::nullopt;
+}
+
+/// As the answer to the second question: whether byte 0x80 took a cell.
+std::optional<bool> ReadAsSecond(const CursorAnswer& answer) {
+  if (answer.col == 1) return false;
+  if (answer.col == 2) return true;
+  return std::nullopt;
+}
+
+ProbeReading Terminal(Kind kind, bool repeat) {
+  ProbeReading reading;
+  reading.kind = kind;
+  reading.charset = kind == Kind::Utf8 ? Charset::Utf8 : kind == Kind::Cp437 ? Charset::Cp437 : Charset::Latin1;
+  reading.repeat = repeat;
+  return reading;
+}
+
+/// The terminal that gives `first` and `second` as the two answers, if any.
+std::optional<ProbeReading> ReadPair(const CursorAnswer& first, const CursorAnswer& second, bool test_repeat) {
+  if (first.row != second.row) return std::nullopt;
+  const std::optional<AsFirst> glyph = ReadAsFirst(first, test_repeat);
+  const std::optional<bool> printed = ReadAsSecond(second);
+  if (!glyph || !printed) return std::nullopt;
+  // UTF-8 terminals differ in what they make of a lone 0x80; 8-bit ones tell
+  // code page 437 (a glyph) from ECMA-48 (a C1 control) by it.
+  if (glyph->cells == 1) return Terminal(Kind::Utf8, glyph->repeat);
+  return Terminal(*printed ? Kind::Cp437 : Kind::EightBitC1, glyph->repeat);
+}
+
+ProbeReading Unclear(Kind kind, bool repeat) {
+  ProbeReading reading;
+  reading.kind = kind;
+  reading.charset = Charset::Ascii;
+  reading.repeat = repeat;
+  return reading;
+}
+
 }  // namespace
 
 std::string TerminalProbeBytes(bool test_repeat) {
@@ -19,38 +76,59 @@ std::string TerminalProbeBytes(bool test_repeat) {
 }
 
 ProbeReading ReadProbeAnswers(const std::vector<CursorAnswer>& answers, bool test_repeat) {
-  ProbeReading reading;
-  if (answers.empty()) return reading;
-  // From column 1: the glyph took one cell (UTF-8) or two (8-bit), and REP
-  // added three more where it works.
-  const int moved = answers[0].col - 1;
-  const int repeated = test_repeat && moved > kRepeatTest ? kRepeatTest : 0;
-  const int cells = moved - repeated;
-  if (cells != 1 && cells != 2) {
-    reading.kind = ProbeReading::Kind::Garbage;
-    return reading;
+  if (answers.empty()) return ProbeReading{};
+  // Every two reports, taken in both orders: what terminal would answer so.
+  std::optional<ProbeReading> named;
+  bool agree = true;
+  bool in_order = false;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    for (std::size_t j = i + 1; j < answers.size(); ++j) {
+      for (const bool swapped : {false, true}) {
+        const std::optional<ProbeReading> pair =
+            swapped ? ReadPair(answers[j], answers[i], test_repeat) : ReadPair(answers[i], answers[j], test_repeat);
+        if (!pair) continue;
+        in_order = in_order || !swapped;
+        if (!named) {
+          named = pair;
+        } else if (named->kind != pair->kind) {
+          agree = false;
+        } else {
+          named->repeat = named->repeat && pair->repeat;
+        }
+      }
+    }
   }
-  reading.repeat = repeated > 0;
-  if (cells == 1) {
-    reading.kind = ProbeReading::Kind::Utf8;
-    reading.charset = Charset::Utf8;
-    return reading;
+  if (named && agree) {
+    named->settled = in_order;
+    named->known = true;
+    return *named;
   }
-  // 8-bit: code page 437 only where 0x80 was shown to be a glyph on the same row.
-  const bool prints_0x80 =
-      answers.size() >= 2 && answers[1].row == answers[0].row && answers[1].col == 2;
-  reading.kind = prints_0x80 ? ProbeReading::Kind::Cp437 : ProbeReading::Kind::EightBitC1;
-  reading.charset = prints_0x80 ? Charset::Cp437 : Charset::Latin1;
-  return reading;
+  if (named) return Unclear(Kind::Unclear, false);
+  // No two reports answer both questions: a lone first answer of UTF-8 with
+  // REP is the only one no other terminal gives.
+  bool fits = false;
+  bool utf8_repeat = true;
+  bool repeat = true;
+  for (const CursorAnswer& answer : answers) {
+    const std::optional<AsFirst> glyph = ReadAsFirst(answer, test_repeat);
+    if (!glyph && !ReadAsSecond(answer)) continue;
+    fits = true;
+    utf8_repeat = utf8_repeat && glyph && glyph->cells == 1 && glyph->repeat;
+    repeat = repeat && glyph && glyph->repeat;
+  }
+  if (!fits) return Unclear(Kind::Garbage, false);
+  if (utf8_repeat) return Terminal(Kind::Utf8, true);
+  return Unclear(Kind::Unclear, repeat);
 }
 
 const char* ProbeKindName(ProbeReading::Kind kind) {
   switch (kind) {
-    case ProbeReading::Kind::Silent: return "no answer";
-    case ProbeReading::Kind::Utf8: return "UTF-8";
-    case ProbeReading::Kind::Cp437: return "code page 437";
-    case ProbeReading::Kind::EightBitC1: return "8-bit with C1 controls";
-    case ProbeReading::Kind::Garbage: return "an answer that fits no terminal";
+    case Kind::Silent: return "no answer";
+    case Kind::Utf8: return "UTF-8";
+    case Kind::Cp437: return "code page 437";
+    case Kind::EightBitC1: return "8-bit with C1 controls";
+    case Kind::Unclear: return "answers that fit more than one terminal";
+    case Kind::Garbage: return "an answer that fits no terminal";
   }
   return "no answer";
 }

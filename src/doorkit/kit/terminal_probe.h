@@ -26,24 +26,29 @@ struct CursorAnswer {
   int col = 0;
 };
 
-/// How many answers the probe asks for.
-constexpr std::size_t kProbeQuestions = 2;
-
 /// The probe's bytes; with `test_repeat` the first glyph is followed by REP.
 std::string TerminalProbeBytes(bool test_repeat);
 
 /// What the answers say about the terminal.
 struct ProbeReading {
-  enum class Kind { Silent, Utf8, Cp437, EightBitC1, Garbage } kind = Kind::Silent;
+  enum class Kind { Silent, Utf8, Cp437, EightBitC1, Unclear, Garbage } kind = Kind::Silent;
   Charset charset = Charset::Cp437;
   bool repeat = false;  ///< REP repeated the non-ASCII test glyph
+  /// Two answers on one row name one terminal, and no other two name another.
+  bool known = false;
+  /// Known, and two of them came in the order asked: the probe's wait ends.
+  bool settled = false;
 };
 
-/// Reads the answers in the order they came (fewer than asked when the
-/// terminal gave fewer in time). No answer, or a first answer that fits no
-/// terminal, keeps code page 437 without REP, as the door always did for a
-/// silent terminal. An 8-bit terminal whose second answer is missing or
-/// does not fit gets the Latin1 wire: it was not shown to print 0x80-0x9F.
+/// Reads the cursor reports that came after the probe, in any order, extra
+/// and stray ones among them. Each is read by what its column can mean: 3,
+/// 5 or 6 answer only the first question, 1 only the second, 2 either. Two
+/// on one row that answer both questions name a terminal (UTF-8, code page
+/// 437, or 8-bit with C1 controls); when several such pairs name different
+/// terminals, or no pair is there, the wire is the 7-bit one, which every
+/// terminal shows, except for a lone first answer that only UTF-8 with REP
+/// gives. No report at all keeps code page 437 without REP, as the door
+/// always did for a silent terminal.
 ProbeReading ReadProbeAnswers(const std::vector<CursorAnswer>& answers, bool test_repeat);
 
 /// The reading's name for the activity log: "UTF-8", "code page 437", ...

@@ -12,18 +12,26 @@ namespace vendaric {
 /// 0x80 to 0x9F as C1 controls (ISO 8859-1, as xterm without UTF-8): it never
 /// gets a byte in that range; a glyph with an ISO 8859-1 counterpart is sent
 /// as that byte, the frame's box glyphs as `+ - = |`, blocks as `#`, any
-/// other glyph as `?`.
-enum class Charset { Cp437, Utf8, Latin1 };
+/// other glyph as `?`. Ascii is the 7-bit wire for a terminal the probe could
+/// not tell: bytes 0x20 to 0x7E only, the same plain frame and blocks,
+/// letters without their accents (0x82 e acute is `e`), any other glyph `?`.
+enum class Charset { Cp437, Utf8, Latin1, Ascii };
 
 /// Appends one glyph as the wire carries it. No control byte ever goes out:
 /// glyphs below 0x20 and 0x7F are '.' in CP437 and Latin1 and their PC
-/// pictures in UTF-8; on Latin1 no byte from 0x80 to 0x9F either.
+/// pictures in UTF-8; on Latin1 no byte from 0x80 to 0x9F either, on Ascii
+/// none from 0x80 on.
 void AppendWireGlyph(std::string& out, std::uint8_t glyph, Charset charset);
 
 /// The byte a Latin1 wire carries for a CP437 glyph from 0x80 on: its ISO
 /// 8859-1 counterpart (0x82 e acute is 0xE9), else the plain character of a
 /// box glyph, '#' for a block, '?' for anything else. Never 0x80 to 0x9F.
 std::uint8_t Latin1Glyph(std::uint8_t glyph);
+
+/// The byte the 7-bit wire carries for a CP437 glyph from 0x80 on: the
+/// letter without its accent, else the plain character of a box glyph, '#'
+/// for a block, '?' for anything else. Always 0x20 to 0x7E.
+std::uint8_t AsciiGlyph(std::uint8_t glyph);
 
 /// The plain character of a box-drawing glyph: '-' for the single
 /// horizontal, '=' for the double, '|' for the verticals, '+' for every

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/screen/glyphs.h"
 #include "support/kit_test.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
@@ -254,11 +255,28 @@ TEST_F(KitLine, TheCharacterSetProbeBelievesTheAnswerAndDropsKeysTypedBeforeTheF
   }
 }
 
+// The rule glyph and e acute as each wire carries them.
+struct WireBytes {
+  const char* rule;
+  const char* letter;
+};
+WireBytes BytesOf(Charset wire) {
+  switch (wire) {
+    case Charset::Utf8: return {"\xE2\x95\x90", "\xC3\xA9"};
+    case Charset::Latin1: return {"=", "\xE9"};
+    case Charset::Ascii: return {"=", "e"};
+    case Charset::Cp437: break;
+  }
+  return {"\xCD", "\x82"};
+}
+
 // With the AUTO character set the kit asks the terminal where two test glyphs
 // left the cursor. The table is every kind of answer a terminal gives, and
 // the wire the door must choose for it: the character set, whether REP goes
 // out, and never a key from an answer; what was waiting on the line before
-// the probe (an old report) is no answer.
+// the probe (an old report) is no answer. Answers are read by what they can
+// mean, in any order; where they name no one terminal the wire is the 7-bit
+// one, which every terminal shows.
 TEST_F(KitLine, TheProbesAnswersChooseTheWire) {
   struct Case {
     const char* name;
@@ -268,31 +286,51 @@ TEST_F(KitLine, TheProbesAnswersChooseTheWire) {
     std::chrono::milliseconds after;  ///< when the answers come
     bool probe_tests_repeat;
     bool repeat;
-    const char* rule_on_the_wire;  ///< the double line as the wire carries it
+    Charset wire;
   } const cases[] = {
-      {"UTF-8 with REP", "AUTO", "", "\x1b[1;5R\x1b[1;1R", 40ms, true, true, "\xE2\x95\x90"},
-      {"UTF-8 without REP", "AUTO", "", "\x1b[1;2R\x1b[1;2R", 40ms, true, false, "\xE2\x95\x90"},
-      {"CP437 with REP", "AUTO", "", "\x1b[1;6R\x1b[1;2R", 40ms, true, true, "\xCD"},
-      {"CP437 without REP", "AUTO", "", "\x1b[1;3R\x1b[1;2R", 40ms, true, false, "\xCD"},
-      {"8-bit C1 with REP", "AUTO", "", "\x1b[7;6R\x1b[7;1R", 40ms, true, true, "="},
-      {"8-bit C1 without REP", "AUTO", "", "\x1b[7;3R\x1b[7;1R", 40ms, true, false, "="},
-      {"8-bit, second answer missing", "AUTO", "", "\x1b[1;3R", 40ms, true, false, "="},
-      {"8-bit, second answer on another row", "AUTO", "", "\x1b[1;3R\x1b[2;2R", 40ms, true, false, "="},
-      {"silent", "AUTO", "", "", 40ms, true, false, "\xCD"},
-      {"late: after the limit and its grace", "AUTO", "", "\x1b[1;5R\x1b[1;1R", 2100ms, true, false, "\xCD"},
-      {"garbage: four cells", "AUTO", "", "\x1b[1;4R\x1b[1;2R", 40ms, true, false, "\xCD"},
-      {"garbage: no cell", "AUTO", "", "\x1b[1;1R\x1b[1;1R", 40ms, true, false, "\xCD"},
-      {"a stale report waiting is no answer", "AUTO", "\x1b[1;5R", "\x1b[1;3R\x1b[1;2R", 40ms, true, false, "\xCD"},
-      {"a stale report of UTF-8's column waiting", "AUTO", "\x1b[25;2R", "\x1b[1;3R\x1b[1;2R", 40ms, true, false, "\xCD"},
-      {"a stale report's first piece waiting", "AUTO", "\x1b[25;", "2R\x1b[1;5R\x1b[1;1R", 40ms, true, true, "\xE2\x95\x90"},
-      {"NOREP: UTF-8", "AUTO NOREP", "", "\x1b[1;2R\x1b[1;1R", 40ms, false, false, "\xE2\x95\x90"},
-      {"NOREP: a REP-like answer fits nothing", "AUTO NOREP", "", "\x1b[1;5R\x1b[1;1R", 40ms, false, false, "\xCD"},
-      {"AUTO REP: forced, the set still tested", "auto rep", "", "\x1b[1;3R\x1b[1;2R", 40ms, false, true, "\xCD"},
-      {"AUTO REP on an 8-bit C1 terminal", "auto rep", "", "\x1b[1;3R\x1b[1;1R", 40ms, false, true, "="},
-      {"CP437 REP", "CP437 REP", "", "", 40ms, false, true, "\xCD"},
-      {"UTF8 REP", "UTF8 REP", "", "", 40ms, false, true, "\xE2\x95\x90"},
-      {"UTF8", "UTF8", "", "", 40ms, false, false, "\xE2\x95\x90"},
-      {"CP437", "CP437", "", "", 40ms, false, false, "\xCD"},
+      {"UTF-8 with REP", "AUTO", "", "\x1b[1;5R\x1b[1;1R", 40ms, true, true, Charset::Utf8},
+      {"UTF-8 without REP", "AUTO", "", "\x1b[1;2R\x1b[1;2R", 40ms, true, false, Charset::Utf8},
+      {"CP437 with REP", "AUTO", "", "\x1b[1;6R\x1b[1;2R", 40ms, true, true, Charset::Cp437},
+      {"CP437 without REP", "AUTO", "", "\x1b[1;3R\x1b[1;2R", 40ms, true, false, Charset::Cp437},
+      {"8-bit C1 with REP", "AUTO", "", "\x1b[7;6R\x1b[7;1R", 40ms, true, true, Charset::Latin1},
+      {"8-bit C1 without REP", "AUTO", "", "\x1b[7;3R\x1b[7;1R", 40ms, true, false, Charset::Latin1},
+      {"CP437, answers swapped", "AUTO", "", "\x1b[1;2R\x1b[1;3R", 40ms, true, false, Charset::Cp437},
+      {"UTF-8 with REP, answers swapped", "AUTO", "", "\x1b[1;2R\x1b[1;5R", 40ms, true, true, Charset::Utf8},
+      {"8-bit C1, answers swapped", "AUTO", "", "\x1b[1;1R\x1b[1;6R", 40ms, true, true, Charset::Latin1},
+      {"8-bit C1 reports of CP437", "AUTO", "", "\x9B" "1;3R" "\x9B" "1;2R", 40ms, true, false, Charset::Cp437},
+      {"8-bit C1 reports of an 8-bit C1 terminal", "AUTO", "", "\x9B" "1;6R" "\x9B" "1;1R", 40ms, true, true,
+       Charset::Latin1},
+      {"8-bit C1 reports in UTF-8", "AUTO", "", "\xC2\x9B" "1;5R" "\xC2\x9B" "1;2R", 40ms, true, true,
+       Charset::Utf8},
+      {"only the second answer of CP437", "AUTO", "", "\x1b[1;2R", 40ms, true, false, Charset::Ascii},
+      {"only the first answer of an 8-bit terminal", "AUTO", "", "\x1b[1;3R", 40ms, true, false, Charset::Ascii},
+      {"only the first answer of UTF-8 with REP", "AUTO", "", "\x1b[1;5R", 40ms, true, true, Charset::Utf8},
+      {"8-bit, second answer on another row", "AUTO", "", "\x1b[1;3R\x1b[2;2R", 40ms, true, false, Charset::Ascii},
+      {"a stray report before UTF-8's answers", "AUTO", "", "\x1b[24;80R\x1b[1;2R\x1b[1;1R", 40ms, true, false,
+       Charset::Utf8},
+      {"a stray report on another row before CP437's", "AUTO", "", "\x1b[3;2R\x1b[1;3R\x1b[1;2R", 40ms, true, false,
+       Charset::Cp437},
+      {"an extra answer that names another terminal", "AUTO", "", "\x1b[1;3R\x1b[1;1R\x1b[1;2R", 40ms, true, false,
+       Charset::Latin1},
+      {"answers that name two terminals", "AUTO", "", "\x1b[1;1R\x1b[1;3R\x1b[1;2R", 40ms, true, false,
+       Charset::Ascii},
+      {"silent", "AUTO", "", "", 40ms, true, false, Charset::Cp437},
+      {"late: after the limit and its grace, still read", "AUTO", "", "\x1b[1;5R\x1b[1;1R", 2100ms, true, true,
+       Charset::Utf8},
+      {"garbage: four cells", "AUTO", "", "\x1b[1;4R\x1b[1;2R", 40ms, true, false, Charset::Ascii},
+      {"garbage: no cell", "AUTO", "", "\x1b[1;1R\x1b[1;1R", 40ms, true, false, Charset::Ascii},
+      {"garbage: fits no question", "AUTO", "", "\x1b[1;9R\x1b[1;7R", 40ms, true, false, Charset::Ascii},
+      {"a stale report waiting is no answer", "AUTO", "\x1b[1;5R", "\x1b[1;3R\x1b[1;2R", 40ms, true, false, Charset::Cp437},
+      {"a stale report of UTF-8's column waiting", "AUTO", "\x1b[25;2R", "\x1b[1;3R\x1b[1;2R", 40ms, true, false, Charset::Cp437},
+      {"a stale report's first piece waiting", "AUTO", "\x1b[25;", "2R\x1b[1;5R\x1b[1;1R", 40ms, true, true, Charset::Utf8},
+      {"NOREP: UTF-8", "AUTO NOREP", "", "\x1b[1;2R\x1b[1;1R", 40ms, false, false, Charset::Utf8},
+      {"NOREP: a REP-like answer fits nothing", "AUTO NOREP", "", "\x1b[1;5R\x1b[1;1R", 40ms, false, false, Charset::Ascii},
+      {"AUTO REP: forced, the set still tested", "auto rep", "", "\x1b[1;3R\x1b[1;2R", 40ms, false, true, Charset::Cp437},
+      {"AUTO REP on an 8-bit C1 terminal", "auto rep", "", "\x1b[1;3R\x1b[1;1R", 40ms, false, true, Charset::Latin1},
+      {"CP437 REP", "CP437 REP", "", "", 40ms, false, true, Charset::Cp437},
+      {"UTF8 REP", "UTF8 REP", "", "", 40ms, false, true, Charset::Utf8},
+      {"UTF8", "UTF8", "", "", 40ms, false, false, Charset::Utf8},
+      {"CP437", "CP437", "", "", 40ms, false, false, Charset::Cp437},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,7 +340,7 @@ TEST_F(KitLine, TheProbesAnswersChooseTheWire) {
     if (*c.waiting != 0) kit.Line().AddWaitingInput(c.waiting);
     if (*c.answers != 0) kit.Type(c.answers, c.after);
     kit.Start();
-    kit.vars.DoorText = std::string(40, '\xCD');
+    kit.vars.DoorText = std::string(40, '\xCD') + "\x82";
     kit.Kit().ShowText();
     kit.Type("kz");
     kit.Kit().GetMenuKey();
@@ -313,21 +351,29 @@ TEST_F(KitLine, TheProbesAnswersChooseTheWire) {
     const std::size_t probe = out.find("\x1b[6n");
     EXPECT_EQ(probe != std::string::npos, std::string(c.head).find_first_of("Aa") == 0);
     EXPECT_EQ(out.find("\xC3\xA9\x1b[3b\x1b[6n") != std::string::npos, c.probe_tests_repeat);
-    // What follows the probe, or everything when there was none.
-    const std::size_t after = probe == std::string::npos ? 0 : out.find("\r\x1b[K", probe);
-    ASSERT_NE(after, std::string::npos) << testing::PrintToString(out);
-    EXPECT_EQ(FindRepeat(out, after) != std::string::npos, c.repeat) << testing::PrintToString(out);
-    EXPECT_NE(out.find(c.rule_on_the_wire, after), std::string::npos) << testing::PrintToString(out);
-    if (std::string(c.rule_on_the_wire) == "=") {
-      EXPECT_EQ(FindC1Byte(out, after), std::string::npos) << "a C1 byte to an 8-bit terminal";
+    // What the last paint sent, on the wire chosen at last.
+    const std::string last = kit.Line().Writes().back();
+    EXPECT_EQ(FindRepeat(last) != std::string::npos, c.repeat) << testing::PrintToString(last);
+    const WireBytes bytes = BytesOf(c.wire);
+    const std::size_t rule = last.find(bytes.rule);
+    ASSERT_NE(rule, std::string::npos) << testing::PrintToString(last);
+    EXPECT_NE(last.find(bytes.letter, rule), std::string::npos) << testing::PrintToString(last);
+    if (c.wire == Charset::Latin1 || c.wire == Charset::Ascii) {
+      EXPECT_EQ(FindC1Byte(last), std::string::npos) << "a C1 byte to an 8-bit terminal";
+    }
+    if (c.wire == Charset::Ascii) {
+      EXPECT_TRUE(std::none_of(last.begin(), last.end(), [](char b) { return (b & 0x80) != 0; }))
+          << "a byte above 0x7E on the 7-bit wire";
     }
   }
 }
 
-// The probe holds the start no longer than the terminal takes to answer: a
-// terminal that answers at once is painted one round trip after the probe;
-// a silent one after the limit; an answer still coming in at the limit gets
-// its grace, and no more.
+// The probe holds the start no longer than the terminal takes to answer both
+// questions: a terminal that answers at once is painted one round trip after
+// the probe; a silent one after the limit; the second answer gets the whole
+// limit too; a report that has begun waits for its end however long the
+// terminal pauses in it, and one still coming in at the limit gets its grace,
+// and no more.
 TEST_F(KitLine, TheProbeHoldsTheStartOnlyUntilItsAnswersAreIn) {
   struct Piece {
     const char* bytes;
@@ -341,6 +387,12 @@ TEST_F(KitLine, TheProbeHoldsTheStartOnlyUntilItsAnswersAreIn) {
   } const cases[] = {
       {"both answers in one round trip", {{"\x1b[1;5R\x1b[1;1R", 80ms}}, 80ms, "\xE2\x95\x90"},
       {"the answers apart in the same round trip", {{"\x1b[1;3R", 80ms}, {"\x1b[1;2R", 10ms}}, 90ms, "\xCD"},
+      {"the second answer 150 ms after the first", {{"\x1b[1;3R", 80ms}, {"\x1b[1;2R", 150ms}}, 230ms, "\xCD"},
+      {"the second answer 700 ms after the first", {{"\x1b[1;3R", 80ms}, {"\x1b[1;2R", 700ms}}, 780ms, "\xCD"},
+      {"a pause of 600 ms inside a report", {{"\x1b[1;", 80ms}, {"3R\x1b[1;2R", 600ms}}, 680ms, "\xCD"},
+      {"a pause of 600 ms after the ESC", {{"\x1b", 80ms}, {"[1;3R\x1b", 600ms}, {"[1;2R", 600ms}}, 1280ms,
+       "\xCD"},
+      {"only one answer: the whole limit", {{"\x1b[1;2R", 300ms}}, 1500ms, "="},
       {"silent", {}, 1500ms, "\xCD"},
       {"an answer cut at the limit, finished within the grace",
        {{"\x1b[1;", 1400ms}, {"5R\x1b[1;1R", 300ms}}, 1700ms, "\xE2\x95\x90"},
@@ -363,30 +415,6 @@ TEST_F(KitLine, TheProbeHoldsTheStartOnlyUntilItsAnswersAreIn) {
     const std::string& out = kit.Line().Output();
     EXPECT_NE(out.find(c.rule_on_the_wire, out.find("\r\x1b[K")), std::string::npos);
   }
-}
-
-// A terminal that answers the probe's first question and not the second
-// holds the start for one more round trip at most, not the whole second and
-// a half, and gets no REP.
-TEST_F(KitLine, AProbeAnsweredOnceWaitsOneMoreRoundTripAtMost) {
-  KitSetup setup;
-  setup.charset = "AUTO";
-  KitFixture& kit = Build(setup);
-  kit.Type("\x1b[1;2R", 300ms);
-  const auto before = kit.clock.Now();
-  kit.Start();
-  const auto took = kit.clock.Now() - before;
-  EXPECT_GE(took, 600ms);
-  EXPECT_LT(took, 700ms);
-  kit.vars.DoorText = std::string(40, '\xCD');
-  kit.Kit().ShowText();
-  kit.Type("k");
-  kit.Kit().GetMenuKey();
-  const std::string& out = kit.Line().Output();
-  const std::size_t after = out.find("\r\x1b[K", out.find("\x1b[6n"));
-  ASSERT_NE(after, std::string::npos) << testing::PrintToString(out);
-  EXPECT_NE(out.find("\xE2\x95\x90", after), std::string::npos) << "UTF-8 from the first answer";
-  EXPECT_EQ(FindRepeat(out, after), std::string::npos);
 }
 
 // A misspelt word after the character set is reported, never guessed.
@@ -520,7 +548,7 @@ TEST_F(KitCaller, ACallerWithoutAnsiGetsPlainLines) {
   kit.Kit().ShowLine();
   kit.vars.DoorText = "\xB3 \xC4 \xB3";
   kit.Kit().ShowLine();
-  kit.Type("x");
+  kit.Type("x", 300ms);  // a caller's key, after the board's late one would have come
   kit.Kit().GetMenuKey();
   ASSERT_TRUE(kit.EndOf([&] { kit.Kit().DoorExit(); }).has_value());
   const std::string& out = kit.Line().Output();

@@ -52,15 +52,76 @@ TEST(CallLine, KeysHeldFromTheStartComeBeforeTheLinesKeys) {
   EXPECT_EQ(s.line.WaitForEvent().key, 'k');
 }
 
-TEST(CallLine, ALateProbeAnswerIsNoKey) {
-  LineSetup s;
-  s.line.OweReports(1, s.kit.clock.Now() + 10'000ms);
-  ASSERT_TRUE(s.line.AwaitingReports(s.kit.clock.Now()));
-  s.memory->AddInput("\x1b[3;4Rq", 10ms);
-  const InputEvent ev = s.line.WaitForEvent();
-  EXPECT_EQ(ev.kind, InputEvent::Kind::Key);
-  EXPECT_EQ(ev.key, 'q');
-  EXPECT_FALSE(s.line.AwaitingReports(s.kit.clock.Now())) << "the answer owed has come";
+// Answers that come after the probe's wait are no keys; where the wait
+// ended without a reading, the pair that names the terminal chooses the
+// wire after all, and the screen goes out again on it.
+TEST(CallLine, LateProbeAnswersAreNoKeysAndNameTheTerminalStillUnknown) {
+  struct Late {
+    const char* what;
+    std::string in_time;  ///< answers before the wait ended
+    std::string late;
+    Charset wire;
+    bool repeat;
+    bool recorded;  ///< the activity log hears of late answers that chose the wire
+  };
+  // clang-format off
+  const std::vector<Late> cases = {
+      {"silent, then UTF-8 with REP", "", "\x1b[1;5R\x1b[1;2R", Charset::Utf8, true, true},
+      {"silent, then 8-bit C1 reports", "", "\x9B" "1;3R" "\x9B" "1;1R", Charset::Latin1, false, true},
+      {"only the second in time, then the first", "\x1b[1;2R", "\x1b[1;3R", Charset::Cp437, false, true},
+      {"settled in time, an extra report late", "\x1b[1;3R\x1b[1;2R", "\x1b[1;2R", Charset::Cp437, false, false},
+      {"silent, then one answer that names nothing", "", "\x1b[1;2R", Charset::Cp437, false, false},
+  };
+  // clang-format on
+  for (const Late& c : cases) {
+    SCOPED_TRACE(c.what);
+    LineSetup s;
+    s.line.ExpectProbeAnswers(true, s.kit.clock.Now() + 10'000ms);
+    s.line.Feed(c.in_time);
+    InputEvent ev;
+    while (s.line.Keys().Next(ev)) s.line.TakeReport(ev);
+    s.line.EndProbeWait();
+    s.line.Screen().Write("\xCD\xCD\xCD\xCD");
+    s.memory->AddInput(c.late + "q", 2000ms);
+    ev = s.line.WaitForEvent();
+    EXPECT_EQ(ev.kind, InputEvent::Kind::Key);
+    EXPECT_EQ(ev.key, 'q');
+    EXPECT_EQ(s.line.Screen().Options().charset, c.wire);
+    EXPECT_EQ(s.line.Screen().Options().repeat, c.repeat);
+    EXPECT_EQ(!s.activity.events.empty(), c.recorded);
+    if (c.recorded) {
+      s.line.Flush();
+      const std::string& last = s.memory->Writes().back();
+      EXPECT_EQ(last.find("\x1b[2J") != std::string::npos, true) << "the screen again, whole, on its wire";
+    }
+  }
+}
+
+// With a fixed head the board's relay may hand on the key that chose the
+// door after the first screen's write: keys within 250 ms of it are dropped.
+TEST(CallLine, KeysRightAfterTheFirstWriteAreTheBoards) {
+  struct Edge {
+    Millis after;
+    bool counts;
+  } const cases[] = {{100ms, false}, {249ms, false}, {250ms, true}, {400ms, true}};
+  for (const Edge& c : cases) {
+    SCOPED_TRACE(c.after.count());
+    LineSetup s;
+    s.line.DropKeysSoonAfterNextWrite(250ms);
+    s.line.Screen().Write("Press any key");
+    s.memory->AddInput("\r", c.after);
+    s.memory->AddInput("k", 1000ms);
+    const InputEvent ev = s.line.WaitForEvent();
+    if (c.counts) {
+      EXPECT_EQ(ev.kind, InputEvent::Kind::Enter);
+      EXPECT_EQ(s.line.WaitForEvent().key, 'k');
+    } else {
+      EXPECT_EQ(ev.key, 'k') << "the Enter was dropped";
+    }
+    s.line.Screen().Write("the next screen");
+    s.memory->AddInput("z", 10ms);
+    EXPECT_EQ(s.line.WaitForEvent().key, 'z') << "only the first write opens the window";
+  }
 }
 
 TEST(CallLine, AWaitWithADeadlineEndsWithNoKey) {

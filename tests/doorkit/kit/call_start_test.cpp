@@ -52,11 +52,13 @@ TEST(CallStart, TheHeadOrTheProbeChoosesTheWire) {
   using Kind = ProbeReading::Kind;
   // clang-format off
   const std::vector<Probed> cases = {
-      {"UTF-8", "AUTO", "\x1b[1;2R\x1b[1;3R", Charset::Utf8, false, Kind::Utf8},
-      {"UTF-8 with REP", "AUTO", "\x1b[1;5R\x1b[1;3R", Charset::Utf8, true, Kind::Utf8},
-      {"REP not asked", "AUTO NOREP", "\x1b[1;2R\x1b[1;3R", Charset::Utf8, false, Kind::Utf8},
+      {"UTF-8", "AUTO", "\x1b[1;2R\x1b[1;2R", Charset::Utf8, false, Kind::Utf8},
+      {"UTF-8 with REP", "AUTO", "\x1b[1;5R\x1b[1;1R", Charset::Utf8, true, Kind::Utf8},
+      {"REP not asked", "AUTO NOREP", "\x1b[1;2R\x1b[1;1R", Charset::Utf8, false, Kind::Utf8},
       {"code page 437", "AUTO", "\x1b[1;3R\x1b[1;2R", Charset::Cp437, false, Kind::Cp437},
       {"8-bit with C1 controls", "AUTO", "\x1b[1;3R\x1b[1;1R", Charset::Latin1, false, Kind::EightBitC1},
+      {"answers that fit two terminals", "AUTO", "\x1b[1;2R", Charset::Ascii, false, Kind::Unclear},
+      {"answers that fit none", "AUTO", "\x1b[1;4R\x1b[1;7R", Charset::Ascii, false, Kind::Garbage},
       {"silent", "AUTO", "", Charset::Cp437, false, Kind::Silent},
   };
   // clang-format on
