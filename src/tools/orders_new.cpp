@@ -8,6 +8,7 @@
 // whole: output that fails leaves it as it was, and the next run prints the
 // same records again.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,34 @@ std::map<std::string, Scanned> Scan(RecordReading& reading, const std::map<std::
   return found;
 }
 
+// Two runs on one mark at once would both print the same records: a run
+// holds an exclusive lock on the log's folder from reading the mark to
+// replacing it (the door never locks the folder, so no order waits on it).
+class FolderLock {
+ public:
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  /// False when another run held it for kLockSeconds. A folder that cannot be
+  /// opened for reading is not locked.
+  bool Take(const std::string& folder) {
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return true;
+    for (int i = 0; i < kLockSeconds * 10; ++i) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+      usleep(100'000);
+    }
+    return flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  static constexpr int kLockSeconds = 10;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 std::string MarkPath(const std::string& log, const std::string& name) {
@@ -180,6 +209,13 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
   // the tool unannounced.
   std::signal(SIGPIPE, SIG_IGN);
   const std::string mark_path = MarkPath(log, *options.mark);
+  FolderLock lock;
+  if (!lock.Take(FolderOf(mark_path))) {
+    err << "vendaric orders: " << FolderOf(mark_path) << ": another --new run has read the records here for "
+        << FolderLock::kLockSeconds << " s and still holds the folder's lock; nothing is printed, so the next run "
+        << "prints what this one would have\n";
+    return 2;
+  }
   Mark mark;
   std::string why;
   if (!LoadMark(mark_path, mark, why)) {

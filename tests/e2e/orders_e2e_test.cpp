@@ -478,6 +478,30 @@ INSTANTIATE_TEST_SUITE_P(Forms, CutAtEveryByte, testing::Values("", "--csv", "--
                            return std::string(*info.param ? info.param + 2 : "text");
                          });
 
+// --new over the same cuts: a run reads the log with a record cut at each
+// byte, then the door's next order (Bob's) comes after the line end the door
+// adds, and the next run prints Bob's order alone, whole: the cut record's
+// place holds once more comes after it, so nothing is printed twice.
+TEST(CutAtEveryByte, NewPrintsOnlyTheNextOrderAfterAnyCut) {
+  const std::string record = RealRecord();
+  ASSERT_GT(record.size(), 300u) << record;
+  const std::string next = Renamed(record, "| Ada Lovelace", "| Bob Lovelace");
+  TempFolder folder;
+  for (std::size_t cut = 0; cut <= record.size(); ++cut) {
+    SCOPED_TRACE("cut after byte " + std::to_string(cut) + " of " + std::to_string(record.size()));
+    std::remove(folder.File("orders.log.mark").c_str());
+    folder.Write("orders.log", record.substr(0, cut));
+    const ToolRun first = RunTool(folder.Path(), {"orders", "orders.log", "--new"});
+    ASSERT_TRUE(first.status == 0 || first.status == 1) << first.status << "\n" << first.err;
+    folder.Write("orders.log", CutThenNext(record, cut, next));
+    const ToolRun second = RunTool(folder.Path(), {"orders", "orders.log", "--new"});
+    ASSERT_EQ(second.status, 0) << second.err << second.out;
+    EXPECT_EQ(second.out.rfind("Record at line ", 0), 0u) << second.out;
+    EXPECT_EQ(Count(second.out, "Record at line "), 1u) << second.out;
+    EXPECT_EQ(Count(second.out, ", Bob Lovelace, phone 555-0100: saved"), 1u) << second.out;
+  }
+}
+
 // --follow over the same cuts, all in one log, each followed by Bob's order;
 // then the log grows by a cut record and the next order as the door writes it.
 TEST(OrdersFollow, EndsWithoutASignalOnACutAtEveryByteAndPrintsEveryNextOrder) {

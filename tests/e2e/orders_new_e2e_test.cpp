@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -300,6 +302,28 @@ TEST(NewOrders, ALogThatHoldsNoPlaceOfTheMarkIsSaidAndNothingIsGuessed) {
   EXPECT_EQ(ReadFileBytes(folder.File("orders.log.mark")), mark);
   ASSERT_EQ(unlink(folder.File("orders.log.mark").c_str()), 0);
   EXPECT_EQ(Callers(New(folder).out, kCallers), "Cy");
+}
+
+// A second run while one is reading waits for it, and then finds the records
+// printed: a sysop's run by hand beside the cron job's prints nothing twice.
+TEST(NewOrders, ARunWaitsForTheRunBeforeIt) {
+  TempFolder folder;
+  Append(folder, "orders.log", Saved("Ada"));
+  // The lock a run holds, held here as a run in progress holds it.
+  const int held = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  DoorLaunch launch;
+  launch.stdio = DoorLaunch::Stdio::Pipes;
+  launch.cwd = folder.Path();
+  launch.args = {"orders", "orders.log", "--new"};
+  BoardSession waiting(launch);
+  EXPECT_FALSE(waiting.ReadUntil([&] { return !waiting.Output().empty(); }, std::chrono::milliseconds(500)))
+      << waiting.Output();
+  EXPECT_EQ(WhatStands(folder.File("orders.log.mark")), "(nothing)");
+  close(held);
+  EXPECT_EQ(waiting.WaitExit(std::chrono::milliseconds(20000)), 0) << waiting.Stderr();
+  EXPECT_EQ(Callers(waiting.Output(), kCallers), "Ada");
+  EXPECT_EQ(New(folder).out, "");
 }
 
 struct PlantedMark {
