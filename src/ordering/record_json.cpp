@@ -112,7 +112,10 @@ class JsonReader {
     unsigned code = 0;
     for (int k = 0; k < 4; ++k, ++at_) {
       const char h = at_ < s_.size() ? s_[at_] : 'x';
-      const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+      const int d = h >= '0' && h <= '9'   ? h - '0'
+                    : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                    : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                           : -1;
       if (d < 0) return Fail("\\u should be followed by four hex digits"), 0x110000;
       code = code * 16 + static_cast<unsigned>(d);
     }
@@ -179,10 +182,16 @@ std::string Printable(const std::string& utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    const std::size_t len = c < 0x80             ? 1
+                            : (c & 0xE0) == 0xC0 ? 2
+                            : (c & 0xF0) == 0xE0 ? 3
+                            : (c & 0xF8) == 0xF0 ? 4
+                                                 : 0;
     bool valid = len > 0 && i + len <= utf8.size() && !(len == 2 && c < 0xC2);
-    for (std::size_t k = 1; valid && k < len; ++k) valid = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
-    const bool control = c < 0x20 || c == 0x7F || (c == 0xC2 && valid && static_cast<unsigned char>(utf8[i + 1]) < 0xA0);
+    for (std::size_t k = 1; valid && k < len; ++k)
+      valid = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    const bool control = c < 0x20 || c == 0x7F ||
+                         (c == 0xC2 && valid && static_cast<unsigned char>(utf8[i + 1]) < 0xA0);
     if (!valid || control) {
       out += '?';
       i += valid ? len : 1;  // one '?' for a control character, one for each stray byte

@@ -115,14 +115,18 @@ bool LoadMark(const std::string& path, Mark& mark, std::string& why) {
   return why.empty();
 }
 
-// Replaces the mark with a private file of its own (created exclusively,
-// never through a link, forced to disk) renamed over it.
-bool SaveMark(const std::string& path, const Mark& mark, std::string& why) {
+std::string MarkText(const Mark& mark) {
   std::string text = std::string(kMarkHeading) + "\n";
   if (mark.log.ordinal > 0) text += "log " + std::to_string(mark.log.ordinal) + " " + mark.log.chain + "\n";
   for (const auto& [name, place] : mark.side) {
     text += "side " + std::to_string(place.ordinal) + " " + place.chain + " " + name + "\n";
   }
+  return text;
+}
+
+// Replaces the mark with a private file of its own (created exclusively,
+// never through a link, forced to disk) renamed over it.
+bool SaveMark(const std::string& path, const std::string& text, std::string& why) {
   std::string temp = FolderOf(path) + "/." + BaseName(path) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -261,8 +265,9 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
     if (!rotated_scan.holds_place) {
       for (const std::string& p : rotated->Problems()) err << "vendaric orders: " << p << "\n";
       err << "vendaric orders: " << log << ": the last record an earlier --new run read (record "
-          << mark.log.ordinal << " of its file, kept in " << mark_path << ") is neither in " << log << " nor in " << rotated_path
-          << ", so which records are new cannot be told; nothing is printed. To start again, remove " << mark_path
+          << mark.log.ordinal << " of its file, kept in " << mark_path << ") is neither in " << log
+          << " nor in " << rotated_path << ", so which records are new cannot be told; nothing is printed. "
+          << "To start again, remove " << mark_path
           << ": the next --new run prints every record (add --since DATE to leave out earlier days)\n";
       return 2;
     }
@@ -317,7 +322,9 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
   for (const auto& [label, s] : scanned) {
     if (!label.empty() && s.last.ordinal > 0) next.side[label] = s.last;
   }
-  if (!SaveMark(mark_path, next, why)) {
+  // A run that found nothing new leaves the mark as it stands.
+  const std::string text = MarkText(next);
+  if ((!mark.found || text != MarkText(mark)) && !SaveMark(mark_path, text, why)) {
     err << "vendaric orders: " << mark_path << ": " << why
         << "; where this run stopped is not kept, so the next --new run prints these records again\n";
     return 2;

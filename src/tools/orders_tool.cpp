@@ -222,7 +222,8 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::string config = c.log;
     c.log = ConfiguredOrderLog(config, why);
     if (c.log.empty()) {
-      err << "vendaric orders: " << config << ": a configuration that " << why << "; name the log: vendaric orders LOG\n";
+      err << "vendaric orders: " << config << ": a configuration that " << why
+          << "; name the log: vendaric orders LOG\n";
       return 2;
     }
   }

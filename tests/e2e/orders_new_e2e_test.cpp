@@ -69,6 +69,11 @@ bool PrivateFile(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0600;
 }
 
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 const std::vector<std::string> kCallers = {"Ada", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus"};
 
 ToolRun New(const TempFolder& folder, std::vector<std::string> more = {}) {
@@ -101,11 +106,16 @@ TEST_P(NewOrders, EachRecordOfTheLogAndItsSideFilesIsPrintedByOneRun) {
   EXPECT_EQ(run.out.find(kCard), std::string::npos) << "card numbers are masked as in every form";
   EXPECT_TRUE(PrivateFile(folder.File("orders.log.mark")));
 
-  // Nothing new: nothing at all, not even a header, a list or a summary.
+  // Nothing new: nothing at all, not even a header, a list or a summary,
+  // and the mark left as it stands (the same file, not a copy renamed over it).
+  const std::string kept = WhatStands(folder.File("orders.log.mark"));
+  const ino_t inode = Inode(folder.File("orders.log.mark"));
   run = Run(folder);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Inode(folder.File("orders.log.mark")), inode);
+  EXPECT_EQ(WhatStands(folder.File("orders.log.mark")), kept);
 
   Append(folder, "orders.log", Saved("Dee"));
   Append(folder, "orders.log.node2", Saved("Eve"));
