@@ -184,6 +184,8 @@ std::vector<SessionRow> MeasureWholeSessions() {
       {"AUTO on libvterm (UTF-8, REP)", WholeSessionBytes("AUTO", "\x1b[1;5R\x1b[1;2R")},
       {"AUTO on an 8-bit C1 terminal (Latin-1, REP)", WholeSessionBytes("AUTO", "\x1b[1;6R\x1b[1;1R")},
       {"AUTO on a CP437 terminal without REP", WholeSessionBytes("AUTO", "\x1b[1;3R\x1b[1;2R")},
+      // VTE set to IBM437: each byte of the test glyph one cell, REP honoured.
+      {"AUTO on VTE in IBM437 (CP437, REP)", WholeSessionBytes("AUTO", "\x1b[1;6R\x1b[1;2R")},
       {"AUTO on a silent terminal (CP437)", WholeSessionBytes("AUTO")},
   };
 }
@@ -235,11 +237,12 @@ int RunBench() {
   std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld "
               "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu orders_mb_s=%.0f orders_peak_kib=%ld "
               "session_cp437=%zu session_utf8=%zu session_utf8_rep=%zu session_auto_xtermjs=%zu "
-              "session_auto_tmux=%zu session_auto_pyte=%zu session_auto_c1=%zu\n",
+              "session_auto_tmux=%zu session_auto_pyte=%zu session_auto_c1=%zu session_auto_vte_ibm437=%zu\n",
               cp437[1].bytes, cp437[2].bytes, cp437[3].bytes, worst_writes, kib,
               wires[1].rows[1].bytes, wires[2].rows[1].bytes, wires[3].rows[1].bytes,
               orders[0].MegabytesPerSecond(), orders[0].peak_kib, sessions[0].bytes, sessions[2].bytes,
-              sessions[3].bytes, sessions[4].bytes, sessions[5].bytes, sessions[6].bytes, sessions[8].bytes);
+              sessions[3].bytes, sessions[4].bytes, sessions[5].bytes, sessions[6].bytes, sessions[8].bytes,
+              sessions[10].bytes);
   return 0;
 }
 

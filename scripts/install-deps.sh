@@ -3,7 +3,8 @@
 #   run      building the door itself (make run, make install, make deb)
 #   test     building and running every test (make test): run's and more,
 #            the real terminals the end-to-end tests drive (Node.js and npm
-#            for xterm.js, pyte, tmux)
+#            for xterm.js, pyte, tmux, VTE through Python's GObject bindings
+#            on an Xvfb display)
 #   package  building and checking the .deb (make deb, scripts/ci-package.sh,
 #            scripts/ci-reproducible.sh): dpkg-dev (dpkg-buildflags,
 #            dpkg-shlibdeps), lintian, devscripts (hardening-check)
@@ -15,7 +16,7 @@
 # With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
 run="cmake make g++ libansilove-dev"
-test="$run dpkg-dev pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux faketime logrotate systemd"
+test="$run dpkg-dev pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux faketime logrotate systemd python3-gi gir1.2-vte-2.91 xvfb"
 package="$run dpkg-dev file lintian devscripts"
 arm64="cmake make g++-aarch64-linux-gnu qemu-user file dpkg-dev libc6:arm64 libstdc++6:arm64"
 fuzz="$run clang libclang-rt-dev"

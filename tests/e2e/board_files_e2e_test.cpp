@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -190,9 +191,10 @@ struct BoardRun {
   }
 };
 
-/// The command lines the guide gives in one section (from "## title" to the
-/// next section): its lines that start the door.
-std::vector<std::string> GuideCommandLines(const std::string& title) {
+/// The lines of the guide's code blocks in one section (from "## title" to
+/// the next section), without their indent and a "Standard:" or "Socket:"
+/// label: the lines a sysop types in.
+std::vector<std::string> GuideCodeLines(const std::string& title) {
   const std::string guide = Source("docs/boards.md");
   const auto start = guide.find("\n## " + title + "\n");
   EXPECT_NE(start, std::string::npos) << title;
@@ -200,10 +202,56 @@ std::vector<std::string> GuideCommandLines(const std::string& title) {
   const std::string section = guide.substr(start, guide.find("\n## ", start + 1) - start);
   std::vector<std::string> lines;
   std::istringstream split(section);
+  bool in_block = false;
   for (std::string line; std::getline(split, line);) {
+    line = Trim(line);
+    if (line.rfind("```", 0) == 0) {
+      in_block = !in_block;
+      continue;
+    }
+    if (!in_block) continue;
+    for (const char* label : {"Standard:", "Socket:"}) {
+      if (line.rfind(label, 0) == 0) line = Trim(line.substr(std::string(label).size()));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+/// The code lines of a section that start the door.
+std::vector<std::string> GuideCommandLines(const std::string& title) {
+  std::vector<std::string> lines;
+  for (const std::string& line : GuideCodeLines(title)) {
     if (line.rfind("/usr/bin/vendaric ", 0) == 0) lines.push_back(line);
   }
   return lines;
+}
+
+/// The line with the door where make install PREFIX=/opt/vendaric puts it,
+/// as the guide tells the sysop to give it.
+std::string WithInstalledDoor(std::string line) {
+  const std::string door = "/usr/bin/vendaric";
+  if (line.rfind(door, 0) == 0) line.replace(0, door.size(), "/opt/vendaric/bin/vendaric");
+  return line;
+}
+
+/// The names Synchronet's installer (install-xtrn.js) knows for a program's
+/// settings and drop file type: it evaluates them as script, so any other
+/// name stops it with a ReferenceError and nothing is installed. Defined in
+/// Synchronet's exec/load/sbbsdefs.js (the settings, then the drop-file types).
+const char* const kSynchronetXtrnNames[] = {
+    "XTRN_MULTIUSER", "XTRN_ANSI",    "XTRN_IO_INTS",  "XTRN_REALNAME", "XTRN_NATIVE",   "XTRN_UTF8",
+    "XTRN_NONE",      "XTRN_SBBS",    "XTRN_WWIV",     "XTRN_GAP",      "XTRN_RBBS",     "XTRN_WILDCAT",
+    "XTRN_PCBOARD",   "XTRN_SPITFIRE", "XTRN_UTI",     "XTRN_SR",       "XTRN_RBBS1",    "XTRN_TRIBBS",
+    "XTRN_DOOR32",
+};
+
+/// Every XTRN_ name in a text.
+std::vector<std::string> XtrnNames(const std::string& text) {
+  std::vector<std::string> names;
+  const std::regex name(R"(\bXTRN_[A-Z0-9_]+)");
+  for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it) names.push_back(it->str());
+  return names;
 }
 
 
@@ -215,11 +263,28 @@ TEST(BoardFiles, SynchronetInstallXtrnIni) {
   EXPECT_EQ(prog["name"], "Vendaric");
   // Standard I/O, a native program, the 52-line DOOR.SYS, real names.
   EXPECT_EQ(prog["cmd"], FromGuide(R"(\nStandard:\s+(/usr/bin/vendaric [^\n]*))"));
-  const std::string settings = prog["settings"];
-  for (const char* flag : {"XTRN_NATIVE", "XTRN_STDIO", "XTRN_REALNAME"}) {
-    EXPECT_NE(settings.find(flag), std::string::npos) << flag << " in " << settings;
-  }
+  // A native program on standard I/O, for several nodes at once, with real names.
+  std::vector<std::string> settings = XtrnNames(prog["settings"]);
+  std::sort(settings.begin(), settings.end());
+  EXPECT_EQ(settings, (std::vector<std::string>{"XTRN_IO_INTS", "XTRN_MULTIUSER", "XTRN_NATIVE", "XTRN_REALNAME"}))
+      << prog["settings"];
   EXPECT_EQ(prog["type"], "XTRN_GAP");
+  // Every name anywhere in the file is one the installer defines.
+  const std::vector<std::string> known(std::begin(kSynchronetXtrnNames), std::end(kSynchronetXtrnNames));
+  for (const std::string& name : XtrnNames(BoardFile("install-xtrn.ini"))) {
+    EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name << " is not an installer's name";
+  }
+  // SCFG keeps 100 characters of a command line: the file's, and each of the
+  // guide's, also with the door where make install puts it.
+  EXPECT_LE(prog["cmd"].size(), 100u);
+  const std::vector<std::string> guide_lines = GuideCommandLines("Synchronet");
+  EXPECT_EQ(guide_lines.size(), 3u);
+  for (const std::string& line : guide_lines) {
+    EXPECT_LE(line.size(), 100u) << line;
+    if (line.find(" -A ") == std::string::npos) {
+      EXPECT_LE(WithInstalledDoor(line).size(), 100u) << line;
+    }
+  }
 
   BoardRun run;
   std::filesystem::create_directory(run.folder.File("node1"));
@@ -265,12 +330,13 @@ TEST(BoardFiles, WwivChainSheet) {
   // A second node would be told the chain is in use.
   EXPECT_EQ(chain["Multi user"], "Yes");
   EXPECT_NE(chain["Description"], "");
-  // WWIV's chain editor takes no longer command line: neither the file's nor
-  // any of the guide's.
-  EXPECT_LE(chain["Filename"].size(), 79u);
-  const std::vector<std::string> guide_lines = GuideCommandLines("WWIV");
-  EXPECT_EQ(guide_lines.size(), 3u);
-  for (const std::string& line : guide_lines) EXPECT_LE(line.size(), 79u) << line;
+  // WWIV's chain editor keeps no longer command line for an ANSI sysop and
+  // saves a longer one cut: neither the file's nor any line of the guide's.
+  EXPECT_LE(chain["Filename"].size(), 78u);
+  EXPECT_EQ(GuideCommandLines("WWIV").size(), 3u);
+  const std::vector<std::string> guide_lines = GuideCodeLines("WWIV");
+  EXPECT_EQ(guide_lines.size(), 5u);
+  for (const std::string& line : guide_lines) EXPECT_LE(line.size(), 78u) << line;
 
   BoardRun run;
   std::filesystem::create_directory(run.folder.File("temp1"));

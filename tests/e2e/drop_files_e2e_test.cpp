@@ -270,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "it reads as a DOOR32.SYS file"}),
     [](const ::testing::TestParamInfo<WrongShapeCase>& info) { return std::string(info.param.name); });
 
-/// Sets a file's modification time to `age` seconds ago.
+/// Sets a file's modification time to `age` seconds before it was written
+/// (after, for a negative age).
 void MakeOlder(const std::string& path, long age) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -280,7 +281,8 @@ void MakeOlder(const std::string& path, long age) {
 
 struct LeftoverCase {
   const char* name;
-  long door32_age;  ///< seconds; DOOR.SYS beside it is fresh
+  long door32_age;    ///< seconds, of Mystic's DOOR32.SYS (Margaret Hamilton)
+  long door_sys_age;  ///< seconds, of Synchronet's DOOR.SYS (Ada Lovelace); negative: in the future
   std::string caller;
   std::string read;
   std::string because;
@@ -291,13 +293,14 @@ void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
 class LeftoverDropFileTest : public ::testing::TestWithParam<LeftoverCase> {};
 
 // A node folder holding a DOOR32.SYS and a DOOR.SYS: the order goes in the name
-// of this call's caller, and the activity log says which file was read and why.
+// of this call's caller, and the activity log says which file was read, which
+// was passed over and why.
 TEST_P(LeftoverDropFileTest, TheOrderIsThisCallersAndTheLogSaysWhichFile) {
   const LeftoverCase& c = GetParam();
   TempFolder folder;
   const std::string config = ShopWithNodeFolder(folder, "node1");
   MakeOlder(folder.Write("node1/DOOR32.SYS", Door32Sys()), c.door32_age);
-  folder.Write("node1/DOOR.SYS", SynchronetDoorSys());
+  MakeOlder(folder.Write("node1/DOOR.SYS", SynchronetDoorSys()), c.door_sys_age);
   const DoorLaunch launch = LaunchIn(
       folder, DoorLaunch::Stdio::Pty,
       {"-D", folder.Path() + "/node1", "-N", "1", "-A", folder.File("activity.log"), config});
@@ -310,10 +313,21 @@ TEST_P(LeftoverDropFileTest, TheOrderIsThisCallersAndTheLogSaysWhichFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, LeftoverDropFileTest,
-    ::testing::Values(LeftoverCase{"StaleDoor32SysIsPassedOver", 2 * 86400 + 30, "Ada Lovelace", "DOOR.SYS",
+    ::testing::Values(LeftoverCase{"StaleDoor32SysIsPassedOver", 2 * 86400 + 30, 0, "Ada Lovelace", "DOOR.SYS",
                                    "newer than DOOR32.SYS by 2 days"},
-                      LeftoverCase{"BothWrittenForThisCallDoor32SysFirst", 20, "Margaret Hamilton", "DOOR32.SYS",
-                                   "first in the search order"}),
+                      LeftoverCase{"Door32Sys50SecondsOlderIsPassedOver", 50, 0, "Ada Lovelace", "DOOR.SYS",
+                                   "newer than DOOR32.SYS by 50 seconds"},
+                      LeftoverCase{"BothWrittenForThisCallDoor32SysFirst", 1, 0, "Margaret Hamilton", "DOOR32.SYS",
+                                   "first in the search order; DOOR.SYS passed over, written with it (1 second "
+                                   "later)"},
+                      LeftoverCase{"DoorSys90SecondsInTheFutureIsPassedOver", 0, -90, "Margaret Hamilton",
+                                   "DOOR32.SYS",
+                                   "first in the search order; DOOR.SYS passed over, dated 1 minute after the "
+                                   "door's start"},
+                      LeftoverCase{"DoorSysAnHourInTheFutureIsPassedOver", 0, -4000, "Margaret Hamilton",
+                                   "DOOR32.SYS",
+                                   "first in the search order; DOOR.SYS passed over, dated 1 hour after the "
+                                   "door's start"}),
     [](const ::testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
 
 // A folder that exists but holds no drop file is said to be just that, with

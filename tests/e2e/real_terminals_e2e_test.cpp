@@ -1,10 +1,12 @@
 // The built door on terminal emulators nobody here wrote, each answering the
 // start-up probe itself: xterm.js (the emulator of most web BBS terminals),
 // fed as UTF-8 and as an 8-bit terminal that takes 0x80-0x9F as C1 controls,
-// pyte, tmux, and libvterm fed 8-bit. Every screen of a whole scripted call is
-// compared cell by cell (glyph, colours, bold, blink, the cursor) with
-// libvterm's on the wire the door must choose, in AUTO and on each forced
-// wire the terminal can show.
+// pyte, tmux, VTE (GNOME Terminal's widget) in UTF-8, ISO-8859-1 and IBM437,
+// the last a real code page 437 terminal, and libvterm fed 8-bit. Every
+// screen of a whole scripted call is compared cell by cell (glyph, colours,
+// bold, blink, the cursor; VTE tells no attributes) with libvterm's on the
+// wire the door must choose, in AUTO and on each forced wire the terminal
+// can show.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,7 +26,17 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-enum class Emulator { XtermJs, XtermJsEightBit, Pyte, Tmux, Libvterm, LibvtermEightBit };
+enum class Emulator {
+  XtermJs,
+  XtermJsEightBit,
+  Pyte,
+  Tmux,
+  VteUtf8,
+  VteLatin1,
+  VteIbm437,
+  Libvterm,
+  LibvtermEightBit
+};
 
 struct TerminalRun {
   const char* name;
@@ -50,6 +62,10 @@ std::string Missing(Emulator emulator) {
       return PyteMissing();
     case Emulator::Tmux:
       return TmuxMissing();
+    case Emulator::VteUtf8:
+    case Emulator::VteLatin1:
+    case Emulator::VteIbm437:
+      return VteMissing();
     case Emulator::Libvterm:
     case Emulator::LibvtermEightBit:
       return "";
@@ -67,6 +83,12 @@ std::unique_ptr<RealTerminal> Start(Emulator emulator) {
       return StartPyte(kRows, kCols);
     case Emulator::Tmux:
       return StartTmux(kRows, kCols);
+    case Emulator::VteUtf8:
+      return StartVte(kRows, kCols, "UTF-8");
+    case Emulator::VteLatin1:
+      return StartVte(kRows, kCols, "ISO-8859-1");
+    case Emulator::VteIbm437:
+      return StartVte(kRows, kCols, "IBM437");
     case Emulator::Libvterm:
       return StartLibvterm(kRows, kCols, VtermScreen::Wire::Utf8);
     case Emulator::LibvtermEightBit:
@@ -132,7 +154,7 @@ TEST_P(RealTerminalTest, EveryScreenOfAWholeCallLooksAsOnLibvterm) {
       ReadUntilSettled(s, s.Wire().size() - 1);
     }
     ASSERT_TRUE(s.ScreenHas(step.shows)) << step.shows << "\n" << s.ScreenDump();
-    const std::string difference = GridDifference(GridOf(s.Screen()), terminal->Grid());
+    const std::string difference = GridDifference(terminal->AsItTells(GridOf(s.Screen())), terminal->Grid());
     ASSERT_EQ(difference, "") << terminal->Name() << " shows another screen than libvterm";
     // An 8-bit terminal reads the frame in plain glyphs.
     if (k == 1 && run.wire == VtermScreen::Wire::Latin1) {
@@ -149,6 +171,10 @@ TEST_P(RealTerminalTest, EveryScreenOfAWholeCallLooksAsOnLibvterm) {
     EXPECT_EQ(FindC1Byte(wire, after), std::string::npos) << "a C1 byte to an 8-bit terminal";
     // Letters in ISO 8859-1: the half of "3 1/2-inch" is 0xBD there.
     EXPECT_NE(wire.find("3\xBD-inch"), std::string::npos);
+  }
+  if (run.wire == VtermScreen::Wire::Cp437) {
+    // Code page 437 bytes, which the terminal drew as the glyphs compared above.
+    EXPECT_NE(wire.find("3\xAB-inch"), std::string::npos);
   }
   s.Send(" ");
   EXPECT_EQ(s.WaitExit(milliseconds(10000)), 0) << s.Stderr();
@@ -167,6 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalRun{"TmuxAuto", Emulator::Tmux, "AUTO", VtermScreen::Wire::Utf8, false},
         TerminalRun{"TmuxUtf8", Emulator::Tmux, "UTF8", VtermScreen::Wire::Utf8, false},
         TerminalRun{"TmuxAutoNorep", Emulator::Tmux, "AUTO NOREP", VtermScreen::Wire::Utf8, false},
+        TerminalRun{"VteUtf8Auto", Emulator::VteUtf8, "AUTO", VtermScreen::Wire::Utf8, true},
+        TerminalRun{"VteLatin1Auto", Emulator::VteLatin1, "AUTO", VtermScreen::Wire::Latin1, true},
+        TerminalRun{"VteIbm437Auto", Emulator::VteIbm437, "AUTO", VtermScreen::Wire::Cp437, true},
+        TerminalRun{"VteIbm437Cp437", Emulator::VteIbm437, "CP437", VtermScreen::Wire::Cp437, false},
+        TerminalRun{"VteIbm437Cp437Rep", Emulator::VteIbm437, "CP437 REP", VtermScreen::Wire::Cp437, true},
         TerminalRun{"LibvtermAuto", Emulator::Libvterm, "AUTO", VtermScreen::Wire::Utf8, true},
         TerminalRun{"LibvtermEightBitAuto", Emulator::LibvtermEightBit, "AUTO", VtermScreen::Wire::Latin1,
                     true}),

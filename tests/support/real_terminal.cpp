@@ -1,6 +1,6 @@
-// The real terminals: xterm.js in a Node.js child and pyte in a Python child,
-// each speaking length-framed messages on its standard input and output
-// (tests/terminals/xterm_host.js, pyte_host.py),
+// The real terminals: xterm.js in a Node.js child, pyte and VTE in Python
+// children, each speaking length-framed messages on its standard input and
+// output (tests/terminals/xterm_host.js, pyte_host.py, vte_host.py),
 // tmux behind a pane that relays two FIFOs, and libvterm.
 #include "support/real_terminal.h"
 
@@ -184,19 +184,39 @@ class HostedTerminal : public RealTerminal {
   int to_ = -1, from_ = -1;
 };
 
-/// The Python that has the pyte module: the one on PATH, else the system's
-/// own (where Debian's python3-pyte goes when PATH leads to another Python).
-/// "" when neither has it.
+/// The Python that runs `statement`: the one on PATH, else the system's own
+/// (where Debian's Python modules go when PATH leads to another Python).
+/// "" when neither does.
+std::string PythonThatRuns(const std::string& statement) {
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    const std::string check = std::string(python) + " -c '" + statement + "' >/dev/null 2>&1";
+    if (std::system(check.c_str()) == 0) return python;
+  }
+  return "";
+}
+
+/// The Python that has the pyte module, "" when none has.
 std::string PythonWithPyte() {
-  static const std::string found = [] {
-    for (const char* python : {"python3", "/usr/bin/python3"}) {
-      const std::string check = std::string(python) + " -c 'import pyte' >/dev/null 2>&1";
-      if (std::system(check.c_str()) == 0) return std::string(python);
-    }
-    return std::string();
-  }();
+  static const std::string found = PythonThatRuns("import pyte");
   return found;
 }
+
+/// The Python that has GObject's bindings with VTE's (python3-gi, gir1.2-vte-2.91).
+std::string PythonWithVte() {
+  static const std::string found =
+      PythonThatRuns("import gi; gi.require_version(\"Vte\", \"2.91\"); from gi.repository import Vte");
+  return found;
+}
+
+/// VTE in its host: every cell's glyph and colours, none of its attributes.
+class VteTerminal : public HostedTerminal {
+ public:
+  using HostedTerminal::HostedTerminal;
+  TerminalGrid AsItTells(TerminalGrid grid) const override {
+    for (TerminalCell& cell : grid.cells) cell.bold = cell.blink = cell.reverse = false;
+    return grid;
+  }
+};
 
 // ---- tmux -------------------------------------------------------------------
 
@@ -446,6 +466,12 @@ std::string PyteMissing() {
   return "the pyte module (python3-pyte) is not installed: sh scripts/install-deps.sh";
 }
 
+std::string VteMissing() {
+  if (!Executable("Xvfb")) return "Xvfb (xvfb) is not installed: sh scripts/install-deps.sh";
+  if (!PythonWithVte().empty()) return "";
+  return "VTE for Python (python3-gi, gir1.2-vte-2.91) is not installed: sh scripts/install-deps.sh";
+}
+
 std::string TmuxMissing() {
   return Executable("tmux") ? "" : "tmux is not installed: sh scripts/install-deps.sh";
 }
@@ -464,6 +490,15 @@ std::unique_ptr<RealTerminal> StartPyte(int rows, int cols) {
   return std::make_unique<HostedTerminal>(
       rows, cols, std::vector<std::string>{python, "pyte_host.py", std::to_string(rows), std::to_string(cols)},
       "pyte");
+}
+
+std::unique_ptr<RealTerminal> StartVte(int rows, int cols, const std::string& encoding) {
+  const std::string python = PythonWithVte();
+  if (python.empty()) throw std::runtime_error(VteMissing());
+  return std::make_unique<VteTerminal>(
+      rows, cols,
+      std::vector<std::string>{python, "vte_host.py", std::to_string(rows), std::to_string(cols), encoding},
+      "VTE " + encoding);
 }
 
 std::unique_ptr<RealTerminal> StartTmux(int rows, int cols) { return std::make_unique<Tmux>(rows, cols); }

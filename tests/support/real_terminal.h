@@ -1,6 +1,6 @@
 // Terminal emulators nobody here wrote, as the caller's terminal in
-// end-to-end tests: xterm.js (run by Node.js), pyte (run by Python) and
-// tmux, beside libvterm. Each takes the door's bytes, gives back its own
+// end-to-end tests: xterm.js (run by Node.js), pyte and VTE (run by
+// Python) and tmux, beside libvterm. Each takes the door's bytes, gives back its own
 // answers to the door's cursor questions, and shows its screen as cells to
 // compare with another's.
 #pragma once
@@ -55,6 +55,9 @@ class RealTerminal {
   virtual std::string Feed(std::string_view bytes) = 0;
   virtual TerminalGrid Grid() = 0;
   virtual const char* Name() const = 0;
+  /// Another terminal's screen as this one can tell it, to compare with its
+  /// own: all of it, unless the terminal keeps some attributes to itself.
+  virtual TerminalGrid AsItTells(TerminalGrid grid) const { return grid; }
 };
 
 /// Why a terminal cannot be had on this machine ("" when it can): a missing
@@ -62,12 +65,17 @@ class RealTerminal {
 std::string XtermJsMissing();
 std::string PyteMissing();
 std::string TmuxMissing();
+std::string VteMissing();
 
 /// xterm.js (@xterm/headless from tests/terminals/), `eight_bit` taking each
 /// byte as one character (0x80-0x9F C1 controls), else decoding UTF-8.
 std::unique_ptr<RealTerminal> StartXtermJs(int rows, int cols, bool eight_bit);
 /// pyte (tests/terminals/pyte_host.py), decoding UTF-8; it keeps no blink.
 std::unique_ptr<RealTerminal> StartPyte(int rows, int cols);
+/// VTE (tests/terminals/vte_host.py, on an Xvfb of its own) in `encoding`
+/// as Vte.Terminal.set_encoding takes it: "UTF-8", "ISO-8859-1", "IBM437".
+/// It tells glyphs and colours, not bold, blink or reverse.
+std::unique_ptr<RealTerminal> StartVte(int rows, int cols, const std::string& encoding);
 /// tmux on a server of its own, a pane that relays the bytes to its screen.
 std::unique_ptr<RealTerminal> StartTmux(int rows, int cols);
 /// libvterm on a wire, answering for itself.

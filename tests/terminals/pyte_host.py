@@ -8,16 +8,16 @@
 # (ESC [ 6 n) itself through Screen.write_process_input; the host collects
 # what it writes there and sends it back.
 #
-# Frames both ways: one type byte, a 4-byte big-endian length, the payload.
+# Frames (host_frames.py):
 #   in  'F' bytes   the door's output; answered by 'A' with what the terminal
 #                   sent back once it has taken them
 #   in  'G'         answered by 'G': one line per row, each cell as
 #                   "code,fg,bg,flags" (fg 7 and bg 0 for the defaults; flags
 #                   b bold, r reverse, - none; pyte keeps no blink), then
 #                   "cursor ROW,COL"
-import struct
 import sys
 
+import host_frames
 import pyte
 from pyte import graphics
 
@@ -66,41 +66,18 @@ def grid(screen, rows, cols):
     return "\n".join(lines).encode("latin-1")
 
 
-def read_exactly(stream, size):
-    data = b""
-    while len(data) < size:
-        chunk = stream.read(size - len(data))
-        if not chunk:
-            return None
-        data += chunk
-    return data
-
-
-def send(stream, kind, payload):
-    stream.write(kind + struct.pack(">I", len(payload)) + payload)
-    stream.flush()
-
-
 def main():
     rows, cols = int(sys.argv[1]), int(sys.argv[2])
     screen = Screen(cols, rows)
     stream = pyte.ByteStream(screen)
-    source, sink = sys.stdin.buffer, sys.stdout.buffer
-    while True:
-        head = read_exactly(source, 5)
-        if head is None:
-            return
-        kind = head[:1]
-        payload = read_exactly(source, struct.unpack(">I", head[1:])[0])
-        if payload is None:
-            return
-        if kind == b"F":
-            stream.feed(payload)
-            answers = "".join(screen.answers)
-            screen.answers = []
-            send(sink, b"A", answers.encode("utf-8"))
-        else:
-            send(sink, b"G", grid(screen, rows, cols))
+
+    def feed(payload):
+        stream.feed(payload)
+        answers = "".join(screen.answers)
+        screen.answers = []
+        return answers.encode("utf-8")
+
+    host_frames.serve(feed, lambda: grid(screen, rows, cols))
 
 
 if __name__ == "__main__":

@@ -105,32 +105,75 @@ std::string LookedFor(const std::vector<std::string>& names) {
   return text + "; upper or lower case";
 }
 
-/// A time span in the largest whole unit that fits: minutes, hours, days.
+/// A time span in the largest whole unit that fits: seconds, minutes, hours, days.
 std::string Span(long long seconds) {
   auto count = [](long long n, const char* unit) {
     return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
   };
+  if (seconds < 60) return count(seconds, "second");
   if (seconds < 3600) return count(seconds / 60, "minute");
   if (seconds < 2 * 86400) return count(seconds / 3600, "hour");
   return count(seconds / 86400, "day");
 }
 
-long long Nanoseconds(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+constexpr long long kNsPerSecond = 1'000'000'000LL;
+
+long long Nanoseconds(const timespec& t) { return t.tv_sec * kNsPerSecond + t.tv_nsec; }
+
+/// Files dated within this of each other were written for the same call and
+/// tie: FAT keeps times to two seconds, and boards that write every format
+/// (WWIV) write them together. A file dated more than this after the door's
+/// start is from a wrong clock, not this call.
+constexpr long long kTogetherNs = 2 * kNsPerSecond;
 
 /// A drop file found in a folder.
 struct Found {
   std::string name;
   long long mtime_ns;
+  bool future;  ///< dated more than kTogetherNs after the door's start
 };
 
-/// A later file counts as this call's only when it is newer than the first
-/// by more than this: boards that write several files at once (WWIV) write
-/// them within a second or two of each other.
-constexpr long long kClearlyNewerNs = 60'000'000'000LL;
+/// Whether `a` is this call's file rather than `b`: dated after it by more
+/// than kTogetherNs, whatever the gap. A file from the future is never newer
+/// than another, and every other file is newer than it.
+bool IsNewer(const Found& a, const Found& b) {
+  if (a.future) return false;
+  return b.future || a.mtime_ns - b.mtime_ns > kTogetherNs;
+}
+
+/// The file passed over that the sysop may wonder about: the first in the
+/// search order when a later one beat it, else the latest dated of the
+/// others; none when the chosen file is the only one.
+const Found* PassedOver(const std::vector<Found>& found, const Found* chosen) {
+  if (chosen != &found.front()) return &found.front();
+  const Found* passed = nullptr;
+  for (const Found& other : found) {
+    if (&other != chosen && (passed == nullptr || other.mtime_ns > passed->mtime_ns)) passed = &other;
+  }
+  return passed;
+}
+
+/// Why `chosen` was read and not `passed`, the other file that came closest
+/// (none when it was the only one), for the activity log.
+std::string ChosenBecause(const Found& chosen, const Found* passed, bool first, long long started_ns) {
+  const std::string by_order = first ? "first in the search order" : "";
+  if (passed == nullptr) return by_order;
+  if (passed->future) {
+    return (first ? by_order + "; " : "") + passed->name + " passed over, dated " +
+           Span((passed->mtime_ns - started_ns) / kNsPerSecond) + " after the door's start";
+  }
+  const long long gap = chosen.mtime_ns - passed->mtime_ns;
+  if (gap > kTogetherNs) return "newer than " + passed->name + " by " + Span(gap / kNsPerSecond);
+  const long long seconds = (gap < 0 ? -gap : gap) / kNsPerSecond;
+  const std::string apart = seconds == 0 ? "in the same second"
+                                         : Span(seconds) + (gap < 0 ? " later" : " earlier");
+  return by_order + "; " + passed->name + " passed over, written with it (" + apart + ")";
+}
 
 /// The drop files in the folder, in the search order; a name that is the same
 /// file as an earlier one (a file system that ignores case) only once.
-std::vector<Found> FilesInFolder(const std::string& folder, const std::vector<std::string>& names) {
+std::vector<Found> FilesInFolder(const std::string& folder, const std::vector<std::string>& names,
+                                 long long started_ns) {
   std::vector<Found> found;
   std::vector<std::pair<dev_t, ino_t>> files;
   for (const auto& name : names) {
@@ -139,7 +182,8 @@ std::vector<Found> FilesInFolder(const std::string& folder, const std::vector<st
     std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
     if (std::find(files.begin(), files.end(), id) != files.end()) continue;
     files.push_back(id);
-    found.push_back({name, Nanoseconds(st.st_mtim)});
+    const long long mtime_ns = Nanoseconds(st.st_mtim);
+    found.push_back({name, mtime_ns, mtime_ns - started_ns > kTogetherNs});
   }
   return found;
 }
@@ -216,7 +260,7 @@ std::optional<DropFormat> FormatFromFileName(std::string_view name) {
   return std::nullopt;
 }
 
-CallerRecord ReadDropFile(const std::string& path, int node_hint) {
+CallerRecord ReadDropFile(const std::string& path, int node_hint, std::chrono::system_clock::time_point started) {
   struct stat st {};
   if (path.empty()) throw DoorFailure{kErrFileNotFound};
   if (::stat(path.c_str(), &st) != 0) throw SystemFailure(errno);
@@ -227,28 +271,25 @@ CallerRecord ReadDropFile(const std::string& path, int node_hint) {
   }
   std::string folder = path.back() == '/' ? path : path + "/";
   const std::vector<std::string> names = FolderCandidates(node_hint);
-  const std::vector<Found> found = FilesInFolder(folder, names);
+  const long long started_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count();
+  const std::vector<Found> found = FilesInFolder(folder, names, started_ns);
   if (found.empty()) {
     DoorFailure failure{kErrFileNotFound};
     failure.file_note = "no drop file in folder " + path + " (looked for " + LookedFor(names) + ")";
     throw failure;
   }
-  // A leftover of an earlier call must not beat this call's file: a later
-  // name that is clearly newer than the first one found is read instead.
+  // A leftover of an earlier call must not beat this call's file: in the
+  // search order, each file that is newer than the one chosen so far is
+  // chosen instead; files written together leave the earlier name chosen.
   const Found* chosen = &found.front();
   for (const Found& later : found) {
-    if (later.mtime_ns > chosen->mtime_ns) chosen = &later;
+    if (IsNewer(later, *chosen)) chosen = &later;
   }
-  std::string because = "first in the search order";
-  long long newer_by = chosen->mtime_ns - found.front().mtime_ns;
-  if (newer_by > kClearlyNewerNs) {
-    because = "newer than " + found.front().name + " by " + Span(newer_by / 1'000'000'000LL);
-  } else {
-    chosen = &found.front();
-  }
+  const bool first = chosen == &found.front();
   CallerRecord caller =
       ReadKnownFile(folder + chosen->name, *FormatFromFileName(chosen->name), node_hint);
-  caller.chosen_because = because;
+  caller.chosen_because = ChosenBecause(*chosen, PassedOver(found, chosen), first, started_ns);
   return caller;
 }
 

@@ -3,6 +3,7 @@
 // DOOR32.SYS and CHAIN.TXT into one CallerRecord. The door never writes one.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,10 @@ enum class DropFormat { DoorSys, DorInfo, CallInfo, SfDoors, PcBoardSys, Door32S
 struct CallerRecord {
   DropFormat format = DropFormat::DoorSys;
   std::string file;       ///< the path actually read ("" from ParseDropFile)
-  /// Why this file of a folder was read ("first in the search order", "newer
-  /// than DOOR32.SYS by 2 days"); "" for a file named itself.
+  /// Why this file of a folder was read, naming the file passed over that came
+  /// closest ("newer than DOOR32.SYS by 50 seconds", "first in the search
+  /// order; DOOR.SYS passed over, dated 1 hour after the door's start"); ""
+  /// for a file named itself.
   std::string chosen_because;
   std::string real_name;  ///< for the order record; falls back to the alias
   std::string alias;      ///< for greetings; falls back to the real name
@@ -37,17 +40,21 @@ struct CallerRecord {
 /// 16-bit count of minutes can carry.
 inline constexpr long kMaxSecondsLeft = 32767L * 60;
 
-/// Reads the caller from a drop file, or from a folder: the first known drop
-/// file in the search order (door32.sys first; see docs/drop-files.md), unless
-/// a later one is newer by more than a minute, which is this call's and not a
-/// leftover's. node_hint (0 = none) picks DORINFOn.DEF in a folder. The file is
+/// Reads the caller from a drop file, or from a folder: of the known drop
+/// files in it, the newest is this call's and the others leftovers of
+/// earlier calls, whatever the gap; files dated within two seconds of each
+/// other tie, and the search order decides (door32.sys first; see
+/// docs/drop-files.md); a file dated more than two seconds after `started`
+/// (the door's start) is never the newer. node_hint (0 = none) picks
+/// DORINFOn.DEF in a folder. The file is
 /// only opened read-only. Throws DoorFailure: 53 when nothing is found, 62 for
 /// a file that ends before its core lines, 63 for one that is not its format,
 /// 64 for a file name that is no drop file's, 75 for a path that is not a plain
 /// file, and the errno's number when the read itself fails. The failure's note
 /// names the file (or the folder and the names looked for) and what is wrong:
 /// for 62 and 63 the first line (or byte) that does not fit.
-CallerRecord ReadDropFile(const std::string& path, int node_hint);
+CallerRecord ReadDropFile(const std::string& path, int node_hint,
+                          std::chrono::system_clock::time_point started = std::chrono::system_clock::now());
 
 /// The parser behind ReadDropFile: contents are the file's bytes; companion
 /// is USERS.SYS's bytes for PCBOARD.SYS ("" when absent). Throws

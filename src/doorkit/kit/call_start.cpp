@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/kit/door_kit.h"
@@ -25,6 +28,19 @@ constexpr Millis kProbeGrace{500};
 constexpr Millis kLateAnswerWindow{10'000};
 // Keys this soon after the first screen's write are a board's, relayed late.
 constexpr Millis kBoardKeyWindow{250};
+
+/// Events held back for a while, then handed on in order.
+class HeldEvents : public ActivitySink {
+ public:
+  void Record(std::string_view event) override { events_.emplace_back(event); }
+  void PassTo(ActivitySink& sink) {
+    for (const std::string& event : events_) sink.Record(event);
+    events_.clear();
+  }
+
+ private:
+  std::vector<std::string> events_;
+};
 
 class CallStart {
  public:
@@ -81,10 +97,26 @@ void CallStart::Run(const std::vector<std::string>& args) {
   }
   ReadCaller();
   OpenCallerLine();
-  ChooseTerminal();
+  // The probe waits on the caller's line, where the call may end (a hang-up,
+  // a signal): what happens meanwhile is held back, so that the log has the
+  // call's start first, whatever ends it.
+  HeldEvents held;
+  ActivitySink* log = call_.activity_log.get();
+  if (log != nullptr) kit_.SetActivitySink(&held);
+  try {
+    ChooseTerminal();
+  } catch (const DoorExited&) {
+    kit_.SetActivitySink(log);
+    call_.probe_ran = false;  // cut short: the start names the wire as it stood
+    RecordStart();
+    held.PassTo(kit_.Activity());
+    throw;
+  }
+  kit_.SetActivitySink(log);
   v.RemoteActive = 1;
   line_.Tick();
   RecordStart();
+  held.PassTo(kit_.Activity());
   ChooseNotification();
   DiscardKeysTypedBeforeTheDoor();
 }
@@ -159,6 +191,11 @@ void CallStart::RecordStart() {
     because = call_.command_line.drop_file.empty() ? "named in the configuration" : "named by -D";
   }
   kit_.Activity().Record("drop file " + caller.file + " read: " + because);
+  // Every line of this call then says node 0, and a node's side file of the
+  // order log is node 0's too: said once, where the sysop can mend it.
+  if (call_.NodeNumber() == 0) {
+    kit_.Activity().Record("no node: the drop file names none and -N gives none, so this call is node 0");
+  }
 }
 
 void CallStart::ReadHead() {
@@ -210,6 +247,7 @@ void CallStart::ReadCaller() {
   if (call_.have_caller && caller.seconds_left) seconds = *caller.seconds_left;
   else if (command_line.max_minutes) seconds = *command_line.max_minutes * 60LL;
   if (command_line.max_minutes) seconds = std::min(seconds, *command_line.max_minutes * 60LL);
+  call_.seconds = seconds;
   line_.StartTimer(seconds, head.idle_minutes);
 }
 
@@ -267,7 +305,10 @@ void CallStart::ChooseTerminal() {
   screen.SetOptions(options);
   // The terminal's starting state goes out with the first paint, in the same write.
   line_.KeepForNextWrite(screen.StartBytes());
-  if (head.charset == CharsetChoice::Auto && options.ansi) {
+  // A call whose time would run out during the probe is not probed: it is
+  // recorded as started, and ends at its first wait.
+  const bool time_for_probe = Millis(call_.seconds * 1000) > kProbeWait + kProbeGrace;
+  if (head.charset == CharsetChoice::Auto && options.ansi && time_for_probe) {
     ProbeTerminal(head.repeat == RepeatChoice::Probe);
   } else if (head.connection != Connection::Local) {
     // The probe's wait would have taken in the key that chose the door,

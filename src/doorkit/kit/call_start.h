@@ -27,6 +27,7 @@ struct ReadyCall {
   CallerRecord caller{};
   bool have_caller = false;  ///< a drop file was read (not the sysop in local mode)
   std::string drop_path;     ///< the drop file read, for the activity log
+  long long seconds = 0;     ///< the call's time at its start
   std::unique_ptr<HangupSignals> signals;
   std::unique_ptr<ActivityLog> activity_log;
   std::string activity_log_path;   ///< the open activity log's path, for the notification

@@ -56,7 +56,7 @@ const OptionEntry kOptions[] = {
     {{"telnet", no_argument, nullptr, 'T'}, nullptr,
      "  -T, --telnet            the line is the caller's raw telnet connection"},
     {{"minutes", required_argument, nullptr, 'M'}, "a number of minutes",
-     "  -M, --minutes=N         the sysop's cap on the door's time"},
+     "  -M, --minutes=N         the sysop's cap on the door's time; 0 for no limit"},
     {{"local", no_argument, nullptr, 'L'}, nullptr,
      "  -L, --local             the sysop's own terminal; no drop file needed"},
     {{"log", required_argument, nullptr, 'A'}, "a log file",
@@ -105,7 +105,7 @@ bool TakeOption(CommandLine& cl, int name, const std::string& typed, const std::
     case 'N': cl.node = *number; break;
     case 'S': cl.socket = *number; break;
     case 'C': cl.connect = value; break;
-    case 'M': cl.max_minutes = *number; break;
+    case 'M': cl.max_minutes = *number == 0 ? kNoLimitMinutes : *number; break;
     case 'T': cl.telnet = true; break;
     case 'L': cl.local = true; break;
     case 'h': cl.help = true; break;

@@ -43,13 +43,18 @@ enum class CharsetChoice { Cp437, Utf8, Auto };
 /// REP (repeat the preceding glyph): tested by the AUTO probe, or forced.
 enum class RepeatChoice { Probe, On, Off };
 
+/// `-M 0`: no limit of the sysop's own, kept as the most a call can have
+/// (MinutesLeft is a 16-bit count): the drop file's time alone, and a call
+/// the drop file gives no time is not timed.
+inline constexpr int kNoLimitMinutes = 32767;
+
 struct CommandLine {
   std::string drop_file;               ///< -D: a drop file or the folder holding it
   int node = 0;                        ///< -N
   std::optional<int> socket;           ///< -S: an inherited socket descriptor
   std::string connect;                 ///< -C: a loopback port, or a Unix socket path
   bool telnet = false;                 ///< -T: the line is a raw telnet stream
-  std::optional<int> max_minutes;      ///< -M: the sysop's cap on the door's time
+  std::optional<int> max_minutes;      ///< -M: the sysop's cap on the door's time (0 reads as kNoLimitMinutes)
   bool local = false;                  ///< -L: the sysop's own terminal, no drop file needed
   bool help = false;                   ///< -h or --help
   bool version = false;                ///< --version

@@ -805,21 +805,25 @@ TEST_F(DropFolder, NothingFoundIsFileNotFound) {
   EXPECT_EQ(ErrorReading(folder_), 53);
 }
 
-/// Sets a file's modification time to `age` seconds before a fixed moment.
+/// The door's start in the folder tests: a fixed moment.
+constexpr time_t kStart = 1'800'000'000;
+
+/// Sets a file's modification time to `age` seconds before the door's start
+/// (after it, for a negative age).
 void SetAge(const std::string& path, long age) {
-  constexpr time_t kNow = 1'800'000'000;
-  const timespec times[2] = {{kNow - age, 0}, {kNow - age, 0}};
+  const timespec times[2] = {{kStart - age, 0}, {kStart - age, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
 // A folder may hold a leftover of an earlier call beside this call's file:
-// a later name in the search order that is clearly newer than the first one
-// found (by more than a minute) is read, and the record says why.
+// the newer file is read, whatever the gap; files within two seconds of each
+// other tie and the search order decides; a file dated after the door's start
+// is never the newer. The record names the file passed over and why.
 TEST_F(DropFolder, ALeftoverNeverBeatsThisCallsFile) {
   struct Written {
     const char* name;
     const Lines* lines;
-    long age;  // seconds
+    long age;  // seconds before the door's start
   };
   struct LeftoverCase {
     const char* what;
@@ -829,27 +833,39 @@ TEST_F(DropFolder, ALeftoverNeverBeatsThisCallsFile) {
   };
   constexpr long kDay = 86400;
   const LeftoverCase cases[] = {
+      {"alone",
+       {{"DOOR.SYS", &kDoorSys, 30}},
+       "DOOR.SYS",
+       "first in the search order"},
       {"a DOOR32.SYS two days old beside a fresh DOOR.SYS",
        {{"DOOR32.SYS", &kDoor32, 2 * kDay + 5}, {"DOOR.SYS", &kDoorSys, 0}},
        "DOOR.SYS",
        "newer than DOOR32.SYS by 2 days"},
-      {"all written at once, as WWIV does: the search order",
-       {{"door32.sys", &kDoor32, 2}, {"door.sys", &kDoorSys, 1}, {"chain.txt", &kChain, 0}},
-       "door32.sys",
-       "first in the search order"},
-      {"a minute apart is no leftover",
-       {{"DOOR32.SYS", &kDoor32, 60}, {"DOOR.SYS", &kDoorSys, 0}},
-       "DOOR32.SYS",
-       "first in the search order"},
-      {"just over a minute is",
-       {{"DOOR32.SYS", &kDoor32, 61}, {"DOOR.SYS", &kDoorSys, 0}},
+      {"50 seconds is a leftover too",
+       {{"DOOR32.SYS", &kDoor32, 50}, {"DOOR.SYS", &kDoorSys, 0}},
        "DOOR.SYS",
-       "newer than DOOR32.SYS by 1 minute"},
+       "newer than DOOR32.SYS by 50 seconds"},
+      {"3 seconds apart is no tie",
+       {{"DOOR32.SYS", &kDoor32, 3}, {"DOOR.SYS", &kDoorSys, 0}},
+       "DOOR.SYS",
+       "newer than DOOR32.SYS by 3 seconds"},
+      {"2 seconds apart ties: the search order",
+       {{"DOOR32.SYS", &kDoor32, 2}, {"DOOR.SYS", &kDoorSys, 0}},
+       "DOOR32.SYS",
+       "first in the search order; DOOR.SYS passed over, written with it (2 seconds later)"},
+      {"all written at once, as WWIV does: the search order, the latest named",
+       {{"door32.sys", &kDoor32, 1}, {"door.sys", &kDoorSys, 2}, {"chain.txt", &kChain, 0}},
+       "door32.sys",
+       "first in the search order; chain.txt passed over, written with it (1 second later)"},
+      {"in the same second",
+       {{"DOOR32.SYS", &kDoor32, 0}, {"DOOR.SYS", &kDoorSys, 0}},
+       "DOOR32.SYS",
+       "first in the search order; DOOR.SYS passed over, written with it (in the same second)"},
       {"the first one is the newer",
        {{"DOOR32.SYS", &kDoor32, 0}, {"DOOR.SYS", &kDoorSys, 3 * kDay}},
        "DOOR32.SYS",
-       "first in the search order"},
-      {"the newest of several later ones",
+       "newer than DOOR.SYS by 3 days"},
+      {"the newest of several later ones, against the first",
        {{"DOOR32.SYS", &kDoor32, 3 * kDay}, {"DOOR.SYS", &kDoorSys, 2 * kDay}, {"CHAIN.TXT", &kChain, 0}},
        "CHAIN.TXT",
        "newer than DOOR32.SYS by 3 days"},
@@ -857,13 +873,29 @@ TEST_F(DropFolder, ALeftoverNeverBeatsThisCallsFile) {
        {{"DOOR.SYS", &kDoorSys, 5 * 3600 + 10}, {"DORINFO1.DEF", &kDorInfo, 0}},
        "DORINFO1.DEF",
        "newer than DOOR.SYS by 5 hours"},
+      {"a DOOR.SYS from 90 seconds in the future",
+       {{"DOOR32.SYS", &kDoor32, 0}, {"DOOR.SYS", &kDoorSys, -90}},
+       "DOOR32.SYS",
+       "first in the search order; DOOR.SYS passed over, dated 1 minute after the door's start"},
+      {"a DOOR.SYS from an hour in the future beside an old DOOR32.SYS",
+       {{"DOOR32.SYS", &kDoor32, kDay}, {"DOOR.SYS", &kDoorSys, -3600}},
+       "DOOR32.SYS",
+       "first in the search order; DOOR.SYS passed over, dated 1 hour after the door's start"},
+      {"a DOOR32.SYS from the future loses to a later name",
+       {{"DOOR32.SYS", &kDoor32, -30}, {"DOOR.SYS", &kDoorSys, 10}},
+       "DOOR.SYS",
+       "DOOR32.SYS passed over, dated 30 seconds after the door's start"},
+      {"2 seconds after the start is no future: a clock a little ahead",
+       {{"DOOR32.SYS", &kDoor32, 50}, {"DOOR.SYS", &kDoorSys, -2}},
+       "DOOR.SYS",
+       "newer than DOOR32.SYS by 52 seconds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directory(folder_);
     for (const auto& file : c.files) SetAge(Put(file.name, Joined(*file.lines)), file.age);
-    CallerRecord caller = ReadDropFile(folder_, 1);
+    CallerRecord caller = ReadDropFile(folder_, 1, std::chrono::system_clock::from_time_t(kStart));
     EXPECT_EQ(caller.file, folder_ + "/" + c.read);
     EXPECT_EQ(caller.chosen_because, c.because);
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -67,15 +68,17 @@ std::vector<Chunk> Keys(const Events& keys) {
 
 class ActivityEvents : public testing::Test {
  protected:
-  // Runs one call on a copy of the shop with the log on the command line and
-  // returns the log's events, which must all name the node.
-  Events Call(const EventCase& c, int node = 0) {
+  // Runs one call on a copy of the shop (shop_ unless told) with the log on
+  // the command line and returns the log's events, which must all name the node.
+  Events Call(const EventCase& c, int node = 0, const ShopCopy* copy = nullptr) {
+    const ShopCopy& shop = copy != nullptr ? *copy : shop_;
+    ::unlink(shop.Path("activity.log").c_str());
     std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"-A", shop_.Path("activity.log"), shop_.Config()});
+    args.insert(args.end(), {"-A", shop.Path("activity.log"), shop.Config()});
     KitSession session(args);
     for (const auto& chunk : c.keys) session.Line().AddInput(chunk.bytes, chunk.delay);
     session.Run();
-    return EventsOf(shop_.Read("activity.log"), node);
+    return EventsOf(shop.Read("activity.log"), node);
   }
   ShopCopy shop_{"CP437"};
 };
@@ -175,6 +178,55 @@ TEST_F(ActivityEvents, AFailureReportAtStartNamesTheFileAndTheSystemsWords) {
   EXPECT_EQ(node3[0], "failure report: error 53 in line 1, File not found. " + missing +
                           ": No such file or directory");
   EXPECT_EQ(node3[1], "ended: failure report, exit status 53, after 0h00m00s");
+}
+
+// Every call that gets as far as its caller is recorded as started, with the
+// head's AUTO and its probe too: `-M 0` is no limit; a call the drop file
+// gives no time (or less than the probe would take) is not probed, so its
+// start is recorded before its time ends it; a caller who hangs up during
+// the probe has the start before the hang-up. A drop file without a node is
+// said once.
+TEST_F(ActivityEvents, EveryCallIsRecordedAsStartedWhateverItsTime) {
+  const ShopCopy shop("AUTO");
+  auto door32 = [&](const std::string& minutes, const std::string& node_line) {
+    shop.Write("DOOR32.SYS", "0\r\n-1\r\n38400\r\nTest BBS\r\n1\r\nGrace Hopper\r\nGrace\r\n100\r\n" + minutes +
+                                 "\r\n1\r\n" + node_line);
+    return shop.Path("DOOR32.SYS");
+  };
+  const std::string grace_started = "started: caller \"Grace Hopper\", drop file " + shop.Path("DOOR32.SYS") +
+                                    ", connection auto (stdio), CP437";
+  const std::string read = "drop file " + shop.Path("DOOR32.SYS") + " read: named by -D";
+  const std::string time_out = "time-out: the caller's time is used up";
+  struct StartCase {
+    const char* what;
+    std::function<std::vector<std::string>()> options;
+    std::vector<Chunk> keys;
+    Events events;
+    int node;
+  };
+  const StartCase cases[] = {
+      {"-M 0 is no limit: the call goes on", [] { return std::vector<std::string>{"-L", "-M", "0"}; },
+       {{" ", Millis(2000)}, {"Q"}, {" ", Millis(5000)}},
+       {"started: caller \"Sysop\", drop file none, connection local, CP437, probe: no answer",
+        "ended: the caller left, after 0h00m07s"},
+       0},
+      {"the caller hangs up during the probe", [] { return std::vector<std::string>{"-L"}; }, {},
+       {"started: caller \"Sysop\", drop file none, connection local, CP437",
+        "hang-up: the caller's line closed", "ended: the call ended, after 0h00m00s"},
+       0},
+      {"no time left in the drop file",
+       [&] { return std::vector<std::string>{"-D", door32("0", "3\r\n")}; }, {},
+       {grace_started, read, time_out, "ended: the call ended, after 0h00m00s"}, 3},
+      {"a drop file's minute, with -M 0 and no node line: said once",
+       [&] { return std::vector<std::string>{"-M", "0", "-D", door32("1", "")}; }, {{" ", Millis(120'000)}},
+       {grace_started + ", probe: no answer", read,
+        "no node: the drop file names none and -N gives none, so this call is node 0", time_out,
+        "ended: the call ended, after 0h01m00s"},
+       0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Call({c.what, c.options(), c.keys, {}}, c.node, &shop), c.events) << c.what;
+  }
 }
 
 TEST_F(ActivityEvents, AnEmptyLogNameOnTheCommandLineOverridesTheHead) {

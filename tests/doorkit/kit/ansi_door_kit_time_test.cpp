@@ -32,6 +32,7 @@ TEST_F(KitTime, MinutesLeftAtTheStartComeFromTheCommandLineOrTheLocalHour) {
       {{"-L", "-M", "10"}, "LOCAL", 10},     // -M caps the time
       {{"-L", "-M", "1000"}, "LOCAL", 1000},  // past the 546 minutes of 16-bit seconds
       {{"-L", "-M", "40000"}, "LOCAL", 32767},  // held to 32767 minutes
+      {{"-L", "-M", "0"}, "LOCAL", 32767},      // no limit: the most a call can have
       {{"-M", "25", "-L"}, "AUTO", 25},      // options in any order
   };
   for (const auto& c : cases) {
