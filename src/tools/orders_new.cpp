@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "ordering/order_log_file.h"
 #include "tools/orders_files.h"
@@ -39,11 +41,16 @@ constexpr std::size_t kMaxMarkBytes = 1 << 20;
 struct Place {
   std::size_t ordinal = 0;
   std::string chain;
+  bool operator==(const Place&) const = default;
 };
 
 struct Mark {
   bool found = false;                      ///< a mark file stood there
   Place log;                               ///< in the log (or in what a rotation renamed it to)
+  /// While nothing of the log has been read: where the rotated log (LOG.1)
+  /// stood then, its last record (ordinal 0: it held none). A LOG.1 that
+  /// stands otherwise now is the log read empty, renamed with what came in.
+  std::optional<Place> rotated;
   std::map<std::string, Place> side;       ///< by the side file's name
 };
 
@@ -101,7 +108,11 @@ bool LoadMark(const std::string& path, Mark& mark, std::string& why) {
     words >> kind >> place.ordinal >> chain;
     place.chain = chain;
     const bool shaped = words && place.ordinal > 0 && IsChain(chain);
-    if (shaped && kind == "log" && !log && words.get() == EOF) {
+    if (line == "rotated 0" && !mark.rotated) {
+      mark.rotated = Place{};
+    } else if (shaped && kind == "rotated" && !mark.rotated && words.get() == EOF) {
+      mark.rotated = place;
+    } else if (shaped && kind == "log" && !log && words.get() == EOF) {
       mark.log = place;
       log = true;
     } else if (shaped && kind == "side" && words.get() == ' ' && std::getline(words, name) && !name.empty()) {
@@ -118,6 +129,10 @@ bool LoadMark(const std::string& path, Mark& mark, std::string& why) {
 std::string MarkText(const Mark& mark) {
   std::string text = std::string(kMarkHeading) + "\n";
   if (mark.log.ordinal > 0) text += "log " + std::to_string(mark.log.ordinal) + " " + mark.log.chain + "\n";
+  if (mark.log.ordinal == 0 && mark.rotated) {
+    const Place& r = *mark.rotated;
+    text += "rotated " + std::to_string(r.ordinal) + (r.ordinal > 0 ? " " + r.chain : "") + "\n";
+  }
   for (const auto& [name, place] : mark.side) {
     text += "side " + std::to_string(place.ordinal) + " " + place.chain + " " + name + "\n";
   }
@@ -250,18 +265,23 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
   // sysop deleted and the door made again).
   std::map<std::string, std::size_t> after;
   const Scanned log_scan = scan_of("");
-  std::optional<std::string> rotated_label;
-  std::unique_ptr<RecordReading> rotated;
+  const std::string rotated_path = RotatedLog(log), rotated_label = BaseName(rotated_path);
+  // The rotated log read for a place in it: the reading, and what it found.
+  auto read_rotated = [&](const Place& want) {
+    auto reading_of = std::make_unique<RecordReading>();
+    Scanned found;
+    if (reading_of->Open(std::vector<RecordFile>{{rotated_path, rotated_label}})) {
+      found = Scan(*reading_of, {{rotated_label, want}})[rotated_label];
+    }
+    return std::pair{std::move(reading_of), found};
+  };
+  std::unique_ptr<RecordReading> rotated;  ///< LOG.1, when records of it are new
   Scanned rotated_scan;
+  after[""] = mark.log.ordinal;
   if (mark.log.ordinal > 0 && !log_scan.holds_place) {
     // Another file under the log's name: the last record read should be in
     // the log a rotation renamed.
-    const std::string rotated_path = RotatedLog(log);
-    rotated = std::make_unique<RecordReading>();
-    rotated_label = BaseName(rotated_path);
-    if (rotated->Open(std::vector<RecordFile>{{rotated_path, *rotated_label}})) {
-      rotated_scan = Scan(*rotated, {{*rotated_label, mark.log}})[*rotated_label];
-    }
+    std::tie(rotated, rotated_scan) = read_rotated(mark.log);
     if (!rotated_scan.holds_place) {
       for (const std::string& p : rotated->Problems()) err << "vendaric orders: " << p << "\n";
       err << "vendaric orders: " << log << ": the last record an earlier --new run read (record "
@@ -271,10 +291,17 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
           << ": the next --new run prints every record (add --since DATE to leave out earlier days)\n";
       return 2;
     }
-    after[*rotated_label] = mark.log.ordinal;
+    after[rotated_label] = mark.log.ordinal;
     after[""] = 0;
-  } else {
-    after[""] = mark.log.ordinal;
+  } else if (mark.log.ordinal == 0 && mark.rotated) {
+    // Nothing of the log read yet: a LOG.1 that stands otherwise than then
+    // is the log read empty, renamed with the orders that came into it.
+    auto [then, found] = read_rotated(*mark.rotated);
+    if (found.last != *mark.rotated) {
+      rotated = std::move(then);
+      rotated_scan = found;
+      after[rotated_label] = found.holds_place ? mark.rotated->ordinal : 0;
+    }
   }
   for (const auto& [label, s] : scanned) {
     if (label.empty()) continue;
@@ -318,7 +345,10 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
   // The new mark: the last record of each file read. A log with no record
   // yet (new after a rotation) keeps the place in the renamed one.
   Mark next;
-  next.log = log_scan.last.ordinal > 0 ? log_scan.last : rotated ? rotated_scan.last : mark.log;
+  next.log = log_scan.last.ordinal > 0                  ? log_scan.last
+             : rotated && rotated_scan.last.ordinal > 0 ? rotated_scan.last
+                                                        : mark.log;
+  if (next.log.ordinal == 0) next.rotated = read_rotated(Place{}).second.last;
   for (const auto& [label, s] : scanned) {
     if (!label.empty() && s.last.ordinal > 0) next.side[label] = s.last;
   }

@@ -192,6 +192,28 @@ TEST(NewOrders, ARotationNeitherRepeatsNorSkipsARecord) {
   EXPECT_EQ(Callers(New(folder).out, kCallers), "Gus");
 }
 
+// A first run that finds the log empty reads nothing of it, and no earlier
+// rotated log (history from before --new was used). Orders that then come and
+// are rotated away before the next run are still new.
+TEST(NewOrders, OrdersRotatedAwayAfterARunOnAnEmptyLogAreNew) {
+  TempFolder folder;
+  Append(folder, "orders.log.1", Saved("Ada"));
+  Append(folder, "orders.log", "");
+  ToolRun run = New(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(New(folder).out, "");
+
+  Append(folder, "orders.log", Saved("Bob"));
+  ASSERT_EQ(rename(folder.File("orders.log.1").c_str(), folder.File("orders.log.2").c_str()), 0);
+  ASSERT_EQ(rename(folder.File("orders.log").c_str(), folder.File("orders.log.1").c_str()), 0);
+  Append(folder, "orders.log", Saved("Cy"));
+  run = New(folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Callers(run.out, kCallers), "Bob Cy");
+  EXPECT_EQ(New(folder).out, "");
+}
+
 // The log rewritten as `seal` rewrites it: through another file renamed over
 // it, every card line changed but its verdict at its end.
 TEST(NewOrders, ARewriteOfTheCardLinesPrintsNothingAgain) {
