@@ -74,7 +74,7 @@ ino_t Inode(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-const std::vector<std::string> kCallers = {"Ada", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus"};
+const std::vector<std::string> kCallers = {"Ada", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Ada Lovelace"};
 
 ToolRun New(const TempFolder& folder, std::vector<std::string> more = {}) {
   std::vector<std::string> args = {"orders", "orders.log"};
@@ -86,12 +86,24 @@ ToolRun New(const TempFolder& folder, std::vector<std::string> more = {}) {
   return RunTool(folder.Path(), args);
 }
 
+// A run prints just the records of these callers (nothing at all for "")
+// and ends with 0; the run right after it prints nothing. The first run.
+ToolRun PrintsOnce(const TempFolder& folder, const std::string& callers, const std::vector<std::string>& more = {}) {
+  const ToolRun run = New(folder, more);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Callers(run.out, kCallers), callers) << run.out;
+  if (callers.empty()) EXPECT_EQ(run.out, "");
+  const ToolRun again = New(folder, more);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "");
+  return run;
+}
+
 class NewOrders : public testing::TestWithParam<const char*> {
  protected:
-  ToolRun Run(const TempFolder& folder) {
-    std::vector<std::string> form;
-    if (*GetParam() != '\0') form.push_back(GetParam());
-    return New(folder, form);
+  std::vector<std::string> Form() const {
+    if (*GetParam() == '\0') return {};
+    return {GetParam()};
   }
 };
 
@@ -100,7 +112,7 @@ TEST_P(NewOrders, EachRecordOfTheLogAndItsSideFilesIsPrintedByOneRun) {
   Append(folder, "orders.log", Saved("Ada") + Saved("Bob"));
   Append(folder, "orders.log.node2", Saved("Cy"));
 
-  ToolRun run = Run(folder);
+  const ToolRun run = New(folder, Form());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Callers(run.out, kCallers), "Ada Bob Cy");
   EXPECT_EQ(run.out.find(kCard), std::string::npos) << "card numbers are masked as in every form";
@@ -110,28 +122,23 @@ TEST_P(NewOrders, EachRecordOfTheLogAndItsSideFilesIsPrintedByOneRun) {
   // and the mark left as it stands (the same file, not a copy renamed over it).
   const std::string kept = WhatStands(folder.File("orders.log.mark"));
   const ino_t inode = Inode(folder.File("orders.log.mark"));
-  run = Run(folder);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  const ToolRun again = New(folder, Form());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "");
   EXPECT_EQ(Inode(folder.File("orders.log.mark")), inode);
   EXPECT_EQ(WhatStands(folder.File("orders.log.mark")), kept);
 
   Append(folder, "orders.log", Saved("Dee"));
   Append(folder, "orders.log.node2", Saved("Eve"));
   Append(folder, "orders.log.node3.1", Saved("Fay"));
-  run = Run(folder);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Callers(run.out, kCallers), "Dee Eve Fay");
-  EXPECT_EQ(Run(folder).out, "");
+  PrintsOnce(folder, "Dee Eve Fay", Form());
 
   // A side file the sysop deleted is gone with its orders; a new one under
   // its name is read from its start.
   ASSERT_EQ(unlink(folder.File("orders.log.node2").c_str()), 0);
   Append(folder, "orders.log.node2", Saved("Gus"));
-  run = Run(folder);
-  EXPECT_EQ(Callers(run.out, kCallers), "Gus");
-  EXPECT_EQ(Run(folder).out, "");
+  PrintsOnce(folder, "Gus", Form());
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, NewOrders, testing::Values("", "--csv", "--json"),
@@ -143,15 +150,13 @@ TEST(NewOrders, RealCallsArePrintedOnceEach) {
   TempFolder folder;
   SweepShop(folder);
   OrderThroughTheDoor(folder);
-  ToolRun run = New(folder);
-  EXPECT_EQ(run.status, 0) << run.err;
+  ToolRun run = PrintsOnce(folder, "Ada Lovelace");
   EXPECT_EQ(run.out.rfind("Record at line 1: ", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("************1111  (card check passed)"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\n1 record: 1 saved,"), std::string::npos) << run.out;
-  EXPECT_EQ(New(folder).out, "");
 
   OrderThroughTheDoor(folder);
-  run = New(folder);
+  run = PrintsOnce(folder, "Ada Lovelace");
   EXPECT_EQ(run.out.find("Record at line 1: "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\n1 record: 1 saved,"), std::string::npos) << run.out;
 }
@@ -159,37 +164,29 @@ TEST(NewOrders, RealCallsArePrintedOnceEach) {
 TEST(NewOrders, ARotationNeitherRepeatsNorSkipsARecord) {
   TempFolder folder;
   Append(folder, "orders.log", Saved("Ada") + Saved("Bob"));
-  EXPECT_EQ(Callers(New(folder).out, kCallers), "Ada Bob");
+  PrintsOnce(folder, "Ada Bob");
 
   // One more order, then logrotate renames the log and makes a new one.
   Append(folder, "orders.log", Saved("Cy"));
   ASSERT_EQ(rename(folder.File("orders.log").c_str(), folder.File("orders.log.1").c_str()), 0);
   Append(folder, "orders.log", Saved("Dee"));
-  ToolRun run = New(folder);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Callers(run.out, kCallers), "Cy Dee");
+  const ToolRun run = PrintsOnce(folder, "Cy Dee");
   EXPECT_NE(run.out.find("Record at line 19 of orders.log.1: "), std::string::npos) << run.out;
-  EXPECT_EQ(New(folder).out, "");
 
   // Rotated again with nothing new: the empty new log keeps the place in the
   // renamed one, and its first order is new.
   ASSERT_EQ(rename(folder.File("orders.log").c_str(), folder.File("orders.log.1").c_str()), 0);
   Append(folder, "orders.log", "");
-  run = New(folder);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
+  PrintsOnce(folder, "");
   Append(folder, "orders.log", Saved("Eve"));
-  EXPECT_EQ(Callers(New(folder).out, kCallers), "Eve");
+  PrintsOnce(folder, "Eve");
 
   // Rotated without a new log (the door makes one at the next order).
   Append(folder, "orders.log", Saved("Fay"));
   ASSERT_EQ(rename(folder.File("orders.log").c_str(), folder.File("orders.log.1").c_str()), 0);
-  run = New(folder);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Callers(run.out, kCallers), "Fay");
-  EXPECT_EQ(New(folder).out, "");
+  PrintsOnce(folder, "Fay");
   Append(folder, "orders.log", Saved("Gus"));
-  EXPECT_EQ(Callers(New(folder).out, kCallers), "Gus");
+  PrintsOnce(folder, "Gus");
 }
 
 // A first run that finds the log empty reads nothing of it, and no earlier
@@ -199,19 +196,13 @@ TEST(NewOrders, OrdersRotatedAwayAfterARunOnAnEmptyLogAreNew) {
   TempFolder folder;
   Append(folder, "orders.log.1", Saved("Ada"));
   Append(folder, "orders.log", "");
-  ToolRun run = New(folder);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(New(folder).out, "");
+  PrintsOnce(folder, "");
 
   Append(folder, "orders.log", Saved("Bob"));
   ASSERT_EQ(rename(folder.File("orders.log.1").c_str(), folder.File("orders.log.2").c_str()), 0);
   ASSERT_EQ(rename(folder.File("orders.log").c_str(), folder.File("orders.log.1").c_str()), 0);
   Append(folder, "orders.log", Saved("Cy"));
-  run = New(folder);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Callers(run.out, kCallers), "Bob Cy");
-  EXPECT_EQ(New(folder).out, "");
+  PrintsOnce(folder, "Bob Cy");
 }
 
 // The log rewritten as `seal` rewrites it: through another file renamed over
@@ -219,18 +210,16 @@ TEST(NewOrders, OrdersRotatedAwayAfterARunOnAnEmptyLogAreNew) {
 TEST(NewOrders, ARewriteOfTheCardLinesPrintsNothingAgain) {
   TempFolder folder;
   Append(folder, "orders.log", Saved("Ada") + Saved("Bob"));
-  EXPECT_EQ(Callers(New(folder).out, kCallers), "Ada Bob");
+  PrintsOnce(folder, "Ada Bob");
   std::string log = ReadFileBytes(folder.File("orders.log"));
   for (std::size_t at = log.find(kCard); at != std::string::npos; at = log.find(kCard)) {
     log.replace(at, std::string(kCard).size(), "sealed:q83vEjRkM0Y7mJc1Aq9Wz2xT:1111");
   }
   Append(folder, "orders.log.new", log);
   ASSERT_EQ(rename(folder.File("orders.log.new").c_str(), folder.File("orders.log").c_str()), 0);
-  ToolRun run = New(folder);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
+  PrintsOnce(folder, "");
   Append(folder, "orders.log", Saved("Cy"));
-  EXPECT_EQ(Callers(New(folder).out, kCallers), "Cy");
+  PrintsOnce(folder, "Cy");
 }
 
 // The tool with its standard output on `out_fd`; its exit status, or -1.
@@ -297,23 +286,19 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NewOrdersOutputFails, testing::Values("full di
 TEST(NewOrders, EachNamedMarkIsAReaderOfItsOwn) {
   TempFolder folder;
   Append(folder, "orders.log", Saved("Ada"));
-  EXPECT_EQ(Callers(New(folder).out, kCallers), "Ada");
-  EXPECT_EQ(Callers(New(folder, {"--new=daily"}).out, kCallers), "Ada");
+  PrintsOnce(folder, "Ada");
+  PrintsOnce(folder, "Ada", {"--new=daily"});
   Append(folder, "orders.log", Saved("Bob"));
-  EXPECT_EQ(Callers(New(folder).out, kCallers), "Bob");
-  EXPECT_EQ(New(folder).out, "");
-  EXPECT_EQ(Callers(New(folder, {"--new=daily"}).out, kCallers), "Bob");
-  EXPECT_EQ(New(folder, {"--new=daily"}).out, "");
+  PrintsOnce(folder, "Bob");
+  PrintsOnce(folder, "Bob", {"--new=daily"});
   EXPECT_TRUE(PrivateFile(folder.File("orders.log.mark.daily")));
 }
 
 TEST(NewOrders, SinceLeavesOutEarlierDaysAndTheRunGoesPastThem) {
   TempFolder folder;
   Append(folder, "orders.log", Saved("Ada", 11, 30) + Saved("Bob", 12, 24));
-  const ToolRun run = New(folder, {"--since", "2026-12-01"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Callers(run.out, kCallers), "Bob");
-  EXPECT_EQ(New(folder).out, "");
+  PrintsOnce(folder, "Bob", {"--since", "2026-12-01"});
+  PrintsOnce(folder, "");
 }
 
 TEST(NewOrders, ALogThatHoldsNoPlaceOfTheMarkIsSaidAndNothingIsGuessed) {
