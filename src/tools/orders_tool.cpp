@@ -115,28 +115,35 @@ OrdersCommand ParseOrdersArgs(const std::vector<std::string>& args) {
   return c;
 }
 
-// True when the file is a configuration rather than an order log: it reads
-// whole as one (the door can start with it, every line read and none left
-// over) and does not open as an order log (its first bytes are not those of
-// order records, and no record's stamp stands anywhere in it). A damaged log
-// fails one or the other, and is read as a log.
-bool IsConfiguration(const std::string& path) {
+enum class NamedFile {
+  Log,            ///< read as an order log
+  Configuration,  ///< the log it names is read
+  PartlyConfiguration,  ///< read as a log, though the door could start with it
+};
+
+// A configuration rather than an order log: it reads whole as one (the door
+// can start with it, every line read and none left over) and does not open as
+// an order log (its first bytes are not those of order records, and no
+// record's stamp stands anywhere in it). A damaged log fails one or the
+// other, and is read as a log.
+NamedFile WhatIsNamed(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return NamedFile::Log;
   struct stat st {};
   std::string first(kOrderLogStartBytes, '\0');
   const bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   const ssize_t got = plain ? pread(fd, first.data(), first.size(), 0) : -1;
   close(fd);
-  if (got <= 0) return false;  // an empty file is a new log
+  if (got <= 0) return NamedFile::Log;  // an empty file is a new log
   first.resize(static_cast<std::size_t>(got));
-  if (!NotOrderRecords(first)) return false;
+  if (!NotOrderRecords(first)) return NamedFile::Log;
   const CheckReport report = CheckConfiguration(path);
-  if (report.failure || report.ended_early || report.unread_from_line != 0) return false;
+  if (report.failure) return NamedFile::Log;
+  if (report.ended_early || report.unread_from_line != 0) return NamedFile::PartlyConfiguration;
   for (const OrderRecord& r : ReadOrderRecords(report.bytes)) {
-    if (!r.date.empty()) return false;
+    if (!r.date.empty()) return NamedFile::PartlyConfiguration;
   }
-  return true;
+  return NamedFile::Configuration;
 }
 
 // --record: one record's JSON from the file (or standard input) printed as text.
@@ -216,7 +223,12 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 2;
   }
   if (c.record) return PrintJsonRecord(*c.record, out, err);
-  if (!c.log.empty() && IsConfiguration(c.log)) {
+  const NamedFile named = c.log.empty() ? NamedFile::Log : WhatIsNamed(c.log);
+  if (named == NamedFile::PartlyConfiguration) {
+    err << "vendaric orders: " << c.log << ": read as an order log; the door could start with it as a "
+        << "configuration, but it does not read whole as one (vendaric check " << c.log << " says where)\n";
+  }
+  if (named == NamedFile::Configuration) {
     // The log the configuration names, as the door would write it.
     std::string why;
     const std::string config = c.log;

@@ -538,6 +538,7 @@ struct NamedFile {
   const char* what;
   std::string bytes;
   bool configuration;
+  bool hinted = false;  ///< read as a log, and said to start as a configuration
 };
 void PrintTo(const NamedFile& f, std::ostream* os) { *os << f.what; }
 
@@ -550,9 +551,9 @@ std::vector<NamedFile> NamedFiles() {
       {"the shop's configuration", config, true},
       {"a log that lost its first line", log.substr(log.find("\r\n") + 2), false},
       {"a log that lost its first two lines", log.substr(log.find("\r\n", log.find("\r\n") + 2) + 2), false},
-      {"the configuration with a record pasted after it", config + log, false},
+      {"the configuration with a record pasted after it", config + log, false, true},
       {"a record pasted into the configuration's head", log + config, false},
-      {"the configuration cut short", config.substr(0, config.size() / 2), false},
+      {"the configuration cut short", config.substr(0, config.size() / 2), false, true},
       {"plain text", "notes of the sysop\r\n", false},
   };
 }
@@ -575,6 +576,10 @@ TEST_P(OrdersOfANamedFile, AConfigurationNamesItsLogAndALogIsReadAsOne) {
   } else {
     EXPECT_NE(run.out.find("damaged"), std::string::npos) << run.out;
   }
+  EXPECT_EQ(run.err, f.hinted ? "vendaric orders: named: read as an order log; the door could start with it as a "
+                                "configuration, but it does not read whole as one (vendaric check named says "
+                                "where)\n"
+                              : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OrdersOfANamedFile, testing::Range<std::size_t>(0, NamedFiles().size()),
