@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,17 @@ constexpr AnswerType kAnswerTypes[] = {
     {"107", InputStep::CardNumber, 23}, {"108", InputStep::CardNumber, 17},
 };
 
+}  // namespace
+
+bool IsCardAnswerType(std::string_view answer_type) {
+  for (const AnswerType& type : kAnswerTypes) {
+    if (type.code == answer_type) return type.step == InputStep::CardNumber;
+  }
+  return false;
+}
+
+namespace {
+
 bool IsYes(const std::string& key) { return key == "Y" || key == "y"; }
 
 void AskYesNo(Door& door, std::string_view question) {
@@ -55,31 +67,60 @@ void AskYesNo(Door& door, std::string_view question) {
   door.kit.InputLine(kYesNoLength);
 }
 
-void ReadAnswer(Door& door, const std::string& answer_type) {
+// Reads the answer into DoorKey; a card number is handed back as such too.
+std::optional<CardAnswer> ReadAnswer(Door& door, const std::string& answer_type) {
   for (const AnswerType& type : kAnswerTypes) {
     if (type.code != answer_type) continue;
     switch (type.step) {
       case InputStep::Kind101:
-        return door.kit.InputKind101();
+        door.kit.InputKind101();
+        return std::nullopt;
       case InputStep::MenuKey:
-        return door.kit.GetMenuKey();
+        door.kit.GetMenuKey();
+        return std::nullopt;
       case InputStep::OneCharacter:
-        return door.kit.InputLine(kYesNoLength);
+        door.kit.InputLine(kYesNoLength);
+        return std::nullopt;
       case InputStep::Kind104:
-        return door.kit.InputKind104();
+        door.kit.InputKind104();
+        return std::nullopt;
       case InputStep::Kind105:
-        return door.kit.InputKind105();
+        door.kit.InputKind105();
+        return std::nullopt;
       case InputStep::CardNumber:
         return EnterCardNumber(door, type.length);
     }
   }
   // The kit takes the line's limit from the answer-type text itself.
   door.kit.InputLine(std::string_view(answer_type));
+  return std::nullopt;
+}
+
+// The key card numbers are sealed to, when the shop seals them: read before
+// the introduction, so that nobody types an order that could not be stored.
+// A key that cannot be used ends the door with the trap's report for the
+// file, and no card is ever written in the clear instead.
+std::optional<SealPublicKey> ReadSealKey(Door& door) {
+  const std::string& path = door.kit.SealKeyFile();
+  if (path.empty()) return std::nullopt;
+  std::optional<SealPublicKey> key;
+  RunStep(door.kit.Failures(), [&] {
+    door.vars.ExpectedError = kNothingAnnounced;
+    try {
+      key = ReadPublicKeyFile(path);
+    } catch (DoorFailure& failure) {
+      failure.file_note = "the key to seal card numbers to, " + failure.file_note +
+                          ": no order is taken, so that no card is stored in the clear";
+      throw;
+    }
+  });
+  return key;
 }
 
 // Title, refusal or introduction, and the continue question. True when the
-// caller goes on to the questions.
-bool OpenOrderForm(Door& door) {
+// caller goes on to the questions; `seal_to` then holds the key card numbers
+// are sealed to, when the shop seals them.
+bool OpenOrderForm(Door& door, std::optional<SealPublicKey>& seal_to) {
   LocationScope here(door, kLocOrderFormStart);
   const CatalogueConfig& cfg = door.config;
   // Title and its double underline.
@@ -93,6 +134,7 @@ bool OpenOrderForm(Door& door) {
     door.kit.PressAnyKey();
     return false;
   }
+  seal_to = ReadSealKey(door);
   // The introduction file.
   door.vars.DoorColour = 3;
   door.kit.ShowFile(cfg.OrderIntroFile);
@@ -101,9 +143,13 @@ bool OpenOrderForm(Door& door) {
   return IsYes(door.vars.DoorKey);
 }
 
+// The card-number answers of one visit, by question (index q - 1).
+using CardAnswers = std::vector<std::optional<CardAnswer>>;
+
 // Question 1 always, then question q + 1 while QuestionCount is greater
-// than q. Returns n, the number of questions asked.
-int AskQuestions(Door& door) {
+// than q. Returns n, the number of questions asked; `cards` gets each
+// question's card number, if it asked for one.
+int AskQuestions(Door& door, CardAnswers& cards) {
   const CatalogueConfig& cfg = door.config;
   const int asked = std::clamp<int>(cfg.QuestionCount, 1, cfg.Questions.Size());
   for (int q = 1; q <= asked; ++q) {
@@ -113,7 +159,7 @@ int AskQuestions(Door& door) {
     door.vars.DoorText = cfg.Questions[q].Prompt;
     door.kit.PrepareText();
     door.kit.ShowLine();
-    ReadAnswer(door, cfg.Questions[q].AnswerType);
+    cards.push_back(ReadAnswer(door, cfg.Questions[q].AnswerType));
     door.Answers[q] = door.vars.DoorKey;
   }
   return asked;
@@ -181,14 +227,19 @@ void BeginOrderRecord(Door& door, OrderLog& log) {
   log.Begin(door.kit.ResolveFileName(door.config.OrderLogFile), door.kit.NodeNumber(), header, about, policy);
 }
 
-// Questions[q].Prompt and Answers[q] for q = 1..n, n held to 1..20.
-void EndOrderSaved(Door& door, OrderLog& log, int n) {
+// Questions[q].Prompt and Answers[q] for q = 1..n, n held to 1..20; a card
+// number's line is its own, sealed when the shop seals cards.
+void EndOrderSaved(Door& door, OrderLog& log, int n, const CardAnswers& cards, const SealPublicKey* seal_to) {
   LocationScope here(door, kLocOrderSaved);
   const int asked = std::clamp(n, 1, door.config.Questions.Size());
   std::vector<OrderAnswer> answered;
-  for (int q = 1; q <= asked; ++q) answered.push_back({door.config.Questions[q].Prompt, door.Answers[q]});
+  for (int q = 1; q <= asked; ++q) {
+    const std::size_t i = static_cast<std::size_t>(q - 1);
+    const CardAnswer* card = i < cards.size() && cards[i] ? &*cards[i] : nullptr;
+    answered.push_back({door.config.Questions[q].Prompt, door.Answers[q], card});
+  }
   CallPolicy policy(door);
-  log.End(SavedRecordEnd(answered), OrderEnding::Saved, policy);
+  log.End(SavedRecordEnd(answered, seal_to), OrderEnding::Saved, policy);
 }
 
 void EndOrderAborted(Door& door, OrderLog& log) {
@@ -207,7 +258,7 @@ void EndOrderInterrupted(Door& door, OrderLog& log) {
 
 // The save question, then the saved record with the closing file and
 // a pause, or the aborted record with nothing after it.
-void FinishOrder(Door& door, OrderLog& log, int asked) {
+void FinishOrder(Door& door, OrderLog& log, int asked, const CardAnswers& cards, const SealPublicKey* seal_to) {
   const CatalogueConfig& cfg = door.config;
   {
     LocationScope here(door, kLocOrderSaveQuestion);
@@ -220,7 +271,7 @@ void FinishOrder(Door& door, OrderLog& log, int asked) {
     }
   }
   LocationScope here(door, kLocOrderSaved);
-  EndOrderSaved(door, log, asked);
+  EndOrderSaved(door, log, asked, cards, seal_to);
   door.kit.Activity().Record("order saved: " + std::to_string(asked) + " answers in " + cfg.OrderLogFile);
   door.kit.ShowFile(cfg.OrderClosingFile);
   door.kit.PressAnyKey();
@@ -229,18 +280,20 @@ void FinishOrder(Door& door, OrderLog& log, int asked) {
 }  // namespace
 
 void RunOrderForm(Door& door) {
-  if (!OpenOrderForm(door)) return;
+  std::optional<SealPublicKey> seal_to;
+  if (!OpenOrderForm(door, seal_to)) return;
   OrderLog log;
   try {
     int asked = 0;
+    CardAnswers cards;
     {
       // End the answer's line; the header is in the log before question 1.
       LocationScope here(door, kLocOrderFirstQuestion);
       EmptyLine(door);
       BeginOrderRecord(door, log);
-      asked = AskQuestions(door);
+      asked = AskQuestions(door, cards);
     }
-    FinishOrder(door, log, asked);
+    FinishOrder(door, log, asked, cards, seal_to ? &*seal_to : nullptr);
   } catch (const DoorExited&) {
     // A door that ends mid-form, the call gone or a failure reported, still
     // leaves a whole record; one already on its way to the log is not repeated.

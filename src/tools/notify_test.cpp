@@ -17,6 +17,7 @@
 #include "doorkit/base/field_file.h"
 #include "doorkit/options/kit_options.h"
 #include "ordering/order_log_file.h"
+#include "ordering/order_form.h"
 #include "ordering/order_notify.h"
 #include "ordering/record_json.h"
 #include "tools/check_config.h"
@@ -48,7 +49,7 @@ RecordAnswer SampleAnswer(const OrderQuestion& q, const LocalDateTime& now) {
   RecordAnswer a;
   a.prompt = q.Prompt;
   const std::string& type = q.AnswerType;
-  if (type == "106" || type == "107" || type == "108") {
+  if (IsCardAnswerType(type)) {
     a.answer = "4111 1111 1111 1111";
     a.card_passed = true;
   } else if (type == "104") {

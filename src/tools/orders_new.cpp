@@ -326,13 +326,16 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
   bool damaged = false;
   if (count > 0) {
     // Nothing new prints nothing at all: no header, no list, no summary.
-    OrdersPrinter printer(options, columns, out);
+    OrdersPrinter printer(options, columns, out, &err);
     printer.Begin();
     all_read = each_new([&](const OrderRecord& r) {
                  damaged = damaged || r.end == RecordEnd::Cut || r.glued || r.Damaged();
                  printer.Print(r);
                }) && all_read;
     printer.End();
+    // A sealed card the key did not open is named on standard error; the
+    // record is printed with its last four and counts as read.
+    damaged = damaged || printer.Unopened() > 0;
   }
   for (; said < reading.Problems().size(); ++said) err << "vendaric orders: " << reading.Problems()[said] << "\n";
   out.flush();

@@ -23,7 +23,7 @@ namespace {
 
 constexpr char kOrdersUsage[] =
     "usage: vendaric orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full]\n"
-    "                       [--follow | --new[=NAME]]\n"
+    "                       [--key KEYFILE] [--follow | --new[=NAME]]\n"
     "       vendaric orders --record FILE   (- for standard input)\n"
     "Reads the order log (by default the one vendaric.cfg names, or the one the\n"
     "configuration CONFIG names) into records:\n"
@@ -39,8 +39,10 @@ constexpr char kOrdersUsage[] =
     "stopped in LOG.mark (--new=NAME: LOG.mark.NAME, for a second reader).\n"
     "--record reads one record as JSON (what a notification program gets on\n"
     "standard input) and prints it as text. Exit status: 0 every record whole,\n"
-    "1 some record cut, glued or damaged, 2 the log or a side file could not be\n"
-    "read.\n";
+    "1 some record cut, glued or damaged, or a sealed card the key does not open,\n"
+    "2 the log or a side file could not be read. Sealed card numbers (SEAL= in\n"
+    "the door's head) show their last four digits; --key KEYFILE (the secret key\n"
+    "of vendaric keygen) opens them, so that --full shows them whole.\n";
 
 // A name of a second mark: letters, digits, '-' and '_'.
 bool MarkNameFits(const std::string& name) {
@@ -66,6 +68,7 @@ struct OrdersCommand {
   OrdersOptions options;
   std::string log;
   std::optional<std::string> record;  ///< --record FILE
+  std::string key_file;
   std::string error;
 };
 
@@ -91,24 +94,25 @@ OrdersCommand ParseOrdersArgs(const std::vector<std::string>& args) {
     } else if (a == "--record") {
       if (i + 1 >= args.size()) c.error = "--record takes a file, or - for standard input";
       else c.record = args[++i];
+    } else if (a == "--key") {
+      if (i + 1 >= args.size()) {
+        c.error = "--key takes the secret key file of vendaric keygen";
+        continue;
+      }
+      c.key_file = args[++i];
     } else if (a == "--since") {
       const std::string date = i + 1 < args.size() ? args[++i] : "nothing";
       c.options.since = ParseDate(date);
       if (c.options.since == 0) c.error = "--since takes a date as YYYY-MM-DD or MM-DD-YYYY: " + date;
-    } else if (a.empty()) {
-      c.error = "an empty name given for the log";
-    } else if (a[0] == '-') {
-      c.error = "unknown option: " + a;
-    } else if (!c.log.empty()) {
-      c.error = "more than one log named: " + c.log + " " + a;
     } else {
-      c.log = a;
+      TakeLogWord(a, c.log, c.error);
     }
   }
   if (!c.error.empty()) return c;
   if (c.options.follow && c.options.mark) {
     c.error = "--new and --follow: --follow prints records as they come, --new those since the last run; give one";
-  } else if (c.record && (!c.log.empty() || c.options.follow || c.options.mark || c.options.since != 0 ||
+  } else if (c.record && (!c.log.empty() || !c.key_file.empty() || c.options.follow || c.options.mark ||
+                          c.options.since != 0 ||
                           c.options.full || c.options.format != OrdersFormat::Text)) {
     c.error = "--record prints the one record it reads as text, as it comes: it takes no log and no other option";
   }
@@ -199,7 +203,7 @@ int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostrea
     all_read = reading.Read([&](OrderRecord&& r) { if (SinceKeeps(r, options.since)) columns.Take(r); }) && all_read;
     say_problems();
   }
-  OrdersPrinter printer(options, columns, out);
+  OrdersPrinter printer(options, columns, out, &err);
   printer.Begin();
   bool damaged = false;
   all_read = reading.Read([&](OrderRecord&& r) {
@@ -209,7 +213,7 @@ int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostrea
   printer.End();
   say_problems();
   if (!all_read) return 2;
-  return damaged ? 1 : 0;
+  return damaged || printer.Unopened() > 0 ? 1 : 0;
 }
 
 int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -239,12 +243,13 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
       return 2;
     }
   }
-  if (c.log.empty()) {
-    const std::string config = CommandLine().config_path;
-    std::string why;
-    c.log = ConfiguredOrderLog(config, why);
-    if (c.log.empty()) {
-      err << "vendaric orders: " << config << ": " << why << "; name the log: vendaric orders LOG\n";
+  c.log = GivenOrConfiguredLog(c.log, "vendaric orders", "vendaric orders LOG", err);
+  if (c.log.empty()) return 2;
+  if (!c.key_file.empty()) {
+    try {
+      c.options.key = ReadSecretKeyFile(c.key_file);
+    } catch (const DoorFailure& failure) {
+      err << "vendaric orders: " << failure.file_note << "\n";
       return 2;
     }
   }

@@ -10,6 +10,7 @@
 
 #include "ordering/order_records.h"
 #include "ordering/printed_record.h"
+#include "ordering/sealed_box.h"
 
 namespace vendaric {
 
@@ -23,6 +24,7 @@ struct OrdersOptions {
   /// --new[=NAME]: only the records no earlier run with that mark printed;
   /// the mark's NAME, "" for the log's own mark.
   std::optional<std::string> mark;
+  std::optional<SealKeyPair> key = std::nullopt;  ///< --key: the secret key that opens sealed cards
 };
 
 /// True when --since keeps the record (always for lines of no record).
@@ -40,19 +42,29 @@ struct CsvColumns {
 /// numbers are masked unless options.full.
 class OrdersPrinter {
  public:
-  OrdersPrinter(const OrdersOptions& options, const CsvColumns& columns, std::ostream& out)
-      : options_(options), columns_(columns), out_(out) {}
+  /// Sealed cards are opened with options.key; `err` hears of each card the
+  /// key does not open, and of sealed cards --full cannot show without a key.
+  OrdersPrinter(const OrdersOptions& options, const CsvColumns& columns, std::ostream& out,
+                std::ostream* err = nullptr)
+      : options_(options), columns_(columns), out_(out), err_(err) {}
   /// The CSV header, or the JSON list's opening.
   void Begin();
   /// One record, unless --since leaves it out.
   void Print(const OrderRecord& record);
   /// The JSON list's end, or the text's summary line.
   void End();
+  /// Sealed cards the key did not open (another key's, or a changed seal).
+  std::size_t Unopened() const { return unopened_; }
 
  private:
+  OrderRecord Opened(const OrderRecord& record);
+
   OrdersOptions options_;
   CsvColumns columns_;
   std::ostream& out_;
+  std::ostream* err_;
+  std::size_t unopened_ = 0;
+  bool told_key_needed_ = false;
   std::size_t printed_ = 0, whole_ = 0, glued_ = 0, damaged_ = 0;
   std::size_t ends_[4] = {};
 };
@@ -81,7 +93,8 @@ std::string MarkPath(const std::string& log, const std::string& name);
 /// The name a rotation gives the log: LOG.1.
 std::string RotatedLog(const std::string& log);
 
-/// The tool: `vendaric orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full] [--follow | --new[=NAME]]`,
+/// The tool: `vendaric orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE]
+/// [--follow | --new[=NAME]]`,
 /// or `vendaric orders --record FILE` (- for standard input).
 int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
