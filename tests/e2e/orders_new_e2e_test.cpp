@@ -1,6 +1,6 @@
 // `vendaric orders --new` through the built binary: each record printed by
-// exactly one run, across new orders, side files, a rotation and a rewrite of
-// the card lines; nothing at all when nothing is new; the mark kept as it was
+// exactly one run, across new orders, side files, a rotation and a sealing
+// rewrite of the card lines; nothing at all when nothing is new; the mark kept as it was
 // when the output fails, and never trusted or written through a link.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -205,21 +205,26 @@ TEST(NewOrders, OrdersRotatedAwayAfterARunOnAnEmptyLogAreNew) {
   PrintsOnce(folder, "Bob Cy");
 }
 
-// The log rewritten as `seal` rewrites it: through another file renamed over
-// it, every card line changed but its verdict at its end.
-TEST(NewOrders, ARewriteOfTheCardLinesPrintsNothingAgain) {
+// `vendaric seal` rewrites the log (through another file renamed over it)
+// with every card line sealed: nothing is printed again, and a sealed new
+// record is opened with --key as in every other form.
+TEST(NewOrders, ASealedLogPrintsNothingAgainAndTheKeyOpensItsNewCards) {
   TempFolder folder;
+  ASSERT_EQ(RunTool(folder.Path(), {"keygen", "shop.key"}).status, 0);
   Append(folder, "orders.log", Saved("Ada") + Saved("Bob"));
   PrintsOnce(folder, "Ada Bob");
-  std::string log = ReadFileBytes(folder.File("orders.log"));
-  for (std::size_t at = log.find(kCard); at != std::string::npos; at = log.find(kCard)) {
-    log.replace(at, std::string(kCard).size(), "sealed:q83vEjRkM0Y7mJc1Aq9Wz2xT:1111");
-  }
-  Append(folder, "orders.log.new", log);
-  ASSERT_EQ(rename(folder.File("orders.log.new").c_str(), folder.File("orders.log").c_str()), 0);
+  const ino_t before = Inode(folder.File("orders.log"));
+  ToolRun seal = RunTool(folder.Path(), {"seal", "--key", "shop.key.pub", "orders.log"});
+  ASSERT_EQ(seal.status, 0) << seal.out << seal.err;
+  ASSERT_NE(Inode(folder.File("orders.log")), before) << "sealed through a new file";
+  ASSERT_EQ(ReadFileBytes(folder.File("orders.log")).find(kCard), std::string::npos);
   PrintsOnce(folder, "");
+
   Append(folder, "orders.log", Saved("Cy"));
-  PrintsOnce(folder, "Cy");
+  seal = RunTool(folder.Path(), {"seal", "--key", "shop.key.pub", "orders.log"});
+  ASSERT_EQ(seal.status, 0) << seal.out << seal.err;
+  const ToolRun run = PrintsOnce(folder, "Cy", {"--full", "--key", "shop.key"});
+  EXPECT_NE(run.out.find(std::string(kCard) + "  (card check passed)"), std::string::npos) << run.out;
 }
 
 // The tool with its standard output on `out_fd`; its exit status, or -1.
