@@ -19,6 +19,7 @@ vendaric_sources(core_sources src/tools
   notify_test.cpp
   orders_files.cpp
   orders_follow.cpp
+  orders_new.cpp
   orders_print.cpp
   orders_tool.cpp
   screen_picture.cpp
@@ -139,6 +140,7 @@ vendaric_sources(test_support_sources tests/support
   metered_line.cpp
   notify_programs.cpp
   order_log_records.cpp
+  orders_runs.cpp
   pty_session.cpp
   real_terminal.cpp
   screen_checks.cpp
@@ -219,6 +221,7 @@ vendaric_sources(test_sources tests/e2e
   order_e2e_test.cpp
   order_log_e2e_test.cpp
   orders_e2e_test.cpp
+  orders_new_e2e_test.cpp
   probe_timing_e2e_test.cpp
   process_e2e_test.cpp
   real_terminals_e2e_test.cpp

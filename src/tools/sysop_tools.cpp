@@ -22,7 +22,7 @@ const std::vector<SysopToolEntry>& SysopTools() {
       {"keygen", RunKeygen, "keygen KEYFILE         a key pair for sealing card numbers: KEYFILE and KEYFILE.pub"},
       {"new", RunNew, "new DIR                a small working shop in an empty folder, to start from"},
       {"notify-test", RunNotifyTest, "notify-test [CONFIG]   run the notification program once on a sample record, and say how it ended"},
-      {"orders", RunOrders, "orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]   the order log as records"},
+      {"orders", RunOrders, "orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow | --new[=NAME]] | --record FILE   the order log as records"},
       {"seal", RunSeal, "seal --key KEYFILE.pub [LOG]   every card of the log and its side files sealed to the key"},
       {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };
