@@ -89,6 +89,7 @@ vendaric_sources(core_sources src/doorkit/dropfiles
   drop_fields.cpp
   drop_file.cpp
   drop_file_parse.cpp
+  drop_formats.cpp
   drop_pcboard.cpp
   drop_shapes.cpp
   drop_text_formats.cpp
