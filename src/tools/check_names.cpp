@@ -49,12 +49,12 @@ std::optional<std::string> AnswerTypeReading(std::string_view type) {
 }
 
 std::string FieldReading(const CheckedField& f) {
-  if (f.head == 3) {
+  if (f.head == kHeadIdleMinutes) {
     const int minutes = LeadingInteger16(f.text);
     return minutes > 0 ? " (" + std::to_string(minutes) + " minutes)" : " (no idle limit)";
   }
-  if (f.head == 1 && f.text.empty()) return " (from the command line, -D)";
-  if (f.head == 2) {
+  if (f.head == kHeadDropFile && f.text.empty()) return " (from the command line, -D)";
+  if (f.head == kHeadConnection) {
     const ConnectionField field = SplitConnectionField(f.text);
     std::string reading;
     if (!field.activity_log.empty()) reading += "activity log " + QuotedForTerminal(field.activity_log);

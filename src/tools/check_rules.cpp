@@ -302,7 +302,7 @@ void CheckNotifyProgram(Rules& rules, const CheckedField& f, const std::string& 
 // The connection and the character set are checked as the kit reads them:
 // an unknown word ends the door at start.
 void CheckHeadField(Rules& rules, const CheckedField& f) {
-  const ConnectionField connection = f.head == 2 ? SplitConnectionField(f.text) : ConnectionField{};
+  const ConnectionField connection = f.head == kHeadConnection ? SplitConnectionField(f.text) : ConnectionField{};
   if (!connection.activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(connection.activity_log));
   if (!connection.notify.program.empty()) CheckNotifyProgram(rules, f, rules.Resolve(connection.notify.program));
   for (const std::string& name : connection.repeated) {
@@ -310,7 +310,7 @@ void CheckHeadField(Rules& rules, const CheckedField& f) {
     rules.Warn(f, name + "= is given more than once; the door takes the last one, " + Q(taken) +
                       ", and ignores the others");
   }
-  if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
+  if (f.head == kHeadIdleMinutes && !f.text.empty() && !IsWholeNumberText(f.text)) {
     // The head is read before the program's fields and by its own rules: a
     // word here is a mistake of this field alone, never a sign that they moved.
     rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit");

@@ -90,7 +90,7 @@ std::optional<TestedProgram> ConfiguredProgram(const std::string& config_path, s
   }
   NotifyChoice choice;
   for (const CheckedField& f : report.fields) {
-    if (f.head == 2) choice = SplitConnectionField(f.text).notify;
+    if (f.head == kHeadConnection) choice = SplitConnectionField(f.text).notify;
   }
   if (choice.program.empty()) {
     why = "names no notification program (NOTIFY=PROGRAM after the connection word, on the head's second field)";
