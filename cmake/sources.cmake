@@ -163,6 +163,7 @@ vendaric_sources(test_sources tests/doorkit/input
   telnet_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/kit
+  answer_types_test.cpp
   activity_events_test.cpp
   ansi_door_kit_display_test.cpp
   ansi_door_kit_input_test.cpp

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doorkit/base/activity_log.h"
+#include "doorkit/kit/answer_types.h"
 #include "errors/locations.h"
 #include "ordering/card_number.h"
 #include "ordering/order_log.h"
@@ -29,22 +30,6 @@ constexpr std::int16_t kYesNoLength = 1;
 // The value the trap leaves after withdrawing an announcement.
 constexpr std::int16_t kNothingAnnounced = 1;
 
-enum class InputStep { Kind101, MenuKey, OneCharacter, Kind104, Kind105, CardNumber };
-
-struct AnswerType {
-  std::string_view code;
-  InputStep step;
-  std::int16_t length;  ///< the card number's maximum length
-};
-
-// Matched as whole, exact texts; any other text goes to InputLine itself.
-constexpr AnswerType kAnswerTypes[] = {
-    {"101", InputStep::Kind101, 0},    {"102", InputStep::MenuKey, 0},
-    {"103", InputStep::OneCharacter, 0}, {"104", InputStep::Kind104, 0},
-    {"105", InputStep::Kind105, 0},    {"106", InputStep::CardNumber, 16},
-    {"107", InputStep::CardNumber, 23}, {"108", InputStep::CardNumber, 17},
-};
-
 bool IsYes(const std::string& key) { return key == "Y" || key == "y"; }
 
 void AskYesNo(Door& door, std::string_view question) {
@@ -56,25 +41,23 @@ void AskYesNo(Door& door, std::string_view question) {
 }
 
 void ReadAnswer(Door& door, const std::string& answer_type) {
-  for (const AnswerType& type : kAnswerTypes) {
-    if (type.code != answer_type) continue;
-    switch (type.step) {
-      case InputStep::Kind101:
-        return door.kit.InputKind101();
-      case InputStep::MenuKey:
-        return door.kit.GetMenuKey();
-      case InputStep::OneCharacter:
-        return door.kit.InputLine(kYesNoLength);
-      case InputStep::Kind104:
-        return door.kit.InputKind104();
-      case InputStep::Kind105:
-        return door.kit.InputKind105();
-      case InputStep::CardNumber:
-        return EnterCardNumber(door, type.length);
-    }
+  const AnswerType* type = AnswerTypeOf(answer_type);
+  // The kit takes the line's limit from any other text itself.
+  if (type == nullptr) return door.kit.InputLine(std::string_view(answer_type));
+  switch (type->step) {
+    case AnswerStep::FreeText:
+      return door.kit.InputKind101();
+    case AnswerStep::MenuKey:
+      return door.kit.GetMenuKey();
+    case AnswerStep::OneCharacter:
+      return door.kit.InputLine(type->length);
+    case AnswerStep::Telephone:
+      return door.kit.InputKind104();
+    case AnswerStep::Date:
+      return door.kit.InputKind105();
+    case AnswerStep::CardNumber:
+      return EnterCardNumber(door, type->length);
   }
-  // The kit takes the line's limit from the answer-type text itself.
-  door.kit.InputLine(std::string_view(answer_type));
 }
 
 // Title, refusal or introduction, and the continue question. True when the

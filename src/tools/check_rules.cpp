@@ -11,12 +11,17 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/detached_program.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/small_file.h"
+#include "doorkit/kit/answer_types.h"
+#include "doorkit/kit/door_kit.h"
 #include "doorkit/options/kit_options.h"
 #include "ordering/order_log_file.h"
 #include "tools/config_text.h"
@@ -184,10 +189,30 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
   }
 }
 
+// The codes of the card types, as "106, 107 or 108".
+std::string CardTypeCodes() {
+  std::vector<std::string_view> codes;
+  for (const AnswerType& type : AnswerTypes()) {
+    if (type.IsCard()) codes.push_back(type.code);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    text += std::string(i == 0 ? "" : i + 1 == codes.size() ? " or " : ", ") + std::string(codes[i]);
+  }
+  return text;
+}
+
 std::string AnswerTypeWords(const CheckedField& f) {
-  std::string words = "reads " + Q(f.text) + ", which is none of the answer types (101 to 108, or a "
-                      "line length from 1 to 79): the caller gets a line of up to 60 characters";
-  if (f.text.size() == 3 && f.text[0] == '1') words += "; a card number is 106, 107 or 108";
+  const std::span<const AnswerType> types = AnswerTypes();
+  std::string words = "reads " + Q(f.text) + ", which is none of the answer types (" +
+                      std::string(types.front().code) + " to " + std::string(types.back().code) +
+                      ", or a line length from 1 to " + std::to_string(DoorKit::kLongestLineLimit) +
+                      "): the caller gets a line of up to " +
+                      std::to_string(DoorKit::kOrdinaryLineLength) + " characters";
+  // A text of a code's shape was meant as one of them.
+  if (f.text.size() == types.front().code.size() && f.text[0] == types.front().code[0]) {
+    words += "; a card number is " + CardTypeCodes();
+  }
   return words;
 }
 

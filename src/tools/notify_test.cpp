@@ -15,6 +15,7 @@
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/detached_program.h"
 #include "doorkit/base/field_file.h"
+#include "doorkit/kit/answer_types.h"
 #include "doorkit/options/kit_options.h"
 #include "ordering/order_log_file.h"
 #include "ordering/order_notify.h"
@@ -48,12 +49,14 @@ RecordAnswer SampleAnswer(const OrderQuestion& q, const LocalDateTime& now) {
   RecordAnswer a;
   a.prompt = q.Prompt;
   const std::string& type = q.AnswerType;
-  if (type == "106" || type == "107" || type == "108") {
+  const AnswerType* known = AnswerTypeOf(type);
+  const AnswerStep step = known != nullptr ? known->step : AnswerStep::FreeText;
+  if (step == AnswerStep::CardNumber) {
     a.answer = "4111 1111 1111 1111";
     a.card_passed = true;
-  } else if (type == "104") {
+  } else if (step == AnswerStep::Telephone) {
     a.answer = "555-0100";
-  } else if (type == "105") {
+  } else if (step == AnswerStep::Date) {
     a.answer = TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + std::to_string(now.year);
   } else {
     a.answer = "A sample answer";

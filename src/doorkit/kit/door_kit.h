@@ -109,8 +109,11 @@ class DoorKit {
 
   /// The ordinary line length of free-text input.
   static constexpr std::int16_t kOrdinaryLineLength = 60;
-  /// A whole number from 1 to 79 is the limit; any other text gives the
-  /// ordinary line length.
+  /// The longest limit a text can give a line input: a line of it and its
+  /// prompt's first character fit the caller's 80 columns.
+  static constexpr std::int16_t kLongestLineLimit = 79;
+  /// A whole number from 1 to kLongestLineLimit is the limit; any other text
+  /// gives the ordinary line length.
   static std::int16_t LineLimitFromText(std::string_view text);
   /// The column where a centred piece of `width` characters starts on the
   /// caller's 80 columns; a piece as wide as that or wider starts at column 1.
