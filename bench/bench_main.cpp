@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "orders_bench.h"
+#include "sealing_bench.h"
 #include "support/kit_session.h"
 #include "support/pty_session.h"
 #include "support/scripted_session.h"
@@ -231,18 +232,23 @@ int RunBench() {
   for (const SessionRow& row : sessions) {
     std::printf("  %-42s %8zu %9.2fs\n", row.what, row.bytes, SecondsAt2400(row.bytes));
   }
+  const SealingCost sealing = MeasureSealing();
+  std::printf("%-44s %8.1f us\n", "sealing one order's card (SEAL=)", sealing.microseconds_per_order);
+  std::printf("%-44s %8zu bytes (%zu in the clear)\n", "what sealing adds to the example's record",
+              sealing.added_bytes, sealing.clear_bytes);
   std::printf("%-44s %8ld KiB\n", "memory a node cannot share (anonymous)", kib);
   std::printf("%-44s %8ld\n", "most write calls in one wait (every wire)", worst_writes);
   const std::vector<Measure>& cp437 = wires[0].rows;
   std::printf("bench: first_paint=%zu redraw=%zu to_department=%zu writes_per_wait=%ld private_kib=%ld "
               "first_paint_rep=%zu first_paint_utf8=%zu first_paint_utf8_rep=%zu orders_mb_s=%.0f orders_peak_kib=%ld "
               "session_cp437=%zu session_utf8=%zu session_utf8_rep=%zu session_auto_xtermjs=%zu "
-              "session_auto_tmux=%zu session_auto_pyte=%zu session_auto_c1=%zu session_auto_vte_ibm437=%zu\n",
+              "session_auto_tmux=%zu session_auto_pyte=%zu session_auto_c1=%zu session_auto_vte_ibm437=%zu "
+              "seal_us=%.1f seal_added_bytes=%zu\n",
               cp437[1].bytes, cp437[2].bytes, cp437[3].bytes, worst_writes, kib,
               wires[1].rows[1].bytes, wires[2].rows[1].bytes, wires[3].rows[1].bytes,
               orders[0].MegabytesPerSecond(), orders[0].peak_kib, sessions[0].bytes, sessions[2].bytes,
               sessions[3].bytes, sessions[4].bytes, sessions[5].bytes, sessions[6].bytes, sessions[8].bytes,
-              sessions[10].bytes);
+              sessions[10].bytes, sealing.microseconds_per_order, sealing.added_bytes);
   return 0;
 }
 

@@ -13,6 +13,7 @@ vendaric_sources(core_sources src/tools
   check_rules.cpp
   check_shift.cpp
   config_text.cpp
+  log_lines.cpp
   new_shop.cpp
   new_shop_files.cpp
   notify_test.cpp
@@ -21,6 +22,7 @@ vendaric_sources(core_sources src/tools
   orders_print.cpp
   orders_tool.cpp
   screen_picture.cpp
+  seal_tools.cpp
   show.cpp
   sysop_tools.cpp
   user_rights.cpp
@@ -38,6 +40,7 @@ vendaric_sources(core_sources src/screens
   support_screen.cpp
 )
 vendaric_sources(core_sources src/ordering
+  card_answer.cpp
   card_number.cpp
   order_form.cpp
   order_log.cpp
@@ -48,6 +51,7 @@ vendaric_sources(core_sources src/ordering
   printed_record.cpp
   record_digest.cpp
   record_json.cpp
+  sealed_box.cpp
 )
 vendaric_sources(core_sources src/errors
   error_messages.cpp
@@ -129,6 +133,7 @@ vendaric_sources(test_support_sources tests/support
   board_relay.cpp
   caller_view.cpp
   fake_door_kit.cpp
+  follow_tool.cpp
   kit_fixture.cpp
   kit_session.cpp
   metered_line.cpp
@@ -209,6 +214,8 @@ vendaric_sources(test_sources tests/e2e
   process_e2e_test.cpp
   real_terminals_e2e_test.cpp
   screens_e2e_test.cpp
+  seal_tool_e2e_test.cpp
+  sealing_e2e_test.cpp
   startup_e2e_test.cpp
   sweep_checks_test.cpp
   sysop_start_e2e_test.cpp
@@ -220,12 +227,14 @@ vendaric_sources(test_sources tests/errors
   error_trap_test.cpp
 )
 vendaric_sources(test_sources tests/ordering
+  card_answer_test.cpp
   card_number_test.cpp
   order_form_test.cpp
   order_log_file_test.cpp
   order_log_test.cpp
   order_notify_test.cpp
   order_record_test.cpp
+  sealed_box_test.cpp
 )
 vendaric_sources(test_sources tests/screens
   department_menu_test.cpp
@@ -245,6 +254,7 @@ vendaric_sources(test_sources tests/tools
   check_config_test.cpp
   new_shop_test.cpp
   order_records_test.cpp
+  sealed_orders_test.cpp
   show_test.cpp
   sysop_tools_test.cpp
 )
@@ -261,6 +271,7 @@ vendaric_sources(fuzz_sources tests/fuzz
   line_input_fuzz.cpp
   order_log_fuzz.cpp
   order_log_masking_fuzz.cpp
+  sealed_card_fuzz.cpp
   telnet_fuzz.cpp
 )
 vendaric_sources(fuzz_support_sources tests/fuzz
@@ -279,6 +290,7 @@ vendaric_sources(fuzz_support_sources tests/support
 vendaric_sources(bench_sources bench
   bench_main.cpp
   orders_bench.cpp
+  sealing_bench.cpp
 )
 vendaric_sources(bench_sources tests/support
   kit_session.cpp

@@ -11,14 +11,15 @@
 #   arm64    the ARM cross-build, its .deb (make deb-arm64) and its run under
 #            qemu (scripts/ci-arm64.sh): Debian's arm64 libraries come through
 #            multiarch (dpkg --add-architecture arm64), so that dpkg-shlibdeps
-#            finds the packages the arm64 door links
+#            finds the packages the arm64 door links; libsodium has no
+#            cross package, so its arm64 package comes the same way
 #   fuzz     the fuzz targets on clang's libFuzzer (make fuzz): run's and clang
 # With no word: test. Safe to run again: it asks apt only for what is missing.
 set -e
-run="cmake make g++ libansilove-dev"
+run="cmake make g++ libansilove-dev libsodium-dev"
 test="$run dpkg-dev pkg-config libgtest-dev libgmock-dev libvterm-dev python3-png man-db hjson-go nodejs npm python3-pyte tmux faketime logrotate systemd python3-gi gir1.2-vte-2.91 xvfb"
 package="$run dpkg-dev file lintian devscripts"
-arm64="cmake make g++-aarch64-linux-gnu qemu-user file dpkg-dev libc6:arm64 libstdc++6:arm64"
+arm64="cmake make g++-aarch64-linux-gnu qemu-user file dpkg-dev libc6:arm64 libstdc++6:arm64 libsodium-dev:arm64"
 fuzz="$run clang libclang-rt-dev"
 packages=""
 for need in ${@:-test}; do

@@ -23,11 +23,13 @@ bool PassesLuhnCheck(std::string_view text) {
   return sum % 10 == 0;
 }
 
-void EnterCardNumber(Door& door, std::int16_t max_length) {
+CardAnswer EnterCardNumber(Door& door, std::int16_t max_length) {
   LocationScope here(door, kLocCardNumber);
   door.kit.InputLine(max_length);
   std::string& key = door.vars.DoorKey;
-  key += PassesLuhnCheck(key) ? kCardNumberOk : kCardNumberError;
+  CardAnswer card{key, PassesLuhnCheck(key)};
+  key += CardVerdict(card.passed);
+  return card;
 }
 
 }  // namespace vendaric

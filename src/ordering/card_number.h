@@ -5,14 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ordering/card_answer.h"
 #include "session/door.h"
 
 namespace vendaric {
-
-/// Appended to a typed card number whose digits pass the check.
-inline constexpr std::string_view kCardNumberOk = "!!! - OK";
-/// Appended to a typed card number whose digits fail the check.
-inline constexpr std::string_view kCardNumberError = "!!! - ERROR IN CARD NUMBER";
 
 /// The Luhn mod-10 rule over the digits "0".."9" of a typed text, every other
 /// character skipped. A text with no digit sums to 0 and passes.
@@ -20,6 +16,7 @@ bool PassesLuhnCheck(std::string_view text);
 
 /// Reads one line of at most max_length characters into DoorKey and appends the
 /// verdict. Shows nothing itself and never asks again: a failing number is kept.
-void EnterCardNumber(Door& door, std::int16_t max_length);
+/// Returns the card as typed with its verdict, for the order record.
+CardAnswer EnterCardNumber(Door& door, std::int16_t max_length);
 
 }  // namespace vendaric

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,29 +41,61 @@ void AskYesNo(Door& door, std::string_view question) {
   door.kit.InputLine(kYesNoLength);
 }
 
-void ReadAnswer(Door& door, const std::string& answer_type) {
+// Reads the answer into DoorKey; a card number is handed back as such too.
+std::optional<CardAnswer> ReadAnswer(Door& door, const std::string& answer_type) {
   const AnswerType* type = AnswerTypeOf(answer_type);
-  // The kit takes the line's limit from any other text itself.
-  if (type == nullptr) return door.kit.InputLine(std::string_view(answer_type));
+  if (type == nullptr) {
+    // The kit takes the line's limit from any other text itself.
+    door.kit.InputLine(std::string_view(answer_type));
+    return std::nullopt;
+  }
   switch (type->step) {
     case AnswerStep::FreeText:
-      return door.kit.InputKind101();
+      door.kit.InputKind101();
+      break;
     case AnswerStep::MenuKey:
-      return door.kit.GetMenuKey();
+      door.kit.GetMenuKey();
+      break;
     case AnswerStep::OneCharacter:
-      return door.kit.InputLine(type->length);
+      door.kit.InputLine(type->length);
+      break;
     case AnswerStep::Telephone:
-      return door.kit.InputKind104();
+      door.kit.InputKind104();
+      break;
     case AnswerStep::Date:
-      return door.kit.InputKind105();
+      door.kit.InputKind105();
+      break;
     case AnswerStep::CardNumber:
       return EnterCardNumber(door, type->length);
   }
+  return std::nullopt;
+}
+
+// The key card numbers are sealed to, when the shop seals them: read before
+// the introduction, so that nobody types an order that could not be stored.
+// A key that cannot be used ends the door with the trap's report for the
+// file, and no card is ever written in the clear instead.
+std::optional<SealPublicKey> ReadSealKey(Door& door) {
+  const std::string& path = door.kit.SealKeyFile();
+  if (path.empty()) return std::nullopt;
+  std::optional<SealPublicKey> key;
+  RunStep(door.kit.Failures(), [&] {
+    door.vars.ExpectedError = kNothingAnnounced;
+    try {
+      key = ReadPublicKeyFile(path);
+    } catch (DoorFailure& failure) {
+      failure.file_note = "the key to seal card numbers to, " + failure.file_note +
+                          ": no order is taken, so that no card is stored in the clear";
+      throw;
+    }
+  });
+  return key;
 }
 
 // Title, refusal or introduction, and the continue question. True when the
-// caller goes on to the questions.
-bool OpenOrderForm(Door& door) {
+// caller goes on to the questions; `seal_to` then holds the key card numbers
+// are sealed to, when the shop seals them.
+bool OpenOrderForm(Door& door, std::optional<SealPublicKey>& seal_to) {
   LocationScope here(door, kLocOrderFormStart);
   const CatalogueConfig& cfg = door.config;
   // Title and its double underline.
@@ -76,6 +109,7 @@ bool OpenOrderForm(Door& door) {
     door.kit.PressAnyKey();
     return false;
   }
+  seal_to = ReadSealKey(door);
   // The introduction file.
   door.vars.DoorColour = 3;
   door.kit.ShowFile(cfg.OrderIntroFile);
@@ -84,9 +118,13 @@ bool OpenOrderForm(Door& door) {
   return IsYes(door.vars.DoorKey);
 }
 
+// The card-number answers of one visit, by question (index q - 1).
+using CardAnswers = std::vector<std::optional<CardAnswer>>;
+
 // Question 1 always, then question q + 1 while QuestionCount is greater
-// than q. Returns n, the number of questions asked.
-int AskQuestions(Door& door) {
+// than q. Returns n, the number of questions asked; `cards` gets each
+// question's card number, if it asked for one.
+int AskQuestions(Door& door, CardAnswers& cards) {
   const CatalogueConfig& cfg = door.config;
   const int asked = std::clamp<int>(cfg.QuestionCount, 1, cfg.Questions.Size());
   for (int q = 1; q <= asked; ++q) {
@@ -96,7 +134,7 @@ int AskQuestions(Door& door) {
     door.vars.DoorText = cfg.Questions[q].Prompt;
     door.kit.PrepareText();
     door.kit.ShowLine();
-    ReadAnswer(door, cfg.Questions[q].AnswerType);
+    cards.push_back(ReadAnswer(door, cfg.Questions[q].AnswerType));
     door.Answers[q] = door.vars.DoorKey;
   }
   return asked;
@@ -164,14 +202,19 @@ void BeginOrderRecord(Door& door, OrderLog& log) {
   log.Begin(door.kit.ResolveFileName(door.config.OrderLogFile), door.kit.NodeNumber(), header, about, policy);
 }
 
-// Questions[q].Prompt and Answers[q] for q = 1..n, n held to 1..20.
-void EndOrderSaved(Door& door, OrderLog& log, int n) {
+// Questions[q].Prompt and Answers[q] for q = 1..n, n held to 1..20; a card
+// number's line is its own, sealed when the shop seals cards.
+void EndOrderSaved(Door& door, OrderLog& log, int n, const CardAnswers& cards, const SealPublicKey* seal_to) {
   LocationScope here(door, kLocOrderSaved);
   const int asked = std::clamp(n, 1, door.config.Questions.Size());
   std::vector<OrderAnswer> answered;
-  for (int q = 1; q <= asked; ++q) answered.push_back({door.config.Questions[q].Prompt, door.Answers[q]});
+  for (int q = 1; q <= asked; ++q) {
+    const std::size_t i = static_cast<std::size_t>(q - 1);
+    const CardAnswer* card = i < cards.size() && cards[i] ? &*cards[i] : nullptr;
+    answered.push_back({door.config.Questions[q].Prompt, door.Answers[q], card});
+  }
   CallPolicy policy(door);
-  log.End(SavedRecordEnd(answered), OrderEnding::Saved, policy);
+  log.End(SavedRecordEnd(answered, seal_to), OrderEnding::Saved, policy);
 }
 
 void EndOrderAborted(Door& door, OrderLog& log) {
@@ -190,7 +233,7 @@ void EndOrderInterrupted(Door& door, OrderLog& log) {
 
 // The save question, then the saved record with the closing file and
 // a pause, or the aborted record with nothing after it.
-void FinishOrder(Door& door, OrderLog& log, int asked) {
+void FinishOrder(Door& door, OrderLog& log, int asked, const CardAnswers& cards, const SealPublicKey* seal_to) {
   const CatalogueConfig& cfg = door.config;
   {
     LocationScope here(door, kLocOrderSaveQuestion);
@@ -203,7 +246,7 @@ void FinishOrder(Door& door, OrderLog& log, int asked) {
     }
   }
   LocationScope here(door, kLocOrderSaved);
-  EndOrderSaved(door, log, asked);
+  EndOrderSaved(door, log, asked, cards, seal_to);
   door.kit.Activity().Record("order saved: " + std::to_string(asked) + " answers in " + cfg.OrderLogFile);
   door.kit.ShowFile(cfg.OrderClosingFile);
   door.kit.PressAnyKey();
@@ -212,18 +255,20 @@ void FinishOrder(Door& door, OrderLog& log, int asked) {
 }  // namespace
 
 void RunOrderForm(Door& door) {
-  if (!OpenOrderForm(door)) return;
+  std::optional<SealPublicKey> seal_to;
+  if (!OpenOrderForm(door, seal_to)) return;
   OrderLog log;
   try {
     int asked = 0;
+    CardAnswers cards;
     {
       // End the answer's line; the header is in the log before question 1.
       LocationScope here(door, kLocOrderFirstQuestion);
       EmptyLine(door);
       BeginOrderRecord(door, log);
-      asked = AskQuestions(door);
+      asked = AskQuestions(door, cards);
     }
-    FinishOrder(door, log, asked);
+    FinishOrder(door, log, asked, cards, seal_to ? &*seal_to : nullptr);
   } catch (const DoorExited&) {
     // A door that ends mid-form, the call gone or a failure reported, still
     // leaves a whole record; one already on its way to the log is not repeated.

@@ -38,11 +38,12 @@ OrderLines OrderRecordHeader(const LocalDateTime& at, std::string_view name, std
 
 std::string OrderStampText(const LocalDateTime& at) { return DateText(at) + " " + TimeText(at); }
 
-OrderLines SavedRecordEnd(const std::vector<OrderAnswer>& answered) {
+OrderLines SavedRecordEnd(const std::vector<OrderAnswer>& answered, const SealPublicKey* seal_to) {
   OrderLines lines;
   for (const OrderAnswer& a : answered) {
     lines.emplace_back(a.prompt);
-    lines.emplace_back(a.answer);
+    if (a.card != nullptr) lines.push_back(CardLogLine(*a.card, seal_to));
+    else lines.emplace_back(a.answer);
   }
   lines.emplace_back(kOrderRuleLine);
   return lines;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doorkit/base/clock.h"
+#include "ordering/card_answer.h"
 
 namespace vendaric {
 
@@ -24,10 +25,11 @@ inline constexpr std::string_view kOrderCallEndedLine = "Call ended before the o
 using OrderLines = std::vector<std::string>;
 
 /// One asked question of a saved record: its configured prompt and the
-/// caller's answer (a card number with its check verdict).
+/// caller's answer; for a card number, the card as the form handed it on.
 struct OrderAnswer {
   std::string_view prompt;
   std::string_view answer;
+  const CardAnswer* card = nullptr;
 };
 
 /// The four opening lines: the rule, " MM-DD-YYYY / (HH:MM:SS)  | " and the
@@ -36,8 +38,10 @@ OrderLines OrderRecordHeader(const LocalDateTime& at, std::string_view name, std
 /// The stamp's date and time as one text, "MM-DD-YYYY HH:MM:SS", for the
 /// sysop's notes about a record.
 std::string OrderStampText(const LocalDateTime& at);
-/// The closing lines of a saved record: each prompt and its answer, then the rule.
-OrderLines SavedRecordEnd(const std::vector<OrderAnswer>& answered);
+/// The closing lines of a saved record: each prompt and its answer, then the
+/// rule. A card's answer line is the card's own (CardLogLine): sealed to
+/// `seal_to` when there is one, otherwise in the clear.
+OrderLines SavedRecordEnd(const std::vector<OrderAnswer>& answered, const SealPublicKey* seal_to = nullptr);
 /// The closing lines of a record the caller chose not to save.
 OrderLines AbortedRecordEnd();
 /// The closing lines of a record whose door ended before the save question was answered.

@@ -45,7 +45,11 @@ bool EndsWithRule(const std::string& t) {
 RecordAnswer Answer(const std::string& prompt, std::string answer) {
   RecordAnswer a;
   a.prompt = prompt;
-  if (const std::optional<CardAnswer> card = ReadCardAnswer(answer)) {
+  if (std::optional<CardLine> sealed = ReadCardLine(answer); sealed && sealed->Sealed()) {
+    // A sealed card cut before its verdict has none to tell.
+    if (!sealed->cut) a.card_passed = sealed->passed;
+    a.sealed = std::move(sealed);
+  } else if (const std::optional<CardAnswer> card = ReadCardAnswer(answer)) {
     a.answer = card->typed;
     a.card_passed = card->passed;
   } else {
@@ -387,18 +391,6 @@ std::vector<OrderRecord> ReadOrderRecords(const std::string& bytes) {
   stream.Feed(bytes);
   stream.Finish();
   return records;
-}
-
-std::string MaskCardNumber(const std::string& typed) {
-  std::size_t digits = 0;
-  for (char c : typed) digits += std::isdigit(static_cast<unsigned char>(c)) ? 1 : 0;
-  std::string masked = typed;
-  std::size_t seen = 0;
-  for (char& c : masked) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) continue;
-    if (++seen + 4 <= digits) c = '*';
-  }
-  return masked;
 }
 
 const char* RecordEndWord(RecordEnd end) {

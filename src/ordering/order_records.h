@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ordering/card_answer.h"
 #include "ordering/record_digest.h"
 
 namespace vendaric {
@@ -27,6 +28,9 @@ struct RecordAnswer {
   std::string prompt;
   std::string answer;               ///< as typed, without a card number's verdict
   std::optional<bool> card_passed;  ///< for a card number: its check verdict
+  /// A card number sealed to the sysop's key (answer "" then): its seal and
+  /// its last four digits, until a key opens it (card_answer.h).
+  std::optional<CardLine> sealed;
   std::size_t answer_line = 0;      ///< the answer's line in its file, 0 when the record ended before it
   /// The text is what is left of a cut line: the record's last line, cut by
   /// the log's end or by the next record glued to it, or a line the reader
@@ -94,10 +98,6 @@ inline constexpr std::size_t kMaxRecordBytes = std::size_t{4} << 20;
 /// typed and the check's verdict after it. Nothing when the line carries no
 /// verdict. The one reading of a card line: the record's fields, its
 /// identity and the masks all go by it.
-struct CardAnswer {
-  std::string typed;
-  bool passed = false;
-};
 std::optional<CardAnswer> ReadCardAnswer(std::string_view line);
 
 /// The log read as it comes, in pieces of any size: each record is handed on
@@ -180,9 +180,6 @@ class OrderRecordStream {
 /// Every record of the log's bytes, in order. Lines that belong to no record
 /// come back as a damaged record without a stamp; nothing stops the reading.
 std::vector<OrderRecord> ReadOrderRecords(const std::string& bytes);
-
-/// A card number with every digit but the last four masked by '*'.
-std::string MaskCardNumber(const std::string& typed);
 
 /// "saved", "aborted", "call ended", "cut".
 const char* RecordEndWord(RecordEnd end);

@@ -46,7 +46,8 @@ PrintedRecord PrintedForm(const OrderRecord& r, bool full_cards) {
   std::vector<std::string> damage = r.damage, prompts, answers;
   for (const RecordAnswer& a : r.answers) {
     prompts.push_back(a.prompt);
-    answers.push_back(a.card_passed && !full_cards ? MaskCardNumber(a.answer) : a.answer);
+    if (a.sealed) answers.push_back(SealedCardShown(*a.sealed, full_cards));
+    else answers.push_back(a.card_passed && !full_cards ? MaskCardNumber(a.answer) : a.answer);
   }
   if (!full_cards) {
     for (std::string* text : {&caller, &phone, &file}) MaskDigitRunsAcross({text});
@@ -61,7 +62,7 @@ PrintedRecord PrintedForm(const OrderRecord& r, bool full_cards) {
     for (std::size_t i = 0; i < answers.size(); ++i) {
       in_prompts.push_back(&prompts[i]);
       in_order.back().push_back(&prompts[i]);
-      if (r.answers[i].card_passed) {
+      if (r.answers[i].card_passed || r.answers[i].sealed) {
         in_answers.emplace_back();
         in_order.emplace_back();
         continue;

@@ -46,6 +46,10 @@ std::string FieldReading(const CheckedField& f) {
                  QuotedForTerminal(field.notify.program) + (field.notify.all ? ", every record" : "") +
                  (field.notify.full_cards ? ", whole card numbers" : "");
     }
+    if (!field.seal_key.empty()) {
+      reading += std::string(reading.empty() ? "" : ", ") + "card numbers sealed to " +
+                 QuotedForTerminal(field.seal_key);
+    }
     return reading.empty() ? "" : " (" + reading + ")";
   }
   if (f.head != 0) return "";

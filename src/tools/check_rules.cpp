@@ -24,6 +24,7 @@
 #include "doorkit/kit/door_kit.h"
 #include "doorkit/options/kit_options.h"
 #include "ordering/order_log_file.h"
+#include "ordering/sealed_box.h"
 #include "tools/config_text.h"
 
 namespace vendaric {
@@ -324,14 +325,31 @@ void CheckNotifyProgram(Rules& rules, const CheckedField& f, const std::string& 
   }
 }
 
+// The door reads the SEAL= key when the order form opens, and takes no order
+// while it cannot: said here with the door's own reason.
+void CheckSealKey(Rules& rules, const CheckedField& f, const std::string& path) {
+  try {
+    ReadPublicKeyFile(path);
+  } catch (const DoorFailure& failure) {
+    const std::string why = failure.file_note.rfind(path + ": ", 0) == 0 ? failure.file_note.substr(path.size() + 2)
+                                                                          : failure.file_note;
+    rules.Warn(f, "the key to seal card numbers to " + Q(path) + " cannot be used (" + why +
+                      "): the order form ends with error " + std::to_string(failure.error_number) +
+                      " before its first question");
+  }
+}
+
 // The connection and the character set are checked as the kit reads them:
 // an unknown word ends the door at start.
 void CheckHeadField(Rules& rules, const CheckedField& f) {
   const ConnectionField connection = f.head == kHeadConnection ? SplitConnectionField(f.text) : ConnectionField{};
   if (!connection.activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(connection.activity_log));
   if (!connection.notify.program.empty()) CheckNotifyProgram(rules, f, rules.Resolve(connection.notify.program));
+  if (!connection.seal_key.empty()) CheckSealKey(rules, f, rules.Resolve(connection.seal_key));
   for (const std::string& name : connection.repeated) {
-    const std::string& taken = name == "LOG" ? connection.activity_log : connection.notify.program;
+    const std::string& taken = name == "LOG"    ? connection.activity_log
+                               : name == "SEAL" ? connection.seal_key
+                                                : connection.notify.program;
     rules.Warn(f, name + "= is given more than once; the door takes the last one, " + Q(taken) +
                       ", and ignores the others");
   }

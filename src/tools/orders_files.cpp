@@ -14,6 +14,9 @@
 #include <optional>
 #include <thread>
 
+#include "doorkit/options/kit_options.h"
+#include "tools/check_config.h"
+
 namespace vendaric {
 
 namespace {
@@ -50,6 +53,23 @@ int CompareNumbers(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+void TakeLogWord(const std::string& word, std::string& log, std::string& error) {
+  if (word.empty()) error = "an empty name given for the log";
+  else if (word[0] == '-') error = "unknown option: " + word;
+  else if (!log.empty()) error = "more than one log named: " + log + " " + word;
+  else log = word;
+}
+
+std::string GivenOrConfiguredLog(const std::string& log, const std::string& tool, const std::string& form,
+                                 std::ostream& err) {
+  if (!log.empty()) return log;
+  const std::string config = CommandLine().config_path;
+  std::string why;
+  const std::string configured = ConfiguredOrderLog(config, why);
+  if (configured.empty()) err << tool << ": " << config << ": " << why << "; name the log: " << form << "\n";
+  return configured;
+}
 
 std::vector<RecordFile> SideFiles(const std::string& log) {
   const std::size_t slash = log.rfind('/');

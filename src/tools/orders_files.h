@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,17 @@ struct RecordFile {
   std::string path;
   std::string label;  ///< the side file's name, given to its records
 };
+
+/// A word of a tool's command line that none of its options took: the log's
+/// name, into `log`; or the mistake, into `error` (an empty word, an unknown
+/// option, a second log).
+void TakeLogWord(const std::string& word, std::string& log, std::string& error);
+
+/// The log given, or else the one that vendaric.cfg in the working folder
+/// names, found as the door finds it; "" when there is none, after saying on
+/// `err` why, as `tool` (`vendaric orders`), and how to name it (`form`).
+std::string GivenOrConfiguredLog(const std::string& log, const std::string& tool, const std::string& form,
+                                 std::ostream& err);
 
 /// Every file in the log's folder named exactly "<log's name>.node<N>" or
 /// "<log's name>.node<N>.<K>" (N and K digits), in the order of their node

@@ -14,6 +14,8 @@
 #include <memory>
 #include <set>
 
+#include "ordering/card_answer.h"
+#include "tools/log_lines.h"
 #include "tools/orders_files.h"
 #include "tools/orders_tool.h"
 
@@ -50,7 +52,7 @@ struct Followed {
 class Follower {
  public:
   Follower(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err)
-      : log_(log), options_(options), printer_(options, CsvColumns{kFollowQuestions, true}, out), out_(out),
+      : log_(log), options_(options), printer_(options, CsvColumns{kFollowQuestions, true}, out, &err), out_(out),
         err_(err) {}
 
   int Run();
@@ -60,6 +62,7 @@ class Follower {
   void ReadNew(Followed& f);
   void Poll(Followed& f);
   void Restart(Followed& f, const char* what);
+  bool TakeSealedRewrite(Followed& f);
   void Scan(bool from_start);
 
   std::string log_;
@@ -136,6 +139,45 @@ void Follower::Restart(Followed& f, const char* what) {
   Open(f, true);
 }
 
+// The file now under the name is the one followed with its cards sealed
+// (`vendaric seal` rewrote it): every line read so far stands in it again,
+// on the same line, each the same or a card line the same card sealed, and
+// what was read of a line being written is the start of its line. Then the
+// new file is followed from that place on, so no record is printed again.
+bool Follower::TakeSealedRewrite(Followed& f) {
+  std::string why;
+  bool missing = false;
+  const int fd = OpenRecordFile(f.file, why, &missing);
+  if (fd < 0) return false;
+  FileLines before(f.fd, f.offset), after(fd, -1);
+  FileLine was, is;
+  off_t at = 0;
+  bool same = true;
+  while (same && before.Next(was)) {
+    same = after.Next(is) && was.overlong == is.overlong;
+    if (!same) break;
+    if (!was.ended) {
+      same = is.text.compare(0, was.text.size(), was.text) == 0;
+      at = is.start + was.length;
+      break;
+    }
+    same = SameLineOnceSealed(was.text, is.text);
+    at = is.next;
+  }
+  struct stat st {};
+  if (!same || before.Failed() || after.Failed() || fstat(fd, &st) != 0) {
+    close(fd);
+    return false;
+  }
+  close(f.fd);
+  f.fd = fd;
+  f.dev = st.st_dev;
+  f.ino = st.st_ino;
+  f.offset = at;
+  err_ << "vendaric orders: " << f.file.path << " was rewritten with its cards sealed; following it on\n";
+  return true;
+}
+
 void Follower::Poll(Followed& f) {
   if (f.fd < 0) {
     if (Open(f, true)) err_ << "vendaric orders: " << f.file.path << " appeared; following it\n";
@@ -146,8 +188,8 @@ void Follower::Poll(Followed& f) {
   ReadNew(f);
   if (f.fd >= 0 && named == 0 && (st.st_dev != f.dev || st.st_ino != f.ino)) {
     // What the moved file received up to now is read above; the file under
-    // the name is read from its start.
-    Restart(f, "is a new file; following it");
+    // the name is read from its start, unless it is the same file sealed.
+    if (!TakeSealedRewrite(f)) Restart(f, "is a new file; following it");
   }
 }
 
@@ -190,7 +232,7 @@ int Follower::Run() {
     if (f->fd >= 0) f->stream->Finish();
   }
   out_.flush();
-  return 0;
+  return printer_.Unopened() > 0 ? 1 : 0;
 }
 
 }  // namespace

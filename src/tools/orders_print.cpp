@@ -103,8 +103,42 @@ void CsvColumns::Take(const OrderRecord& r) {
   file = file || !r.file.empty();
 }
 
-void OrdersPrinter::Print(const OrderRecord& r) {
-  if (!SinceKeeps(r, options_.since)) return;
+// The record with its sealed cards opened by the key; a card the key does
+// not open keeps its last four digits and is named on standard error.
+OrderRecord OrdersPrinter::Opened(const OrderRecord& record) {
+  OrderRecord r = record;
+  for (std::size_t q = 0; q < r.answers.size(); ++q) {
+    RecordAnswer& a = r.answers[q];
+    if (!a.sealed) continue;
+    if (!options_.key) {
+      if (options_.full && !told_key_needed_ && err_ != nullptr) {
+        *err_ << "vendaric orders: sealed card numbers show only their last four digits; give the secret key "
+                 "(--key KEYFILE) to see them whole\n";
+      }
+      told_key_needed_ = told_key_needed_ || options_.full;
+      continue;
+    }
+    if (std::optional<std::string> typed = OpenCardSeal(a.sealed->seal, *options_.key)) {
+      a.answer = std::move(*typed);
+      a.sealed.reset();
+      continue;
+    }
+    ++unopened_;
+    if (err_ != nullptr) {
+      *err_ << "vendaric orders: record at line " << r.line << (r.file.empty() ? "" : " of " + r.file)
+            << ", answer " << q + 1 << ": the sealed card does not open with this key (another key's, or changed)\n";
+    }
+  }
+  return r;
+}
+
+void OrdersPrinter::Print(const OrderRecord& record) {
+  if (!SinceKeeps(record, options_.since)) return;
+  const bool sealed = std::any_of(record.answers.begin(), record.answers.end(),
+                                  [](const RecordAnswer& a) { return a.sealed.has_value(); });
+  OrderRecord opened;
+  if (sealed) opened = Opened(record);
+  const OrderRecord& r = sealed ? opened : record;
   if (!r.date.empty()) ++whole_, ++ends_[static_cast<int>(r.end)];
   glued_ += r.glued ? 1 : 0;
   damaged_ += r.Damaged() ? 1 : 0;

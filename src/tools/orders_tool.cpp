@@ -16,7 +16,7 @@ namespace vendaric {
 namespace {
 
 constexpr char kOrdersUsage[] =
-    "usage: vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]\n"
+    "usage: vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]\n"
     "Reads the order log (by default the one vendaric.cfg names) into records:\n"
     "date, time, caller, phone, each question and answer, the card check, and how\n"
     "the record ended (saved, aborted, call ended, cut). Card numbers show their\n"
@@ -26,7 +26,10 @@ constexpr char kOrdersUsage[] =
     "as they are appended, from the end of the log (or from --since DATE), and\n"
     "follows a new file under the log's name, until interrupted; --json then\n"
     "prints one object a line. Exit status: 0 every record whole, 1 some record\n"
-    "cut, glued or damaged, 2 the log or a side file could not be read.\n";
+    "cut, glued or damaged, or a sealed card the key does not open, 2 the log or\n"
+    "a side file could not be read. Sealed card numbers (SEAL= in the door's head)\n"
+    "show their last four digits; --key KEYFILE (the secret key of vendaric keygen)\n"
+    "opens them, so that --full shows them whole.\n";
 
 // YYYY-MM-DD or MM-DD-YYYY as YYYYMMDD; 0 when it is neither.
 int ParseDate(const std::string& text) {
@@ -44,6 +47,7 @@ int ParseDate(const std::string& text) {
 struct OrdersCommand {
   OrdersOptions options;
   std::string log;
+  std::string key_file;
   std::string error;
 };
 
@@ -61,18 +65,18 @@ OrdersCommand ParseOrdersArgs(const std::vector<std::string>& args) {
       c.options.full = true;
     } else if (a == "--follow") {
       c.options.follow = true;
+    } else if (a == "--key") {
+      if (i + 1 >= args.size()) {
+        c.error = "--key takes the secret key file of vendaric keygen";
+        continue;
+      }
+      c.key_file = args[++i];
     } else if (a == "--since") {
       const std::string date = i + 1 < args.size() ? args[++i] : "nothing";
       c.options.since = ParseDate(date);
       if (c.options.since == 0) c.error = "--since takes a date as YYYY-MM-DD or MM-DD-YYYY: " + date;
-    } else if (a.empty()) {
-      c.error = "an empty name given for the log";
-    } else if (a[0] == '-') {
-      c.error = "unknown option: " + a;
-    } else if (!c.log.empty()) {
-      c.error = "more than one log named: " + c.log + " " + a;
     } else {
-      c.log = a;
+      TakeLogWord(a, c.log, c.error);
     }
   }
   return c;
@@ -96,7 +100,7 @@ int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostrea
     all_read = reading.Read([&](OrderRecord&& r) { if (SinceKeeps(r, options.since)) columns.Take(r); }) && all_read;
     say_problems();
   }
-  OrdersPrinter printer(options, columns, out);
+  OrdersPrinter printer(options, columns, out, &err);
   printer.Begin();
   bool damaged = false;
   all_read = reading.Read([&](OrderRecord&& r) {
@@ -106,7 +110,7 @@ int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostrea
   printer.End();
   say_problems();
   if (!all_read) return 2;
-  return damaged ? 1 : 0;
+  return damaged || printer.Unopened() > 0 ? 1 : 0;
 }
 
 int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -119,12 +123,13 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "vendaric orders: " << c.error << "\n" << kOrdersUsage;
     return 2;
   }
-  if (c.log.empty()) {
-    const std::string config = CommandLine().config_path;
-    std::string why;
-    c.log = ConfiguredOrderLog(config, why);
-    if (c.log.empty()) {
-      err << "vendaric orders: " << config << ": " << why << "; name the log: vendaric orders LOG\n";
+  c.log = GivenOrConfiguredLog(c.log, "vendaric orders", "vendaric orders LOG", err);
+  if (c.log.empty()) return 2;
+  if (!c.key_file.empty()) {
+    try {
+      c.options.key = ReadSecretKeyFile(c.key_file);
+    } catch (const DoorFailure& failure) {
+      err << "vendaric orders: " << failure.file_note << "\n";
       return 2;
     }
   }

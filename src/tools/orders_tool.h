@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ordering/order_records.h"
+#include "ordering/sealed_box.h"
 
 namespace vendaric {
 
@@ -18,6 +20,7 @@ struct OrdersOptions {
   bool full = false;         ///< card numbers whole instead of their last four digits
   int since = 0;             ///< YYYYMMDD: records dated earlier are left out; 0 none
   bool follow = false;       ///< records as they are appended: JSON one object a line, no summary
+  std::optional<SealKeyPair> key = std::nullopt;  ///< --key: the secret key that opens sealed cards
 };
 
 /// True when --since keeps the record (always for lines of no record).
@@ -35,19 +38,29 @@ struct CsvColumns {
 /// numbers are masked unless options.full.
 class OrdersPrinter {
  public:
-  OrdersPrinter(const OrdersOptions& options, const CsvColumns& columns, std::ostream& out)
-      : options_(options), columns_(columns), out_(out) {}
+  /// Sealed cards are opened with options.key; `err` hears of each card the
+  /// key does not open, and of sealed cards --full cannot show without a key.
+  OrdersPrinter(const OrdersOptions& options, const CsvColumns& columns, std::ostream& out,
+                std::ostream* err = nullptr)
+      : options_(options), columns_(columns), out_(out), err_(err) {}
   /// The CSV header, or the JSON list's opening.
   void Begin();
   /// One record, unless --since leaves it out.
   void Print(const OrderRecord& record);
   /// The JSON list's end, or the text's summary line.
   void End();
+  /// Sealed cards the key did not open (another key's, or a changed seal).
+  std::size_t Unopened() const { return unopened_; }
 
  private:
+  OrderRecord Opened(const OrderRecord& record);
+
   OrdersOptions options_;
   CsvColumns columns_;
   std::ostream& out_;
+  std::ostream* err_;
+  std::size_t unopened_ = 0;
+  bool told_key_needed_ = false;
   std::size_t printed_ = 0, whole_ = 0, glued_ = 0, damaged_ = 0;
   std::size_t ends_[4] = {};
 };
@@ -62,7 +75,7 @@ int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostrea
 /// SIGINT or SIGTERM (then 0), following a new file under each name.
 int FollowOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err);
 
-/// The tool: `vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]`.
+/// The tool: `vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]`.
 int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vendaric

@@ -11,6 +11,7 @@
 #include "tools/new_shop.h"
 #include "tools/notify_test.h"
 #include "tools/orders_tool.h"
+#include "tools/seal_tools.h"
 #include "tools/show.h"
 
 namespace vendaric {
@@ -18,9 +19,11 @@ namespace vendaric {
 const std::vector<SysopToolEntry>& SysopTools() {
   static const std::vector<SysopToolEntry> tools = {
       {"check", RunCheck, "check [--user NAME] [CONFIG]   what the door reads from a configuration, and warnings"},
+      {"keygen", RunKeygen, "keygen KEYFILE         a key pair for sealing card numbers: KEYFILE and KEYFILE.pub"},
       {"new", RunNew, "new DIR                a small working shop in an empty folder, to start from"},
       {"notify-test", RunNotifyTest, "notify-test [CONFIG]   run the notification program once on a sample record, and say how it ended"},
-      {"orders", RunOrders, "orders [LOG] [--csv | --json] [--since DATE] [--full] [--follow]   the order log as records"},
+      {"orders", RunOrders, "orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]   the order log as records"},
+      {"seal", RunSeal, "seal --key KEYFILE.pub [LOG]   every card of the log and its side files sealed to the key"},
       {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };
   return tools;

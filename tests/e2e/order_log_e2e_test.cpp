@@ -33,11 +33,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The example shop's questions and a caller's answers.
-const char* const kPrompts[] = {"Your full name for shipping:", "Daytime telephone number:",
-                                "Shipping address (street, city, state and ZIP):",
-                                "Catalogue items and quantities you want:",
-                                "Card number (Visa, MasterCard or Discover):", "Card expiry date:"};
+// A caller's answers to the example shop's questions.
 const char* const kAnswers[] = {"Ada Lovelace", "555-0100", "12 Main Street", "HT x1", "4111111111111111",
                                 "12/27"};
 
@@ -46,17 +42,6 @@ mode_t ModeOf(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// From the opening screen into the order form, past the continue question.
-testing::AssertionResult OpenForm(BoardSession& s) {
-  for (const auto& [wait, keys] : std::vector<std::pair<std::string, std::string>>{
-           {"Press any key to continue...", " "}, {"MINLEFT", "1"}, {"Do you want to continue [y/N]?", "y\r"}}) {
-    if (!s.ReadUntilScreen(wait, milliseconds(10000))) {
-      return testing::AssertionFailure() << "never showed " << wait << "\n" << s.ScreenDump();
-    }
-    s.Send(keys);
-  }
-  return testing::AssertionSuccess();
-}
 
 // The shop's order log, empty and private, as the door creates it.
 std::string EmptyPrivateLog(const TempFolder& folder) {
@@ -68,8 +53,8 @@ std::string EmptyPrivateLog(const TempFolder& folder) {
 // The example shop's six answers, then `save` ("y" or "n") to the save question.
 testing::AssertionResult AnswerEveryQuestion(BoardSession& s, const std::string& save) {
   for (int q = 0; q < 6; ++q) {
-    if (!s.ReadUntilScreen(kPrompts[q], milliseconds(10000))) {
-      return testing::AssertionFailure() << "never asked " << kPrompts[q] << "\n" << s.ScreenDump();
+    if (!s.ReadUntilScreen(kExampleShopPrompts[q], milliseconds(10000))) {
+      return testing::AssertionFailure() << "never asked " << kExampleShopPrompts[q] << "\n" << s.ScreenDump();
     }
     s.Send(std::string(kAnswers[q]) + "\r");
   }
@@ -90,7 +75,7 @@ TEST(OrderLogE2eTest, ALogHeldPastTheDeadlineSendsTheOrderWholeToTheNodesSideFil
 
   SweepDoor door(Transport::Socket, folder, {"-N", "5", "--log", folder.File("activity.log")});
   BoardSession& s = door.Session();
-  ASSERT_TRUE(OpenForm(s));
+  ASSERT_TRUE(OpenExampleOrderForm(s));
   ASSERT_TRUE(AnswerEveryQuestion(s, "y"));
   EXPECT_TRUE(s.ReadUntilScreen(std::string(kOrderWaitLine), milliseconds(10000))) << s.ScreenDump();
   EXPECT_TRUE(s.ReadUntilScreen(std::string(kOrderSavedAsideLine), milliseconds(30000))) << s.ScreenDump();
@@ -141,9 +126,9 @@ TEST(OrderLogE2eTest, ALogFieldNamingATextFileNeverWritesAnOrderToIt) {
   {
     SweepDoor door(Transport::Socket, folder);
     BoardSession& s = door.Session();
-    ASSERT_TRUE(OpenForm(s));
+    ASSERT_TRUE(OpenExampleOrderForm(s));
     EXPECT_TRUE(s.ReadUntilScreen("Error # 75 in line 1123.", milliseconds(10000))) << s.ScreenDump();
-    EXPECT_FALSE(s.ScreenHas(kPrompts[0])) << s.ScreenDump();  // refused before the first question
+    EXPECT_FALSE(s.ScreenHas(kExampleShopPrompts[0])) << s.ScreenDump();  // refused before the first question
     EXPECT_EQ(s.WaitExit(milliseconds(10000)), 75);
     EXPECT_EQ(s.Stderr(), "vendaric: " + thanks + ": " + why + ", so no order is written to it\n");
   }
@@ -220,7 +205,7 @@ TEST_P(PlantedSideFile, TheRecordGoesWholeToAPrivateNumberedSideFile) {
   SweepDoor door(Transport::Socket, folder,
                  {"-N", "5", "--log", folder.File("activity.log"), "--notify", recorder});
   BoardSession& s = door.Session();
-  ASSERT_TRUE(OpenForm(s));
+  ASSERT_TRUE(OpenExampleOrderForm(s));
   ASSERT_TRUE(AnswerEveryQuestion(s, "y"));
   EXPECT_TRUE(s.ReadUntilScreen(std::string(kOrderSavedAsideLine), milliseconds(30000))) << s.ScreenDump();
   EXPECT_TRUE(s.ReadUntilScreen("Error # 70 in line 9795.", milliseconds(10000))) << s.ScreenDump();
@@ -338,7 +323,7 @@ TEST_P(FullDisk, NoCallerIsToldSavedAndNothingEmptyIsLeft) {
 
   SweepDoor door(Transport::Socket, folder, {"-N", "5", "--log", folder.File("activity.log")});
   BoardSession& s = door.Session();
-  ASSERT_TRUE(OpenForm(s));
+  ASSERT_TRUE(OpenExampleOrderForm(s));
   ASSERT_TRUE(AnswerEveryQuestion(s, save));
   const std::string location = save == "y" ? "9795" : "972";
   EXPECT_TRUE(s.ReadUntilScreen("Error # 61 in line " + location + ".", milliseconds(20000))) << s.ScreenDump();

@@ -19,6 +19,7 @@
 #include "ordering/order_record.h"
 #include "ordering/order_records.h"
 #include "support/board_harness.h"
+#include "support/follow_tool.h"
 #include "support/notify_programs.h"
 #include "support/sweep_door.h"
 #include "support/temp_folder.h"
@@ -367,36 +368,6 @@ TEST(CardCutShort, ShowsNoMoreThanFourOfItsDigits) {
   }
 }
 
-// `vendaric orders --follow` started on the folder's log, its standard output read.
-class Follow {
- public:
-  Follow(const TempFolder& folder, std::vector<std::string> options) {
-    DoorLaunch launch;
-    launch.stdio = DoorLaunch::Stdio::Pipes;
-    launch.cwd = folder.Path();
-    launch.args = {"orders", "orders.log", "--follow"};
-    launch.args.insert(launch.args.end(), options.begin(), options.end());
-    session_ = std::make_unique<BoardSession>(launch);
-  }
-  bool Shows(const std::string& text, milliseconds limit = milliseconds(5000)) {
-    return session_->ReadUntilText(text, limit);
-  }
-  bool Says(const std::string& text) {
-    return session_->ReadUntil([&] { return session_->Stderr().find(text) != std::string::npos; },
-                               milliseconds(5000));
-  }
-  const std::string& Output() const { return session_->Output(); }
-  std::string Stderr() { return session_->Stderr(); }
-  BoardSession& Session() { return *session_; }
-  int Stop(int signal) {
-    kill(session_->Pid(), signal);
-    return session_->WaitExit(milliseconds(5000));
-  }
-
- private:
-  std::unique_ptr<BoardSession> session_;
-};
-
 void Append(const TempFolder& folder, const std::string& name, const std::string& bytes) {
   FILE* f = std::fopen(folder.File(name).c_str(), "ab");
   ASSERT_NE(f, nullptr);
@@ -409,7 +380,7 @@ TEST(OrdersFollow, PrintsWhatARunningDoorAppendsWithinASecond) {
   TempFolder folder;
   SweepShop(folder);
   Append(folder, "orders.log", Aborted("Before"));
-  Follow follow(folder, {"--json"});
+  FollowTool follow(folder, {"--json"});
   OrderThroughTheDoor(folder);
   // The record is on disk before the caller sees the closing text.
   ASSERT_TRUE(follow.Shows("\"ended\": \"saved\"", milliseconds(1000))) << follow.Output() << follow.Stderr();
@@ -426,7 +397,7 @@ TEST(OrdersFollow, PrintsWhatARunningDoorAppendsWithinASecond) {
 TEST(OrdersFollow, FollowsTheLogByNameAcrossRotationAndItsSideFiles) {
   TempFolder folder;
   folder.Write("orders.log", Aborted("Old"));
-  Follow follow(folder, {"--csv", "--since", "2026-12-01"});
+  FollowTool follow(folder, {"--csv", "--since", "2026-12-01"});
   EXPECT_TRUE(follow.Shows(",Old,")) << follow.Output();  // --since: from that date on
   Append(folder, "orders.log", WithCardLine(kCard + "!!! - OK\r\n", "First"));
   EXPECT_TRUE(follow.Shows(",First,")) << follow.Output();
@@ -468,7 +439,7 @@ TEST(OrdersFollow, FollowsAFileUnderTwoNamesOnce) {
   folder.Write("orders.log", Aborted("Old"));
   chmod(folder.File("orders.log").c_str(), 0600);
   ASSERT_EQ(link(folder.File("orders.log").c_str(), folder.File("orders.log.node6").c_str()), 0);
-  Follow follow(folder, {"--json"});
+  FollowTool follow(folder, {"--json"});
   EXPECT_TRUE(follow.Says("orders.log.node6: the same file as orders.log (another name for it)")) << follow.Stderr();
   Append(folder, "orders.log", Aborted("Once"));
   EXPECT_TRUE(follow.Shows("\"Once\"")) << follow.Output();
@@ -542,7 +513,7 @@ TEST(OrdersFollow, EndsWithoutASignalOnACutAtEveryByteAndPrintsEveryNextOrder) {
     SCOPED_TRACE(form);
     TempFolder folder;
     folder.Write("orders.log", log);
-    Follow follow(folder, {form, "--since", "2000-01-01"});
+    FollowTool follow(folder, {form, "--since", "2000-01-01"});
     EXPECT_TRUE(follow.Shows(std::string(form) == "--csv" ? "\r\n" : "\n"));
     // Wait for the last of Bob's orders: read from the start, each once.
     EXPECT_TRUE(follow.Session().ReadUntil([&] { return Count(follow.Output(), "Bob Lovelace") >= cuts; },

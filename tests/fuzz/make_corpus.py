@@ -163,3 +163,11 @@ for target, choice in (("order_log_fuzz", b"\x00"), ("order_log_masking_fuzz", b
         write(target, "cut-" + what, choice + ada[:at])
         write(target, "cut-" + what + "-then-next", choice + ada[:at] + b"\r\n" + bob)
     write(target, "glued", choice + ada[:cuts["card"]] + bob + aborted)
+
+# A card answer's line: in the clear with either verdict, sealed (to a key
+# the target does not hold), and in the sealed form with a seal too short.
+sealed = b"2wKkihhYP8G1b8wprxDyDsXA0Zc2Cc+eTtR1MP+X4TIGbEaqQZZpsP3Bx0/9pehLgt/XMhEvQO5fQd9nXbQQmhgw2Q=="
+write("sealed_card_fuzz", "clear_ok", b"4111 1111 1111 1111!!! - OK")
+write("sealed_card_fuzz", "clear_error", b"1234-5678-9012-3456!!! - ERROR IN CARD NUMBER")
+write("sealed_card_fuzz", "sealed_ok", b"SEALED " + sealed + b" ending 1111!!! - OK")
+write("sealed_card_fuzz", "sealed_short", b"SEALED QUJD ending 1111!!! - OK")

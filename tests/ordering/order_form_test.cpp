@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ordering/card_answer.h"
 #include "support/order_session.h"
 
 namespace vendaric {
@@ -345,6 +346,84 @@ TEST_P(FailureLocations, TheReportNamesTheStepsLocation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailureLocations, ::testing::ValuesIn(kLocationCases),
+                         [](const auto& info) { return CaseName(info.index, info.param.what); });
+
+}  // namespace
+}  // namespace vendaric
+
+namespace vendaric {
+namespace {
+
+// A shop that seals card numbers: a free-text question and a card question.
+struct SealingShop {
+  OrderSession<> s;
+  SealKeyPair keys = MakeSealKeyPair();
+  SealingShop() {
+    s.config.QuestionCount = 2;
+    s.SetQuestion(1, "Ship to?", "101");
+    s.SetQuestion(2, "Card?", "107");
+  }
+  void WriteKey(const std::string& text) { s.kit.SetSealKeyFile(s.folder.Write("seal.pub", text)); }
+  void UseKey() {
+    WriteKey("# public\n" + ToBase64(std::string(keys.public_key.begin(), keys.public_key.end())) + "\n");
+  }
+};
+
+TEST(SealedCards, OnlyTheCardAnswerIsSealedAndEveryOtherLineStaysAsItIs) {
+  SealingShop shop;
+  shop.UseKey();
+  shop.s.kit.keys = {"y", "12 Main Street 4111111111111111", "4111 1111 1111 1111", "y", " "};
+  EXPECT_FALSE(shop.s.Run());
+  const auto lines = shop.s.LogLines();
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[4], "Ship to?");
+  // Free text is never sealed, whatever the caller typed into it.
+  EXPECT_EQ(lines[5], "12 Main Street 4111111111111111");
+  EXPECT_EQ(lines[6], "Card?");
+  const auto card = ReadCardLine(lines[7]);
+  ASSERT_TRUE(card && card->Sealed()) << lines[7];
+  EXPECT_EQ(card->last_four, "1111");
+  EXPECT_TRUE(card->passed);
+  EXPECT_EQ(OpenCardSeal(card->seal, shop.keys), "4111 1111 1111 1111");
+  EXPECT_EQ(lines[7].find("4111"), std::string::npos);
+  // The answer slot holds what the card entry left, as every answer does.
+  EXPECT_EQ(shop.s.answers[2], "4111 1111 1111 1111!!! - OK");
+}
+
+struct BadSealKey {
+  const char* what;
+  std::string contents;  ///< "" no file
+  int error_number;
+  const char* said;
+};
+
+const BadSealKey kBadSealKeys[] = {
+    {"a key that is not there", "", 53, "No such file"},
+    {"a file that holds no key", "hello\n", 75, "not a public key file"},
+    {"the secret key file", "# secret\n" + ToBase64(std::string(64, 's')) + "\n", 75, "a secret key file"},
+};
+
+class SealKeyRefused : public ::testing::TestWithParam<BadSealKey> {};
+
+TEST_P(SealKeyRefused, TheFormEndsWithTheFileErrorBeforeTheIntroductionAndWritesNothing) {
+  const BadSealKey& c = GetParam();
+  SealingShop shop;
+  if (c.contents.empty()) shop.s.kit.SetSealKeyFile(shop.s.folder.File("seal.pub"));
+  else shop.WriteKey(c.contents);
+  shop.s.kit.keys = {"y", "12 Main Street", "4111 1111 1111 1111", "y", " "};
+  const auto exited = shop.s.Run();
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->exit_code, c.error_number);
+  EXPECT_TRUE(shop.s.kit.CallsOf("ShowFile").empty());
+  EXPECT_TRUE(shop.s.kit.CallsOf("InputLine").empty()) << "the continue question was asked";
+  EXPECT_EQ(access(shop.s.config.OrderLogFile.c_str(), F_OK), -1) << "the log was created";
+  ASSERT_EQ(shop.s.kit.local_lines.size(), 1u);
+  const std::string& line = shop.s.kit.local_lines[0];
+  EXPECT_NE(line.find(shop.s.kit.SealKeyFile()), std::string::npos) << line;
+  EXPECT_NE(line.find(c.said), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SealKeyRefused, ::testing::ValuesIn(kBadSealKeys),
                          [](const auto& info) { return CaseName(info.index, info.param.what); });
 
 }  // namespace

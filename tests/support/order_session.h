@@ -40,4 +40,24 @@ struct OrderSession : FakeSession<Kit> {
   }
 };
 
+/// One visit to the real order form, its record appended to the log at `log`:
+/// three questions (ship to, a card number of type 107, gift wrap) and the
+/// caller's keys from the continue question on; sealed to `seal_key` when
+/// one is named.
+inline void VisitOrderForm(const std::string& log, const std::string& caller, std::vector<std::string> keys,
+                           const std::string& seal_key = "") {
+  OrderSession<> s;
+  s.config.OrderLogFile = log;
+  s.vars.CallerName = caller;
+  s.vars.CallerPhone = "555-0100";
+  s.SetQuestion(1, "Ship to?", "79");
+  s.SetQuestion(2, "Card number?", "107");
+  s.SetQuestion(3, "Gift wrap?", "102");
+  s.config.QuestionCount = 3;
+  s.kit.clock.SetLocal({2026, 12, 22, 9, 30, 0});
+  if (!seal_key.empty()) s.kit.SetSealKeyFile(seal_key);
+  for (std::string& key : keys) s.kit.keys.push_back(std::move(key));
+  s.Run();
+}
+
 }  // namespace vendaric

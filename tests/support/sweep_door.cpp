@@ -66,4 +66,20 @@ void SweepShop(const TempFolder& folder) {
   folder.Write("DOOR.SYS", SampleDoorSys("Ada Lovelace", "555-0100", 60));
 }
 
+const char* const kExampleShopPrompts[6] = {"Your full name for shipping:", "Daytime telephone number:",
+                                           "Shipping address (street, city, state and ZIP):",
+                                           "Catalogue items and quantities you want:",
+                                           "Card number (Visa, MasterCard or Discover):", "Card expiry date:"};
+
+testing::AssertionResult OpenExampleOrderForm(BoardSession& s) {
+  for (const auto& [wait, keys] : std::vector<std::pair<std::string, std::string>>{
+           {"Press any key to continue...", " "}, {"MINLEFT", "1"}, {"Do you want to continue [y/N]?", "y\r"}}) {
+    if (!s.ReadUntilScreen(wait, std::chrono::milliseconds(15000))) {
+      return testing::AssertionFailure() << "never showed " << wait << "\n" << s.ScreenDump();
+    }
+    s.Send(keys);
+  }
+  return testing::AssertionSuccess();
+}
+
 }  // namespace vendaric

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/board_harness.h"
 #include "support/temp_folder.h"
 
@@ -44,5 +46,12 @@ class SweepDoor {
 /// The example shop copied into the folder with the CP437 character set (no
 /// start-up probe), and a DOOR.SYS beside it for Ada Lovelace, 60 minutes.
 void SweepShop(const TempFolder& folder);
+
+/// The example shop's six questions, in the order the form asks them.
+extern const char* const kExampleShopPrompts[6];
+
+/// From the opening screen of the example shop into its order form, past the
+/// continue question; what the screen showed when it never got there.
+testing::AssertionResult OpenExampleOrderForm(BoardSession& s);
 
 }  // namespace vendaric

@@ -25,28 +25,14 @@ namespace {
 const std::string kRule(kOrderRuleLine);
 const std::string kAsterisks(74, '*');  // a caller's answer that looks like the rule
 
-// One visit to the real order form, its record appended to the log at `log`.
-void Visit(const std::string& log, const std::string& caller, std::vector<std::string> keys) {
-  OrderSession<> s;
-  s.config.OrderLogFile = log;
-  s.vars.CallerName = caller;
-  s.vars.CallerPhone = "555-0100";
-  s.SetQuestion(1, "Ship to?", "79");
-  s.SetQuestion(2, "Card number?", "107");
-  s.SetQuestion(3, "Gift wrap?", "102");
-  s.config.QuestionCount = 3;
-  s.kit.clock.SetLocal({2026, 12, 22, 9, 30, 0});
-  for (std::string& key : keys) s.kit.keys.push_back(std::move(key));
-  s.Run();
-}
 
 TEST(OrderRecords, EveryKindOfRecordTheDoorWritesReadsBack) {
   TempFolder folder;
   const std::string log = folder.File("orders.log");
-  Visit(log, "Ada Lovelace", {"Y", "12 Main Street", "4111 1111 1111 1111", "N", "Y"});
-  Visit(log, "Grace Hopper", {"Y", kAsterisks, "4111 1111 1111 1112", "Y", "Y"});
-  Visit(log, "Alan Turing", {"Y", "1 Bletchley Park", "5500 0000 0000 0004", "Y", "N"});
-  Visit(log, "Ken Thompson", {"Y", "Murray Hill"});  // hangs up during the card number
+  VisitOrderForm(log, "Ada Lovelace", {"Y", "12 Main Street", "4111 1111 1111 1111", "N", "Y"});
+  VisitOrderForm(log, "Grace Hopper", {"Y", kAsterisks, "4111 1111 1111 1112", "Y", "Y"});
+  VisitOrderForm(log, "Alan Turing", {"Y", "1 Bletchley Park", "5500 0000 0000 0004", "Y", "N"});
+  VisitOrderForm(log, "Ken Thompson", {"Y", "Murray Hill"});  // hangs up during the card number
 
   const std::vector<OrderRecord> records = ReadOrderRecords(ReadFileBytes(log));
   ASSERT_EQ(records.size(), 4u);
@@ -189,8 +175,6 @@ TEST(OrdersOutput, CardNumbersShowTheirLastFourDigitsUnlessFull) {
     EXPECT_EQ(masked.find("4111"), std::string::npos) << masked;
     EXPECT_NE(Printed(log, {format, true, 0}).find("4111 1111 1111 1111"), std::string::npos);
   }
-  EXPECT_EQ(MaskCardNumber("4111-1111-1111-1111"), "****-****-****-1111");
-  EXPECT_EQ(MaskCardNumber("123"), "123");
 }
 
 TEST(OrdersOutput, FormsForASpreadsheetAndAScript) {

@@ -139,7 +139,8 @@ void CallStart::OpenActivityLog(const std::string& path) {
 // The command line's --notify wins over the head's NOTIFY=, as -A over LOG=;
 // --notify-all and --notify-full widen whichever program is named. A head's
 // program is taken from the configuration's folder, one on the command line
-// from the working folder.
+// from the working folder. The key card numbers are sealed to is chosen the
+// same way.
 void CallStart::ChooseNotification() {
   const CommandLine& command_line = call_.command_line;
   const KitHead& head = call_.head;
@@ -155,6 +156,9 @@ void CallStart::ChooseNotification() {
   notify.activity_log = call_.activity_log_path;
   notify.node = kit_.NodeNumber();
   kit_.SetNotify(std::move(notify));
+  // --seal wins over the head's SEAL=, which is taken from the configuration's folder.
+  if (command_line.seal) kit_.SetSealKeyFile(*command_line.seal);
+  else if (!head.seal_key.empty()) kit_.SetSealKeyFile(kit_.ResolveFileName(head.seal_key));
 }
 
 const char* WireName(Charset charset) {

@@ -54,6 +54,11 @@ class DoorKit {
   const Notification& Notify() const { return notify_; }
   void SetNotify(Notification notify) { notify_ = std::move(notify); }
 
+  /// The public key file card numbers are sealed to, "" when cards are
+  /// written in the clear; the real kit sets it at start.
+  const std::string& SealKeyFile() const { return seal_key_file_; }
+  void SetSealKeyFile(std::string path) { seal_key_file_ = std::move(path); }
+
   /// Finds and opens the configuration file as file 1, reads the kit's head,
   /// reads the drop file, opens the line and sets RemoteActive, CallerName,
   /// CallerPhone and MinutesLeft. File 1 is left at the program's first field.
@@ -152,6 +157,7 @@ class DoorKit {
   ActivitySink* activity_ = nullptr;
   NoActivity no_activity_;
   Notification notify_;
+  std::string seal_key_file_;
   ShownFileGuard* shown_file_guard_ = nullptr;
   std::string file_folder_;
 };

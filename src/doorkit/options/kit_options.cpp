@@ -36,6 +36,7 @@ namespace {
 constexpr int kNotifyOption = 256;
 constexpr int kNotifyAllOption = 257;
 constexpr int kNotifyFullOption = 258;
+constexpr int kSealOption = 259;
 
 struct OptionEntry {
   option long_form;
@@ -67,6 +68,8 @@ const OptionEntry kOptions[] = {
      "      --notify-all        tell the program of aborted and call-ended records too"},
     {{"notify-full", no_argument, nullptr, kNotifyFullOption}, nullptr,
      "      --notify-full       hand the program whole card numbers, not the last four digits"},
+    {{"seal", required_argument, nullptr, kSealOption}, "a public key file",
+     "      --seal=KEYFILE.pub  seal each card number to this public key; \"\" for none"},
     {{"help", no_argument, nullptr, 'h'}, nullptr, "  -h, --help              this help, on standard output"},
     {{"version", no_argument, nullptr, 'V'}, nullptr,
      "      --version           the name, the version and the date it was built"},
@@ -114,6 +117,7 @@ bool TakeOption(CommandLine& cl, int name, const std::string& typed, const std::
     case kNotifyOption: cl.notify = value; break;
     case kNotifyAllOption: cl.notify_all = true; break;
     case kNotifyFullOption: cl.notify_full = true; break;
+    case kSealOption: cl.seal = value; break;
     default: break;
   }
   return true;
@@ -177,9 +181,10 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// One setting's name at `at`: LOG=, or NOTIFY with ALL and FULL before its =.
+// One setting's name at `at`: LOG=, SEAL=, or NOTIFY with ALL and FULL before its =.
 struct SettingName {
   bool log = false;
+  bool seal = false;
   NotifyChoice notify;   ///< its all and full_cards, for NOTIFY
   std::size_t value = 0; ///< where the value begins, after the =
 };
@@ -189,6 +194,11 @@ std::optional<SettingName> SettingAt(const std::string& text, std::size_t at) {
   if (AsciiUpper(text.substr(at, 4)) == "LOG=") {
     name.log = true;
     name.value = at + 4;
+    return name;
+  }
+  if (AsciiUpper(text.substr(at, 5)) == "SEAL=") {
+    name.seal = true;
+    name.value = at + 5;
     return name;
   }
   if (AsciiUpper(text.substr(at, 6)) != "NOTIFY") return std::nullopt;
@@ -216,16 +226,16 @@ std::optional<SettingName> SettingAt(const std::string& text, std::size_t at) {
 
 ConnectionField SplitConnectionField(const std::string& text) {
   const std::size_t blank = text.find_first_of(" \t");
-  if (blank == std::string::npos) return {text, "", {}, {}};
+  if (blank == std::string::npos) return {text, "", {}, "", {}};
   const std::size_t at = text.find_first_not_of(" \t", blank);
-  if (at == std::string::npos) return {text.substr(0, blank), "", {}, {}};
+  if (at == std::string::npos) return {text.substr(0, blank), "", {}, "", {}};
   std::optional<SettingName> name = SettingAt(text, at);
-  if (!name) return {text, "", {}, {}};
-  ConnectionField field{text.substr(0, blank), "", {}, {}};
-  bool log_given = false, notify_given = false;
+  if (!name) return {text, "", {}, "", {}};
+  ConnectionField field{text.substr(0, blank), "", {}, "", {}};
+  bool log_given = false, notify_given = false, seal_given = false;
   while (name) {
-    bool& given = name->log ? log_given : notify_given;
-    if (given) field.repeated.push_back(name->log ? "LOG" : "NOTIFY");
+    bool& given = name->log ? log_given : name->seal ? seal_given : notify_given;
+    if (given) field.repeated.push_back(name->log ? "LOG" : name->seal ? "SEAL" : "NOTIFY");
     given = true;
     // The value ends at the blanks before the next setting's name.
     std::size_t end = text.size();
@@ -243,6 +253,8 @@ ConnectionField SplitConnectionField(const std::string& text) {
     const std::string value = text.substr(name->value, end - name->value);
     if (name->log) {
       field.activity_log = value;
+    } else if (name->seal) {
+      field.seal_key = value;
     } else {
       field.notify = name->notify;
       field.notify.program = value;
@@ -360,6 +372,7 @@ KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string
   head.connection = ConnectionFromText(field.word).value_or(Connection::Auto);
   head.activity_log = field.activity_log;
   head.notify = field.notify;
+  head.seal_key = field.seal_key;
   head.idle_minutes = std::max<int>(0, LeadingInteger16(texts[kHeadIdleMinutes]));
   head.charset = CharsetFromText(texts[kHeadCharset]).value_or(CharsetChoice::Cp437);
   head.repeat = RepeatFromText(texts[kHeadCharset]).value_or(RepeatChoice::Probe);

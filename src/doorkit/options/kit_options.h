@@ -64,6 +64,8 @@ struct CommandLine {
   std::optional<std::string> notify;
   bool notify_all = false;   ///< --notify-all
   bool notify_full = false;  ///< --notify-full
+  /// --seal: the public key card numbers are sealed to; set but empty, none even if the head names one
+  std::optional<std::string> seal;
   std::string config_path = "vendaric.cfg";
   std::string error;                   ///< what was wrong with the command line, "" when nothing
 };
@@ -91,10 +93,12 @@ struct KitHead {
   RepeatChoice repeat = RepeatChoice::Probe;
   std::string activity_log;  ///< `LOG=FILE` after the connection word, "" for none
   NotifyChoice notify;       ///< `NOTIFY=PROGRAM` after the connection word
+  std::string seal_key;      ///< `SEAL=FILE` after the connection word, "" for none
 };
 
 /// The head's connection field: its word and, after blanks, its settings:
-/// `LOG=FILE` naming the activity log, and `NOTIFY=PROGRAM` naming the
+/// `LOG=FILE` naming the activity log, `SEAL=FILE` the public key card
+/// numbers are sealed to, and `NOTIFY=PROGRAM` naming the
 /// notification program, with ALL and FULL before the `=` when it is to hear
 /// of every record (`NOTIFY ALL=`) or get whole card numbers (`NOTIFY FULL=`,
 /// `NOTIFY ALL FULL=`). A setting's value runs to the blank before the next
@@ -104,7 +108,8 @@ struct ConnectionField {
   std::string word;
   std::string activity_log;
   NotifyChoice notify;
-  /// Settings named more than once ("LOG", "NOTIFY"), once for each repeat:
+  std::string seal_key;
+  /// Settings named more than once ("LOG", "NOTIFY", "SEAL"), once for each repeat:
   /// the last one given wins.
   std::vector<std::string> repeated;
 };

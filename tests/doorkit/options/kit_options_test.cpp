@@ -220,10 +220,11 @@ TEST(KitHead, TheConnectionFieldMayNameTheActivityLog) {
   EXPECT_FALSE(ConnectionFromText(SplitConnectionField("AUTO extra").word).has_value());
 }
 
-TEST(KitHead, TheConnectionFieldMayNameTheNotificationProgramBesideTheLog) {
+TEST(KitHead, TheConnectionFieldMayNameTheNotificationProgramAndTheSealKeyBesideTheLog) {
   struct Case {
     std::string field, word, log, program;
     bool all = false, full = false;
+    std::string seal = "";
   };
   const Case cases[] = {
       {"AUTO NOTIFY=notify/mail.sh", "AUTO", "", "notify/mail.sh"},
@@ -245,6 +246,12 @@ TEST(KitHead, TheConnectionFieldMayNameTheNotificationProgramBesideTheLog) {
       {"AUTO NOTIFY ALL FULL ALL=n.sh", "AUTO NOTIFY ALL FULL ALL=n.sh", "", ""},
       {"AUTO NOTIFY SOME=n.sh", "AUTO NOTIFY SOME=n.sh", "", ""},
       {"AUTO NOTIFYALL=n.sh", "AUTO NOTIFYALL=n.sh", "", ""},
+      // The key card numbers are sealed to, in any place among the others.
+      {"AUTO SEAL=shop.key.pub", "AUTO", "", "", false, false, "shop.key.pub"},
+      {"AUTO LOG=a.log seal=keys/my shop.pub NOTIFY FULL=n.sh", "AUTO", "a.log", "n.sh", false, true,
+       "keys/my shop.pub"},
+      {"AUTO NOTIFY=n.sh SEAL=k.pub", "AUTO", "", "n.sh", false, false, "k.pub"},
+      {"AUTO SEALED=k.pub", "AUTO SEALED=k.pub", "", ""},
   };
   for (const auto& c : cases) {
     const ConnectionField field = SplitConnectionField(c.field);
@@ -253,6 +260,7 @@ TEST(KitHead, TheConnectionFieldMayNameTheNotificationProgramBesideTheLog) {
     EXPECT_EQ(field.notify.program, c.program) << c.field;
     EXPECT_EQ(field.notify.all, c.all) << c.field;
     EXPECT_EQ(field.notify.full_cards, c.full) << c.field;
+    EXPECT_EQ(field.seal_key, c.seal) << c.field;
   }
 }
 
@@ -270,6 +278,13 @@ TEST(CommandLine, TheNotificationProgramAndItsTwoSwitches) {
   EXPECT_FALSE(ParseCommandLine({"shop.cfg"}).notify.has_value());
   EXPECT_EQ(ParseCommandLine({"--notify"}).error, "option --notify needs a program");
   EXPECT_EQ(ParseCommandLine({"--notify-all=yes"}).error, "unknown option --notify-all");
+}
+
+TEST(CommandLine, TheSealKeyOrNone) {
+  EXPECT_EQ(ParseCommandLine({"--seal", "shop.key.pub", "shop.cfg"}).seal, "shop.key.pub");
+  EXPECT_EQ(ParseCommandLine({"--seal=", "shop.cfg"}).seal, std::optional<std::string>(""));
+  EXPECT_FALSE(ParseCommandLine({"shop.cfg"}).seal.has_value());
+  EXPECT_EQ(ParseCommandLine({"--seal"}).error, "option --seal needs a public key file");
 }
 
 }  // namespace
