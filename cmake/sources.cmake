@@ -73,9 +73,10 @@ vendaric_sources(core_sources src/doorkit/screen
   escape_tokenizer.cpp
   glyphs.cpp
   painter.cpp
-  painter_rows.cpp
+  painter_encoder.cpp
   screen_model.cpp
   screen_writer.cpp
+  sequence_meaning.cpp
   teletype_painter.cpp
 )
 vendaric_sources(core_sources src/doorkit/input
@@ -141,6 +142,7 @@ vendaric_sources(test_support_sources tests/support
   order_log_records.cpp
   pty_session.cpp
   real_terminal.cpp
+  screen_checks.cpp
   scripted_session.cpp
   sweep_door.cpp
   temp_folder.cpp
@@ -179,17 +181,26 @@ vendaric_sources(test_sources tests/doorkit/kit
   call_timer_test.cpp
   file_pager_test.cpp
   line_editor_test.cpp
+  terminal_probe_test.cpp
   typed_before_the_door_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/line
+  hangup_signals_test.cpp
   line_test.cpp
+  scripted_line_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/screen
+  ansi_codes_test.cpp
   colour_codes_test.cpp
   escape_tokenizer_test.cpp
+  glyphs_test.cpp
   paint_equivalence_test.cpp
+  painter_encoder_test.cpp
   painter_test.cpp
   screen_model_test.cpp
+  screen_writer_test.cpp
+  sequence_meaning_test.cpp
+  teletype_painter_test.cpp
 )
 vendaric_sources(test_sources tests/e2e
   activity_log_e2e_test.cpp

@@ -28,6 +28,11 @@ struct Door {
   int location = 0;               ///< the step's location number for a failure report
   std::int16_t ReadingConfig = 0;
   std::string TitleSeparator;
+  /// The text after "Compiled:" on the opening screen. It is part of the
+  /// program's own opening text and always says December 31, 1991: it does not
+  /// follow the build, so the opening screen reads the same from every build
+  /// and every package. The real build's date is what --version tells
+  /// (kBuildDate in startup/version.h, from the changelog).
   std::string BuildDate;
   Screen next = Screen::MainMenu;
   int next_department = 0;        ///< 1..10 when next is Screen::Department

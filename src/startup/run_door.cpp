@@ -23,7 +23,9 @@ namespace vendaric {
 
 namespace {
 
-constexpr char kBuildDate[] = "December 31, 1991";
+// The opening screen's fixed "Compiled:" date (see Door::BuildDate); not the
+// build's date, which --version tells.
+constexpr char kOpeningBuildDate[] = "December 31, 1991";
 
 // A configuration whose fields moved (an unquoted comma, a line missing)
 // still reads, so the catalogue runs; but the sysop is told, on standard
@@ -65,7 +67,7 @@ void StartAndReadConfiguration(Door& door, ShownOrderLogGuard& shown_files) {
   door.kit.DoorStart();
   const std::string config = door.kit.ConfigFile().Path();
   // Read the configuration, ending either way at CloseConfiguration.
-  door.BuildDate = kBuildDate;
+  door.BuildDate = kOpeningBuildDate;
   door.ReadingConfig = 1;
   FieldCollector fields;
   try {

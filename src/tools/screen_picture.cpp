@@ -26,7 +26,7 @@ void ScreenPicture::Feed(std::string_view bytes) {
       case EscapeToken::Kind::Csi:
         // Private sequences and those with intermediate bytes are questions
         // to the terminal or modes a picture does not need.
-        if (t.intermediates.empty()) Sequence(t.parameters, t.final_byte);
+        Sequence(ReadControlSequence(t));
         break;
       case EscapeToken::Kind::Escape:
       case EscapeToken::Kind::Dropped:
@@ -40,8 +40,12 @@ void ScreenPicture::Put(std::uint8_t glyph) {
     col_ = 1;
     LineFeed();
   }
-  Cell cell = pen_;
+  Cell cell;
   cell.glyph = glyph;
+  cell.fg = static_cast<std::uint8_t>(pen_.CellForeground());
+  cell.bg = static_cast<std::uint8_t>(pen_.CellBackground());
+  cell.bright = pen_.bright;
+  cell.blink = pen_.blink;
   cells_[Index(row_, col_)] = cell;
   if (col_ == kCols) wrap_pending_ = true;
   else ++col_;
@@ -63,60 +67,55 @@ void ScreenPicture::LineFeed() {
 // Erased cells take the pen's background, as terminals fill them.
 void ScreenPicture::Erase(int from_row, int from_col, int to_row, int to_col) {
   Cell blank;
-  blank.bg = pen_.bg;
+  blank.bg = static_cast<std::uint8_t>(pen_.bg);
   for (std::size_t i = Index(from_row, from_col); i <= Index(to_row, to_col); ++i) cells_[i] = blank;
 }
 
-void ScreenPicture::Sequence(std::string_view params, char final_byte) {
-  CsiNumbers numbers;
-  if (!ReadCsiNumbers(params, numbers)) return;  // private sequences
-  const std::vector<int>& n = numbers.values;
-  const int count = numbers.At(0, 1);
-  switch (final_byte) {
-    case 'H':
-    case 'f':
-      row_ = std::clamp(numbers.At(0, 1), 1, rows_);
-      col_ = std::clamp(numbers.At(1, 1), 1, kCols);
+// The sequences a picture follows, as sequence_meaning.h reads them; the
+// others are questions to the terminal or modes a picture does not need.
+void ScreenPicture::Sequence(const ControlSequence& code) {
+  using Kind = ControlSequence::Kind;
+  const int count = code.Count();
+  switch (code.kind) {
+    case Kind::CursorPosition:
+      row_ = std::clamp(code.Row(), 1, rows_);
+      col_ = std::clamp(code.Column(), 1, kCols);
       break;
-    case 'A': row_ = std::max(row_ - count, row_ >= top_ ? top_ : 1); break;
-    case 'B': row_ = std::min(row_ + count, row_ <= bottom_ ? bottom_ : rows_); break;
-    case 'C': col_ = std::min(col_ + count, kCols); break;
-    case 'D': col_ = std::max(col_ - count, 1); break;
-    case 'J': {
-      const int mode = std::max(n[0], 0);
+    case Kind::CursorUp: row_ = std::max(row_ - count, row_ >= top_ ? top_ : 1); break;
+    case Kind::CursorDown: row_ = std::min(row_ + count, row_ <= bottom_ ? bottom_ : rows_); break;
+    case Kind::CursorForward: col_ = std::min(col_ + count, kCols); break;
+    case Kind::CursorBack: col_ = std::max(col_ - count, 1); break;
+    case Kind::EraseInDisplay: {
+      const int mode = code.Mode();
       if (mode == 0) Erase(row_, col_, rows_, kCols);
       if (mode == 1) Erase(1, 1, row_, col_);
       if (mode == 2) Erase(1, 1, rows_, kCols);
       break;
     }
-    case 'K': {
-      const int mode = std::max(n[0], 0);
+    case Kind::EraseInLine: {
+      const int mode = code.Mode();
       Erase(row_, mode == 0 ? col_ : 1, row_, mode == 1 ? col_ : kCols);
       break;
     }
-    case 'm': Colours(n); break;
-    case 'r':
-      top_ = std::clamp(numbers.At(0, 1), 1, rows_);
-      bottom_ = std::clamp(numbers.At(1, rows_), top_, rows_);
+    case Kind::Graphics:
+      for (int p : code.numbers.values) pen_.Apply(p);
+      break;
+    case Kind::SaveCursor:
+      saved_row_ = row_;
+      saved_col_ = col_;
+      break;
+    case Kind::RestoreCursor:
+      row_ = saved_row_;
+      col_ = saved_col_;
+      break;
+    case Kind::ScrollRegion:
+      top_ = std::clamp(code.Top(), 1, rows_);
+      bottom_ = std::clamp(code.Bottom(rows_), top_, rows_);
       row_ = col_ = 1;
       break;
-    default: return;  // a question to the terminal, or a sequence a picture does not need
+    case Kind::Other: return;
   }
   wrap_pending_ = false;
-}
-
-void ScreenPicture::Colours(const std::vector<int>& params) {
-  for (int p : params) {
-    if (p <= 0) pen_ = Cell{};
-    else if (p == 1) pen_.bright = true;
-    else if (p == 5) pen_.blink = true;
-    else if (p == 22) pen_.bright = false;
-    else if (p == 25) pen_.blink = false;
-    else if (p >= 30 && p <= 37) pen_.fg = static_cast<std::uint8_t>(p - 30);
-    else if (p == 39) pen_.fg = 7;
-    else if (p >= 40 && p <= 47) pen_.bg = static_cast<std::uint8_t>(p - 40);
-    else if (p == 49) pen_.bg = 0;
-  }
 }
 
 std::string ScreenPicture::RowText(int row) const {

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "doorkit/screen/escape_tokenizer.h"
+#include "doorkit/screen/screen_model.h"
+#include "doorkit/screen/sequence_meaning.h"
 
 namespace vendaric {
 
 class ScreenPicture {
  public:
-  static constexpr int kCols = 80;
+  static constexpr int kCols = kScreenColumns;
 
   struct Cell {
     std::uint8_t glyph = ' ';
@@ -51,13 +53,13 @@ class ScreenPicture {
   void Put(std::uint8_t glyph);
   void LineFeed();
   void Erase(int from_row, int from_col, int to_row, int to_col);
-  void Sequence(std::string_view params, char final_byte);
-  void Colours(const std::vector<int>& params);
+  void Sequence(const ControlSequence& code);
 
   int rows_;
   std::vector<Cell> cells_;
-  Cell pen_;
+  SgrPen pen_;
   int row_ = 1, col_ = 1;
+  int saved_row_ = 1, saved_col_ = 1;
   bool wrap_pending_ = false;
   int top_ = 1, bottom_;
   // Pieces of the door's output may end inside a sequence.

@@ -110,7 +110,7 @@ std::string RenderScreenPng(std::string_view cp437_bytes, std::string& png) {
   if (library.init(&ctx, &options) != 0) return "libansilove did not start";
   options.font = ANSILOVE_FONT_CP437;
   options.bits = kPngCellWidth;
-  options.columns = 80;
+  options.columns = kPngCols;
   std::string error;
   if (library.loadfile(&ctx, source.Path().c_str()) != 0 || library.ansi(&ctx, &options) != 0) {
     error = library.error(&ctx);

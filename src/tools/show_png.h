@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/screen/screen_model.h"
+
 namespace vendaric {
 
 /// The pixel size of one character cell of the PC font the picture uses.
@@ -11,7 +13,7 @@ inline constexpr int kPngCellWidth = 9;
 inline constexpr int kPngCellHeight = 16;
 /// The picture holds the caller's whole screen: 80 columns of 24 rows.
 inline constexpr int kPngRows = 24;
-inline constexpr int kPngCols = 80;
+inline constexpr int kPngCols = kScreenColumns;
 
 /// Renders what a terminal of 80 columns and 24 rows shows after the CP437
 /// ANSI bytes into a PNG picture of kPngCols x kPngRows cells, in `png`.

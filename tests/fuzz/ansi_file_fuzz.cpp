@@ -28,18 +28,16 @@ void Check(const ScreenWriter& writer, const std::string& bytes, Wire wire, cons
 // piece's first byte may also clear the screen or show a text of the door's.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vendaric;
-  FuzzBytes input(data, size);
-  const std::uint8_t flags = input.Byte();
+  const CallerInput input = ReadCallerInput(data, size);
   TerminalOptions options;
-  options.charset = (flags & 1) != 0 ? Charset::Utf8 : Charset::Cp437;
-  options.ansi = (flags & 2) == 0;
-  options.rows = (flags & 4) != 0 ? 25 : 24;
-  options.paint_by_difference = (flags & 8) == 0;
+  options.charset = input.Flag(0) ? Charset::Utf8 : Charset::Cp437;
+  options.ansi = !input.Flag(1);
+  options.rows = input.Flag(2) ? 25 : 24;
+  options.paint_by_difference = !input.Flag(3);
   const Wire wire{options.ansi, options.charset == Charset::Utf8};
   ScreenWriter writer(options);
   Check(writer, writer.StartBytes(), wire, "start");
-  while (!input.Empty()) {
-    const std::string_view piece = input.Piece();
+  for (const std::string_view piece : input.chunks) {
     const auto how = piece.empty() ? 0 : static_cast<std::uint8_t>(piece[0]);
     if (how == 0xF0) writer.Clear();
     if (how == 0xF1) writer.Write(piece.substr(1));

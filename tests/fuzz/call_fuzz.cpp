@@ -38,9 +38,8 @@ Shops& TheShops() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vendaric;
   Shops& shops = TheShops();
-  FuzzBytes input(data, size);
-  const std::uint8_t flags = input.Byte();
-  const bool utf8 = (flags & 1) != 0, telnet = (flags & 2) != 0, plain = (flags & 4) != 0;
+  const CallerInput input = ReadCallerInput(data, size);
+  const bool utf8 = input.Flag(0), telnet = input.Flag(1), plain = input.Flag(2);
   const std::string config = utf8 ? shops.utf8 : shops.cp437;
   std::vector<std::string> args = {"-L", config};
   if (plain) args.insert(args.begin(), {"-D", shops.plain_drop});
@@ -50,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = 0;
   {
     KitSession session(args);
-    const std::vector<std::string_view> chunks = input.Pieces();
-    session.Keys(std::vector<std::string>(chunks.begin(), chunks.end()));
+    session.Keys(std::vector<std::string>(input.chunks.begin(), input.chunks.end()));
     status = session.Run();
     const Wire wire{!plain, utf8};
     for (const std::string& write : session.Line().Writes()) {

@@ -31,6 +31,21 @@ std::vector<std::string_view> FuzzBytes::Pieces() {
   return pieces;
 }
 
+std::string CallerInput::Whole() const {
+  std::string whole;
+  for (std::string_view chunk : chunks) whole += chunk;
+  return whole;
+}
+
+CallerInput ReadCallerInput(const std::uint8_t* data, std::size_t size, std::size_t header_most) {
+  FuzzBytes input(data, size);
+  CallerInput read;
+  read.flags = input.Byte();
+  if (header_most > 0) read.header = input.Piece(header_most);
+  read.chunks = input.Pieces();
+  return read;
+}
+
 namespace {
 
 std::string At(std::size_t i, const char* what) {

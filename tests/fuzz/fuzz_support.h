@@ -35,6 +35,24 @@ class FuzzBytes {
   std::size_t pos_ = 0;
 };
 
+/// The input of every target that plays a caller's bytes: a byte of choices
+/// (one bit each, as the target names them), an optional piece the target
+/// reads its own way, then the bytes in the chunks they arrive in (each a
+/// length byte and its bytes).
+struct CallerInput {
+  std::uint8_t flags = 0;
+  std::string_view header;
+  std::vector<std::string_view> chunks;
+
+  bool Flag(int bit) const { return ((flags >> bit) & 1) != 0; }
+  /// The chunks as one, for the same bytes cut another way.
+  std::string Whole() const;
+};
+
+/// Reads the fuzzer's bytes as a CallerInput; with `header_most` above 0 a
+/// piece of at most that many bytes comes between the flags and the chunks.
+CallerInput ReadCallerInput(const std::uint8_t* data, std::size_t size, std::size_t header_most = 0);
+
 /// What the caller's terminal understands.
 struct Wire {
   bool ansi = true;

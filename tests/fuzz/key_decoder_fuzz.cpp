@@ -44,15 +44,13 @@ std::string Drain(KeyDecoder& decoder) {
 // then chunks (each a length byte and its bytes).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vendaric;
-  FuzzBytes input(data, size);
-  const std::uint8_t flags = input.Byte();
-  const bool latin1 = (flags & 1) != 0;
-  const bool expire = (flags & 2) != 0;
-  const std::vector<std::string_view> chunks = input.Pieces();
-  std::string whole;
-  for (std::string_view chunk : chunks) whole += chunk;
+  const CallerInput input = ReadCallerInput(data, size);
+  const Charset wire = input.Flag(0) ? Charset::Latin1 : Charset::Cp437;
+  const bool expire = input.Flag(1);
+  const std::vector<std::string_view>& chunks = input.chunks;
+  const std::string whole = input.Whole();
   KeyDecoder chunked;
-  chunked.SetLatin1Input(latin1);
+  chunked.SetWire(wire);
   std::string events;
   for (std::string_view chunk : chunks) {
     chunked.Feed(chunk);
@@ -68,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // after each, so that no key is dropped for a full type-ahead (a chunk of
   // the input is at most 255 bytes and never fills it).
   KeyDecoder at_once;
-  at_once.SetLatin1Input(latin1);
+  at_once.SetWire(wire);
   std::string events_at_once;
   const std::string_view all(whole);
   for (std::size_t at = 0; at < all.size(); at += KeyDecoder::kMaxTypeAhead / 2) {

@@ -76,21 +76,20 @@ void InputOne(DoorKit& kit, DoorVars& vars, std::uint8_t op) {
 // its bytes). The inputs run one after another until the chunks are used up.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vendaric;
-  FuzzBytes input(data, size);
-  const std::uint8_t flags = input.Byte();
-  const std::string_view ops = input.Piece(16);
+  const CallerInput input = ReadCallerInput(data, size, 16);
+  const std::string_view ops = input.header;
   ManualClock clock;
   auto owned = std::make_unique<MeteredLine>(clock);
   MeteredLine& line = *owned;
   line.HangUpWhenDone();
-  for (std::string_view chunk : input.Pieces())
-    line.AddInput(std::string(chunk), Millis{(flags >> 3) * 100});
+  for (std::string_view chunk : input.chunks)
+    line.AddInput(std::string(chunk), Millis{(input.flags >> 3) * 100});
   KitEnvironment environment;
   environment.clock = &clock;
   environment.line = std::move(owned);
   environment.local_fd = Files().local_fd;
-  std::vector<std::string> args = {"-L", (flags & 1) != 0 ? Files().utf8 : Files().cp437};
-  if ((flags & 4) != 0) args.insert(args.begin(), "-T");
+  std::vector<std::string> args = {"-L", input.Flag(0) ? Files().utf8 : Files().cp437};
+  if (input.Flag(2)) args.insert(args.begin(), "-T");
   DoorVars vars;
   auto kit = MakeAnsiDoorKit(vars, args, std::move(environment));
   CatalogueConfig config;
@@ -99,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ErrorTrap trap(door);
   kit->SetFailureHandler(&trap);
   SetKitValues(vars);
-  vars.KitSetting2 = (flags & 2) != 0 ? 1 : 0;
+  vars.KitSetting2 = input.Flag(1) ? 1 : 0;
   try {
     kit->DoorStart();
     for (std::size_t k = 0; k < 256 && !line.InputDone(); ++k) {
@@ -107,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const DoorExited&) {
   }
-  const Wire wire{true, (flags & 1) != 0};
+  const Wire wire{true, input.Flag(0)};
   for (const std::string& write : line.Writes()) {
-    FailIf(WireFault((flags & 4) != 0 ? TelnetData(write) : write, wire), "line input's output");
+    FailIf(WireFault(input.Flag(2) ? TelnetData(write) : write, wire), "line input's output");
   }
   kit->SetFailureHandler(nullptr);
   return 0;

@@ -43,14 +43,14 @@ std::string Unescape(const std::string& wire) {
 }  // namespace
 }  // namespace vendaric
 
-// The input: the mode, then chunks (each a length byte and its bytes).
+// The input: flags (bit 0 raw telnet, else a board's line), then chunks
+// (each a length byte and its bytes).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vendaric;
-  FuzzBytes input(data, size);
-  const TelnetMode mode = input.Byte() % 2 == 0 ? TelnetMode::Board : TelnetMode::Raw;
-  const std::vector<std::string_view> chunks = input.Pieces();
-  std::string whole;
-  for (std::string_view chunk : chunks) whole += chunk;
+  const CallerInput input = ReadCallerInput(data, size);
+  const TelnetMode mode = input.Flag(0) ? TelnetMode::Raw : TelnetMode::Board;
+  const std::vector<std::string_view>& chunks = input.chunks;
+  const std::string whole = input.Whole();
   TelnetFilter chunked(mode);
   std::string data_chunked, replies;
   for (std::string_view chunk : chunks) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/screen/ansi_codes.h"
+#include "doorkit/screen/screen_writer.h"
 #include "support/caller_view.h"
 #include "support/pty_session.h"
 #include "support/temp_folder.h"
@@ -182,6 +184,40 @@ TEST(ScreenPicture, ColoursAndErasesKeepThePensBackground) {
   const std::string plain = picture.PlainAnsi();
   EXPECT_NE(plain.find("\x1b[0;1;33;44mA"), std::string::npos) << plain;
   EXPECT_NE(plain.find("\x1b[24;1H"), std::string::npos);
+}
+
+// The picture reads a shown file's colours as the door's own reader does:
+// what the door paints of a file, and the codes it passes on raw, leave the
+// picture's cells in the colours of the door's screen model.
+TEST(ScreenPicture, ReadsAShownFilesColoursAsTheDoorDoes) {
+  const std::string files[] = {
+      "\x1b[1;33;44mbright\x1b[7m reversed\x1b[27m back\x1b[0;5;32m blink\x1b[25;22;39;49m plain",
+      // Underline is no code the door follows: the whole code goes out raw,
+      // reverse video with it.
+      "\x1b[36;41mbefore \x1b[4;7munder and reversed\x1b[0m after",
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ScreenWriter writer;
+    std::string bytes = writer.StartBytes();
+    writer.Clear();
+    writer.ShowFileBytes(file);
+    bytes += writer.TakeOutput();
+    ScreenPicture picture;
+    picture.Feed(bytes);
+    const ScreenModel& model = writer.Model();
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      const Cell cell = model.At(1, col);
+      if (cell.glyph == ' ') continue;
+      const ScreenPicture::Cell& shown = picture.At(1, col);
+      SCOPED_TRACE(col);
+      EXPECT_EQ(shown.glyph, cell.glyph);
+      EXPECT_EQ(shown.fg, AnsiColourIndex(ForegroundOf(cell.attr)));
+      EXPECT_EQ(shown.bg, AnsiColourIndex(BackgroundOf(cell.attr)));
+      EXPECT_EQ(shown.bright, IsBright(cell.attr));
+      EXPECT_EQ(shown.blink, IsBlinking(cell.attr));
+    }
+  }
 }
 
 // Runs the built binary to its end; returns its exit status.

@@ -74,7 +74,8 @@ void KeyDecoder::DiscardPendingReport() {
   if (state_ == State::Escape || state_ == State::Csi || state_ == State::C1Report) stale_ = true;
 }
 
-void KeyDecoder::SetLatin1Input(bool latin1) {
+void KeyDecoder::SetWire(Charset wire) {
+  const bool latin1 = wire == Charset::Latin1;
   if (utf8_needed_ > 0) BreakUtf8();  // read as the wire it came on
   if (state_ == State::C1Report && latin1) state_ = State::Csi;  // a C1 control there, never a key
   latin1_ = latin1;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/base/charset.h"
+
 namespace vendaric {
 
 struct InputEvent {
@@ -77,13 +79,14 @@ class KeyDecoder {
   /// it ends in is an old one (a board's own late answer) and is dropped.
   void DiscardPendingReport();
 
-  /// When the caller's terminal is 8-bit ISO 8859-1 (the Latin-1 wire), a
-  /// byte from 0xA0 on becomes the CP437 byte of its glyph (0xE9 e acute is
-  /// 0x82), or is dropped when code page 437 has none; bytes 0x80 to 0x9F are
-  /// the terminal's C1 controls, 0x9B the CSI that begins an escape sequence,
-  /// the others dropped. No byte is read as UTF-8. The other wires read keys
-  /// alike: UTF-8 where it is well formed, CP437 otherwise.
-  void SetLatin1Input(bool latin1);
+  /// The wire the caller's keys come on. On the Latin-1 wire (an 8-bit
+  /// ISO 8859-1 terminal) a byte from 0xA0 on becomes the CP437 byte of its
+  /// glyph (0xE9 e acute is 0x82), or is dropped when code page 437 has none;
+  /// bytes 0x80 to 0x9F are the terminal's C1 controls, 0x9B the CSI that
+  /// begins an escape sequence, the others dropped. No byte is read as UTF-8.
+  /// The other wires read keys alike: UTF-8 where it is well formed, CP437
+  /// otherwise.
+  void SetWire(Charset wire);
 
  private:
   enum class State { Ground, Escape, Csi, C1Report, CsiLinux, Ss3, ReportTail };

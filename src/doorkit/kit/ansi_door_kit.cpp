@@ -52,7 +52,7 @@ class AnsiDoorKit : public DoorKit {
         args_(std::move(args)),
         env_(std::move(environment)),
         clock_(env_.clock != nullptr ? *env_.clock : system_clock_),
-        line_(*this, clock_),
+        line_(vars, clock_, Failures(), Activity()),
         screen_(line_.Screen()),
         pager_(screen_, [this] { return line_.WaitForEvent(); },
                [this](std::string painted) { line_.KeepForNextWrite(painted); }) {}
@@ -202,7 +202,7 @@ void AnsiDoorKit::GetItemKey() {
 
 void AnsiDoorKit::PressAnyKey() {
   ResetSettings();
-  bool prompt = Vars().KitSetting3 == 1;
+  const bool prompt = PromptsForAnyKey(Vars());
   int row = screen_.Row(), col = screen_.Col();
   if (prompt) {
     screen_.SetColour(0);
@@ -223,7 +223,7 @@ void AnsiDoorKit::ReadLine(std::size_t max_length, LineEditor::Accepts accepts) 
   // A prompt put in DoorText shows first (centred when asked); the answer follows it.
   if (!v.DoorText.empty()) Show(false);
   ResetSettings();
-  LineEditor editor(screen_, max_length, accepts, v.KitSetting2 == 1);
+  LineEditor editor(screen_, max_length, accepts, EchoesStars(v));
   while (!editor.Take(line_.WaitForEvent())) {
   }
   v.DoorKey = editor.Text();
@@ -290,7 +290,7 @@ void AnsiDoorKit::ShowFile(const std::string& name) {
   if (!read) return;
   // Plain text in the program's colour; an ANSI file's own codes change it.
   screen_.SetColour(v.DoorColour);
-  pager_.Show(content, v.KitSetting5 == 0);
+  pager_.Show(content, PausesShownFiles(v));
 }
 
 // ---- The end ---------------------------------------------------------------

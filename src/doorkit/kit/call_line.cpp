@@ -7,13 +7,12 @@
 
 #include <algorithm>
 
-#include "doorkit/kit/door_kit.h"
+#include "doorkit/screen/screen_model.h"
 
 namespace vendaric {
 
 namespace {
 
-constexpr int kScreenCols = 80;
 constexpr char kTimeUpMessage[] = "Your time for this call is used up. Back to the board...";
 constexpr char kIdleMessage[] = "No key pressed for too long. Back to the board...";
 constexpr char kTimeOutEvent[] = "time-out: the caller's time is used up";
@@ -27,7 +26,8 @@ std::size_t SleepWithoutLine(Millis wait) {
 
 }  // namespace
 
-void CallLine::Open(std::unique_ptr<Line> line) {
+void CallLine::Open(std::unique_ptr<Line> line, TelnetMode telnet) {
+  telnet_ = TelnetFilter(telnet);
   line_ = std::move(line);
   open_ = line_ != nullptr;
 }
@@ -37,7 +37,18 @@ void CallLine::StartTimer(long long seconds, int idle_minutes) {
   timer_.Start(seconds, Millis(idle_minutes * 60'000LL));
 }
 
-void CallLine::Tick() { kit_.Vars().MinutesLeft = timer_.MinutesLeft(); }
+void CallLine::Tick() { vars_.MinutesLeft = timer_.MinutesLeft(); }
+
+void CallLine::StartWire(const TerminalOptions& wire) {
+  SetWire(wire);
+  KeepForNextWrite(screen_.StartBytes());
+}
+
+// The writer and the decoder always hear of the wire together.
+void CallLine::SetWire(const TerminalOptions& wire) {
+  keys_.SetWire(wire.charset);
+  screen_.SetOptions(wire);
+}
 
 void CallLine::Flush(bool finish) {
   if (!open_) return;
@@ -58,7 +69,7 @@ void CallLine::LineAction(Action&& action) {
   try {
     action();
   } catch (const DoorFailure&) {
-    kit_.Vars().RemoteActive = 0;
+    vars_.RemoteActive = 0;
     throw;
   }
 }
@@ -74,12 +85,12 @@ void CallLine::Send(const std::string& bytes) {
   }
   try {
     // The call's time limit ends the call even while the caller is not reading.
-    RunStep(kit_.Failures(),
+    RunStep(failures_,
             [&] { LineAction([&] { line_->WriteAll(bytes, timer_.TimeLeft(clock_.Now())); }); });
   } catch (const CarrierLost&) {
     // A write the call's time cut short is the time-out, not a hang-up.
     if (timer_.TimeLeft(clock_.Now()) > Millis{0}) RecordHangUp();
-    else if (!hung_up_) kit_.Activity().Record(kTimeOutEvent);
+    else if (!hung_up_) activity_.Record(kTimeOutEvent);
     hung_up_ = true;
     throw DoorExited{0, ExitReason::CallEnded};
   }
@@ -88,7 +99,7 @@ void CallLine::Send(const std::string& bytes) {
 std::size_t CallLine::Receive(char* buffer, std::size_t size, Millis wait) {
   std::size_t n = 0;
   try {
-    RunStep(kit_.Failures(), [&] { LineAction([&] { n = line_->Read(buffer, size, wait); }); });
+    RunStep(failures_, [&] { LineAction([&] { n = line_->Read(buffer, size, wait); }); });
   } catch (const CarrierLost&) {
     RecordHangUp();
     throw DoorExited{0, ExitReason::CallEnded};
@@ -99,18 +110,18 @@ std::size_t CallLine::Receive(char* buffer, std::size_t size, Millis wait) {
 void CallLine::RecordHangUp() {
   if (hung_up_) return;
   hung_up_ = true;
-  kit_.Activity().Record("hang-up: the caller's line closed");
+  activity_.Record("hang-up: the caller's line closed");
 }
 
 // The caller is told, and the terminal is handed back as it was found.
 [[noreturn]] void CallLine::EndCall(const char* message, const std::string& event) {
-  kit_.Activity().Record(event);
+  activity_.Record(event);
   hung_up_ = true;  // the end is recorded: a caller who is gone too is not news
   // On the last row, where the time warnings go, over whatever stood there;
   // the picture above stays as it was drawn. Column 80 stays untouched, so
   // the row never wraps and the screen never scrolls.
   std::string line(message);
-  line.resize(kScreenCols - 1, ' ');
+  line.resize(kScreenColumns - 1, ' ');
   screen_.MoveTo(screen_.Options().rows, 1);
   screen_.SetColour(7);
   screen_.Write(line);
@@ -124,7 +135,7 @@ void CallLine::RecordHangUp() {
 
 // Shown on the last row, so the screen under it stays as it was drawn.
 void CallLine::WarnTime(Millis now) {
-  if (kit_.Vars().KitSetting4 != 0) return;
+  if (!WarnsOfTimeLeft(vars_)) return;
   const int mark = timer_.TakeDueWarning(now);
   if (mark == 0) return;
   int row = screen_.Row(), col = screen_.Col();
@@ -137,11 +148,6 @@ void CallLine::WarnTime(Millis now) {
 }
 
 InputEvent CallLine::WaitForEvent(std::optional<Millis> until) {
-  if (!until && !held_.empty()) {
-    InputEvent ev = held_.front();
-    held_.pop_front();
-    return ev;
-  }
   for (;;) {
     InputEvent ev;
     while (keys_.Next(ev)) {
@@ -178,57 +184,105 @@ bool CallLine::WaitOnce(std::optional<Millis> until, bool for_caller) {
   WarnTime(now);
   Flush();
   if (until && now >= *until) return false;
-  Millis wait = timer_.UntilNext(now, kit_.Vars().KitSetting4 == 0, for_caller);
+  Millis wait = timer_.UntilNext(now, WarnsOfTimeLeft(vars_), for_caller);
   if (until) wait = std::min(wait, *until - now);
   // A beginning that may be one of the probe's answers waits for its end as
   // long as answers are read; any other waits the short escape wait.
-  const bool report_may_follow = AwaitingReports(now) && keys_.ReportMayFollow();
-  if (report_may_follow) wait = std::min(wait, probe_.until - now);
+  if (ReportMayFollow(now)) wait = std::min(wait, probe_.LeftToAwait(now));
   else if (keys_.PendingSequence()) wait = std::min(wait, kEscapeWait);
   wait = std::max(wait, Millis(1));
   char buffer[512];
   const std::size_t n = line_ ? Receive(buffer, sizeof buffer, wait) : SleepWithoutLine(wait);
   if (n == 0) {
     const Millis later = clock_.Now();
-    if (keys_.PendingSequence() && !(AwaitingReports(later) && keys_.ReportMayFollow())) {
-      keys_.ExpireSequence(AwaitingReports(later));
-    }
+    if (keys_.PendingSequence() && !ReportMayFollow(later)) keys_.ExpireSequence(probe_.Awaiting(later));
     return true;
   }
   Feed(std::string_view(buffer, n));
   return true;
 }
 
-void CallLine::ExpectProbeAnswers(bool test_repeat, Millis until) {
-  probe_ = ProbeAnswers{};
-  probe_.open = true;
-  probe_.test_repeat = test_repeat;
-  probe_.until = until;
-}
-
+// A late answer that names the terminal chooses the wire again where the
+// reading before it could not; a screen sent on another wire is repainted whole.
 void CallLine::TakeReport(const InputEvent& report) {
-  if (!AwaitingReports(clock_.Now())) return;
-  probe_.answers.push_back({report.row, report.col});
-  probe_.reading = ReadProbeAnswers(probe_.answers, probe_.test_repeat);
-  if (!probe_.waited || !probe_.reading.known) return;
-  kit_.Activity().Record(std::string("probe: late answers: ") + ProbeKindName(probe_.reading.kind));
+  if (!probe_.Take({report.row, report.col}, clock_.Now())) return;
+  activity_.Record(std::string("probe: late answers: ") + ProbeKindName(probe_.Reading().kind));
   const TerminalOptions& now = screen_.Options();
-  const bool repeat = probe_.test_repeat ? probe_.reading.repeat : now.repeat;
-  if (now.charset != probe_.reading.charset || now.repeat != repeat) UseProbeReading();
+  const TerminalOptions named = probe_.Wire(now);
+  if (now.charset != named.charset || now.repeat != named.repeat) SetWire(named);
 }
 
-void CallLine::EndProbeWait() {
-  probe_.waited = true;
-  UseProbeReading();
+// What was waiting on the line before the probe went out is no answer to it
+// (a board's own late question, keys typed during the board's hand-over):
+// it is read now, without waiting; cursor reports in it are dropped, a
+// report still coming in is marked so that its end is dropped too, and keys
+// are thrown away with the others typed before the first screen.
+void CallLine::SetAsideInputBeforeProbe() {
+  ReadWhatIsWaiting();
+  keys_.DiscardPendingReport();
+  InputEvent ev;
+  while (keys_.Next(ev)) {
+  }
 }
 
-// The wire the reading names; a screen sent on another wire is repainted whole.
-void CallLine::UseProbeReading() {
-  TerminalOptions options = screen_.Options();
-  options.charset = probe_.reading.charset;
-  if (probe_.test_repeat) options.repeat = probe_.reading.repeat;
-  keys_.SetLatin1Input(options.charset == Charset::Latin1);
-  screen_.SetOptions(options);
+// The probe (terminal_probe.h) goes out with the terminal's starting state,
+// in one write; both answers come back in the same round trip. Only what
+// arrives after it is read as its answers, in whatever order and form they
+// come. The wait ends once two answers name the terminal; otherwise at the
+// probe's limit, which both answers get whole, or, when an answer has begun
+// and not ended by then, at the end of its grace. Answers that come after
+// that are still answers: never keys, and where the reading could not name
+// the terminal, they may (TakeReport). Keys typed meanwhile come before the
+// first screen and are thrown away. The glyphs are taken away with the next
+// write, so the wait for the answers is one write like every other.
+ProbeReading CallLine::ProbeTerminal(bool test_repeat) {
+  SetAsideInputBeforeProbe();
+  SendWithPending(TerminalProbeBytes(test_repeat));
+  probe_.Expect(test_repeat, clock_.Now());
+  for (;;) {
+    InputEvent ev;
+    while (keys_.Next(ev)) {
+      if (ev.kind == InputEvent::Kind::CursorReport) TakeReport(ev);
+    }
+    if (probe_.Reading().settled) break;
+    const Millis until = probe_.WaitEnds(keys_.ReportMayFollow());
+    if (clock_.Now() >= until) break;
+    WaitOnce(until, true);
+  }
+  probe_.EndWait();
+  SetWire(probe_.Wire(screen_.Options()));
+  KeepForNextWrite("\r\x1b[K");
+  return probe_.Reading();
+}
+
+// Keys the board meant for itself: what was typed before the door's first
+// screen (the Enter after the key that chose the door, which WWIV's listen
+// modes pass on; keys typed during the terminal probe) must not answer that
+// screen. Whatever is waiting on the line now is read without waiting and
+// thrown away, through the telnet filter and the key decoder, so that telnet
+// commands are still answered. An escape or UTF-8 sequence cut off at the end
+// is waited for as long as any sequence is, and goes too: its rest is no key
+// of the caller's; one that may still be an answer to the probe is left to
+// end in the waits that follow. Keys that come after the first paint are the
+// caller's, but for those a board relays late (DropKeysSoonAfterNextWrite).
+void CallLine::DiscardKeysTypedBeforeTheDoor() {
+  if (!open_) return;
+  ReadWhatIsWaiting();
+  char buffer[512];
+  const Millis until = clock_.Now() + kEscapeWait;
+  while (keys_.PendingSequence() && !ReportMayFollow(clock_.Now())) {
+    const Millis now = clock_.Now();
+    if (now >= until) {
+      keys_.ExpireSequence(probe_.Awaiting(now));
+      break;
+    }
+    const std::size_t n = Receive(buffer, sizeof buffer, until - now);
+    Feed(std::string_view(buffer, n));
+  }
+  InputEvent discarded;
+  while (keys_.Next(discarded)) {
+    if (discarded.kind == InputEvent::Kind::CursorReport) TakeReport(discarded);
+  }
 }
 
 // Through the telnet filter, so telnet commands are still answered.
@@ -241,12 +295,6 @@ void CallLine::ReadWhatIsWaiting() {
     if (n == 0) break;
     Feed(std::string_view(buffer, n));
   }
-}
-
-// A key typed during the start comes before the first screen: the end of the
-// start throws it away; a flood is dropped.
-void CallLine::HoldTypeAhead(const InputEvent& key) {
-  if (held_.size() < KeyDecoder::kMaxTypeAhead) held_.push_back(key);
 }
 
 }  // namespace vendaric

@@ -19,13 +19,6 @@ namespace vendaric {
 namespace {
 
 constexpr int kDefaultMinutes = 60;
-constexpr Millis kProbeWait{1500};
-// An answer still coming in at the probe's limit may finish within this.
-constexpr Millis kProbeGrace{500};
-// How long after the probe's wait a late answer is still read as one: long
-// enough for both answers of a line that hands them over a byte every 0.6
-// seconds.
-constexpr Millis kLateAnswerWindow{10'000};
 // Keys this soon after the first screen's write are a board's, relayed late.
 constexpr Millis kBoardKeyWindow{250};
 
@@ -54,9 +47,6 @@ class CallStart {
   void ReadCaller();
   void OpenCallerLine();
   void ChooseTerminal();
-  void ProbeTerminal(bool test_repeat);
-  void SetAsideInputBeforeProbe();
-  void DiscardKeysTypedBeforeTheDoor();
   void OpenActivityLog(const std::string& path);
   void ChooseNotification();
   void RecordStart();
@@ -118,7 +108,7 @@ void CallStart::Run(const std::vector<std::string>& args) {
   RecordStart();
   held.PassTo(kit_.Activity());
   ChooseNotification();
-  DiscardKeysTypedBeforeTheDoor();
+  line_.DiscardKeysTypedBeforeTheDoor();
 }
 
 // The sysop's activity log. One that cannot be opened is reported on the
@@ -177,7 +167,7 @@ void CallStart::RecordStart() {
   if (call_.activity_log && call_.command_line.node == 0 && call_.have_caller) {
     call_.activity_log->SetNode(caller.node);
   }
-  const TerminalOptions& terminal = line_.Screen().Options();
+  const TerminalOptions& terminal = line_.Wire();
   std::string event = "started: caller " + Quoted(kit_.Vars().CallerName) + ", drop file " +
                       (call_.drop_path.empty() ? std::string("none") : call_.drop_path) + ", connection " +
                       ConnectionWord(connection) +
@@ -260,9 +250,9 @@ void CallStart::OpenCallerLine() {
   const CallerRecord& caller = call_.caller;
   const bool have_caller = call_.have_caller;
   HangupSignals* signals = call_.signals.get();
-  if (command_line.telnet) line_.Telnet() = TelnetFilter(TelnetMode::Raw);
+  const TelnetMode telnet = command_line.telnet ? TelnetMode::Raw : TelnetMode::Board;
   if (env_.line) {
-    line_.Open(std::move(env_.line));
+    line_.Open(std::move(env_.line), telnet);
     return;
   }
   std::unique_ptr<Line> line;
@@ -293,116 +283,31 @@ void CallStart::OpenCallerLine() {
         break;
     }
   });
-  line_.Open(std::move(line));
+  line_.Open(std::move(line), telnet);
 }
 
 void CallStart::ChooseTerminal() {
   const DoorVars& v = kit_.Vars();
   const KitHead& head = call_.head;
-  ScreenWriter& screen = line_.Screen();
   TerminalOptions options;
   options.ansi = !call_.have_caller || call_.caller.ansi;
   options.charset = head.charset == CharsetChoice::Utf8 ? Charset::Utf8 : Charset::Cp437;
-  options.paint_by_difference = v.KitSetting1 == 0 && !env_.full_repaint;
+  options.paint_by_difference = PaintsByDifference(v) && !env_.full_repaint;
   // REP is never sent on a guess: only where the head says so or the probe shows it.
   options.repeat = options.ansi && head.repeat == RepeatChoice::On;
-  screen.SetOptions(options);
   // The terminal's starting state goes out with the first paint, in the same write.
-  line_.KeepForNextWrite(screen.StartBytes());
+  line_.StartWire(options);
   // A call whose time would run out during the probe is not probed: it is
   // recorded as started, and ends at its first wait.
-  const bool time_for_probe = Millis(call_.seconds * 1000) > kProbeWait + kProbeGrace;
+  const bool time_for_probe = Millis(call_.seconds * 1000) > ProbeAnswers::kWait + ProbeAnswers::kGrace;
   if (head.charset == CharsetChoice::Auto && options.ansi && time_for_probe) {
-    ProbeTerminal(head.repeat == RepeatChoice::Probe);
+    call_.probe_ran = true;
+    call_.probed = line_.ProbeTerminal(head.repeat == RepeatChoice::Probe).kind;
   } else if (head.connection != Connection::Local) {
     // The probe's wait would have taken in the key that chose the door,
     // which a board's relay may hand on after the first screen is written.
     line_.DropKeysSoonAfterNextWrite(kBoardKeyWindow);
   }
-}
-
-// What was waiting on the line before the probe went out is no answer to it
-// (a board's own late question, keys typed during the board's hand-over):
-// it is read now, without waiting; cursor reports in it are dropped, a
-// report still coming in is marked so that its end is dropped too, and keys
-// go with the other keys typed before the first screen.
-void CallStart::SetAsideInputBeforeProbe() {
-  line_.ReadWhatIsWaiting();
-  KeyDecoder& keys = line_.Keys();
-  keys.DiscardPendingReport();
-  InputEvent ev;
-  while (keys.Next(ev)) {
-    if (ev.kind != InputEvent::Kind::CursorReport) line_.HoldTypeAhead(ev);
-  }
-}
-
-// The probe (terminal_probe.h) goes out with the terminal's starting state,
-// in one write; both answers come back in the same round trip. Only what
-// arrives after it is read as its answers, in whatever order and form they
-// come. The wait ends once two answers name the terminal; otherwise at the
-// probe's limit, which both answers get whole, or, when an answer has begun
-// and not ended by then, at the end of its grace. Answers that come after
-// that are still answers: never keys, and where the reading could not name
-// the terminal, they may (CallLine::TakeReport). The glyphs are taken away
-// with the next write, so the wait for the answers is one write like every
-// other.
-void CallStart::ProbeTerminal(bool test_repeat) {
-  Clock& clock = kit_.Time();
-  KeyDecoder& keys = line_.Keys();
-  SetAsideInputBeforeProbe();
-  line_.SendWithPending(TerminalProbeBytes(test_repeat));
-  const Millis sent = clock.Now();
-  call_.probe_ran = true;
-  const Millis limit = sent + kProbeWait;
-  const Millis grace = limit + kProbeGrace;
-  line_.ExpectProbeAnswers(test_repeat, grace + kLateAnswerWindow);
-  for (;;) {
-    InputEvent ev;
-    while (keys.Next(ev)) {
-      if (ev.kind == InputEvent::Kind::CursorReport) line_.TakeReport(ev);
-      else line_.HoldTypeAhead(ev);
-    }
-    if (line_.Probed().settled) break;
-    const Millis until = keys.ReportMayFollow() ? grace : limit;
-    if (clock.Now() >= until) break;
-    line_.WaitOnce(until, true);
-  }
-  call_.probed = line_.Probed().kind;
-  line_.EndProbeWait();
-  line_.KeepForNextWrite("\r\x1b[K");
-}
-
-// Keys the board meant for itself: what was typed before the door's first
-// screen (the Enter after the key that chose the door, which WWIV's listen
-// modes pass on; keys typed during the terminal probe) must not answer that
-// screen. Whatever is waiting on the line now is read without waiting and
-// thrown away, through the telnet filter and the key decoder, so that telnet
-// commands are still answered. An escape or UTF-8 sequence cut off at the end
-// is waited for as long as any sequence is, and goes too: its rest is no key
-// of the caller's; one that may still be an answer to the probe is left to
-// end in the waits that follow. Keys that come after the first paint are the
-// caller's, but for those a board relays late (ChooseTerminal).
-void CallStart::DiscardKeysTypedBeforeTheDoor() {
-  if (!line_.IsOpen()) return;
-  Clock& clock = kit_.Time();
-  KeyDecoder& keys = line_.Keys();
-  line_.ReadWhatIsWaiting();
-  char buffer[512];
-  const Millis until = clock.Now() + CallLine::kEscapeWait;
-  while (keys.PendingSequence() && !(line_.AwaitingReports(clock.Now()) && keys.ReportMayFollow())) {
-    const Millis now = clock.Now();
-    if (now >= until) {
-      keys.ExpireSequence(line_.AwaitingReports(now));
-      break;
-    }
-    const std::size_t n = line_.Receive(buffer, sizeof buffer, until - now);
-    line_.Feed(std::string_view(buffer, n));
-  }
-  InputEvent discarded;
-  while (keys.Next(discarded)) {
-    if (discarded.kind == InputEvent::Kind::CursorReport) line_.TakeReport(discarded);
-  }
-  line_.DropHeldKeys();
 }
 
 }  // namespace

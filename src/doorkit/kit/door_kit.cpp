@@ -18,7 +18,7 @@ std::int16_t DoorKit::LineLimitFromText(std::string_view text) {
 }
 
 int DoorKit::CentredColumn(std::size_t width) {
-  constexpr std::size_t kColumns = ScreenModel::kCols;
+  constexpr std::size_t kColumns = kScreenColumns;
   return width >= kColumns ? 1 : static_cast<int>(kColumns - width) / 2 + 1;
 }
 

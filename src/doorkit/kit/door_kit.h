@@ -38,13 +38,16 @@ class DoorKit {
   DoorVars& Vars() { return vars_; }
 
   /// Installs the error trap; every failure of a kit step goes to it from then on.
-  void SetFailureHandler(FailureHandler* handler) { handler_ = handler; }
-  FailureHandler& Failures() { return handler_ != nullptr ? *handler_ : no_trap_; }
+  void SetFailureHandler(FailureHandler* handler) { trap_.installed = handler; }
+  /// The trap as installed now and later: the same handler for the whole
+  /// call, so the kit's parts may keep it before the trap is installed.
+  FailureHandler& Failures() { return trap_; }
 
   /// Where the layers that know an event tell the sysop's activity log of it;
-  /// the real kit installs the log when one is named, otherwise events go nowhere.
-  void SetActivitySink(ActivitySink* sink) { activity_ = sink; }
-  ActivitySink& Activity() { return activity_ != nullptr ? *activity_ : no_activity_; }
+  /// the real kit installs the log when one is named, otherwise events go
+  /// nowhere. Like Failures(), the same sink for the whole call.
+  void SetActivitySink(ActivitySink* sink) { activity_.installed = sink; }
+  ActivitySink& Activity() { return activity_; }
 
   /// The guard every shown file passes; none until the program installs one.
   void SetShownFileGuard(ShownFileGuard* guard) { shown_file_guard_ = guard; }
@@ -81,8 +84,15 @@ class DoorKit {
   /// Line input handed a text where a maximum length belongs: the limit is
   /// LineLimitFromText of it.
   void InputLine(std::string_view limit_text) { InputLine(LineLimitFromText(limit_text)); }
+  /// One answer of free text into DoorKey: up to 60 printable characters,
+  /// edited and ended as InputLine's are (answer type 101's row of
+  /// answer_types.h gives the length and the characters).
   virtual void InputKind101() = 0;
+  /// A telephone number into DoorKey: up to 20 of 0-9, space, - ( ) + . / x X;
+  /// any other key is refused while the caller types (type 104's row).
   virtual void InputKind104() = 0;
+  /// A date into DoorKey: up to 10 of 0-9 / - . ; any other key is refused
+  /// while the caller types (type 105's row).
   virtual void InputKind105() = 0;
   virtual void Delay(double seconds) = 0;
   /// Ends the door: exit status 0, or the error number after a failure report
@@ -144,18 +154,30 @@ class DoorKit {
   }
 
  private:
-  // Before the trap is installed every failure ends the door with its number.
-  class NoTrap : public FailureHandler {
+  // Hands each failure to the installed trap; before one is installed every
+  // failure ends the door with its number.
+  class InstalledTrap : public FailureHandler {
    public:
-    using FailureHandler::Handle;
-    TrapOutcome Handle(int) override { return TrapOutcome::EndDoor; }
+    FailureHandler* installed = nullptr;
+    TrapOutcome Handle(int error_number) override {
+      return installed != nullptr ? installed->Handle(error_number) : TrapOutcome::EndDoor;
+    }
+    TrapOutcome Handle(const DoorFailure& failure) override {
+      return installed != nullptr ? installed->Handle(failure) : TrapOutcome::EndDoor;
+    }
+  };
+  // Hands each event to the installed activity log, if any.
+  class InstalledActivity : public ActivitySink {
+   public:
+    ActivitySink* installed = nullptr;
+    void Record(std::string_view event) override {
+      if (installed != nullptr) installed->Record(event);
+    }
   };
 
   DoorVars& vars_;
-  FailureHandler* handler_ = nullptr;
-  NoTrap no_trap_;
-  ActivitySink* activity_ = nullptr;
-  NoActivity no_activity_;
+  InstalledTrap trap_;
+  InstalledActivity activity_;
   Notification notify_;
   std::string seal_key_file_;
   ShownFileGuard* shown_file_guard_ = nullptr;

@@ -32,4 +32,19 @@ struct DoorVars {
   double PauseLength = 0;          ///< seconds, for Delay
 };
 
+// The kit's five settings, read by what they mean. The program sets each to
+// 0 or 1; the sense is fixed here once: 0 is the first column of the table in
+// docs/kit.md, any other value the second.
+inline bool KitSettingOn(std::int16_t setting) { return setting != 0; }
+/// KitSetting1: only what changed is sent (0), or every clear repaints in full.
+inline bool PaintsByDifference(const DoorVars& v) { return !KitSettingOn(v.KitSetting1); }
+/// KitSetting2: line input echoes '*' for every character instead of the character.
+inline bool EchoesStars(const DoorVars& v) { return KitSettingOn(v.KitSetting2); }
+/// KitSetting3: PressAnyKey shows its prompt while it waits.
+inline bool PromptsForAnyKey(const DoorVars& v) { return KitSettingOn(v.KitSetting3); }
+/// KitSetting4: the warnings at five minutes and at one minute left are shown (0).
+inline bool WarnsOfTimeLeft(const DoorVars& v) { return !KitSettingOn(v.KitSetting4); }
+/// KitSetting5: ShowFile pauses after each full screen (0).
+inline bool PausesShownFiles(const DoorVars& v) { return !KitSettingOn(v.KitSetting5); }
+
 }  // namespace vendaric

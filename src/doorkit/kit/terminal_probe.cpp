@@ -121,6 +121,28 @@ ProbeReading ReadProbeAnswers(const std::vector<CursorAnswer>& answers, bool tes
   return Unclear(Kind::Unclear, repeat);
 }
 
+void ProbeAnswers::Expect(bool test_repeat, Millis sent) {
+  *this = ProbeAnswers{};
+  open_ = true;
+  test_repeat_ = test_repeat;
+  sent_ = sent;
+  grace_ = sent + kWait + kGrace;
+  until_ = grace_ + kLateWindow;
+}
+
+bool ProbeAnswers::Take(const CursorAnswer& answer, Millis now) {
+  if (!Awaiting(now)) return false;
+  answers_.push_back(answer);
+  reading_ = ReadProbeAnswers(answers_, test_repeat_);
+  return waited_ && reading_.known;
+}
+
+TerminalOptions ProbeAnswers::Wire(TerminalOptions current) const {
+  current.charset = reading_.charset;
+  if (test_repeat_) current.repeat = reading_.repeat;
+  return current;
+}
+
 const char* ProbeKindName(ProbeReading::Kind kind) {
   switch (kind) {
     case Kind::Silent: return "no answer";

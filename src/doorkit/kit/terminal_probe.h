@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/base/clock.h"
 #include "doorkit/screen/painter.h"
 
 namespace vendaric {
@@ -53,5 +54,55 @@ ProbeReading ReadProbeAnswers(const std::vector<CursorAnswer>& answers, bool tes
 
 /// The reading's name for the activity log: "UTF-8", "code page 437", ...
 const char* ProbeKindName(ProbeReading::Kind kind);
+
+/// The probe's answers as they come, from the moment it goes out: until when
+/// a cursor report is taken as one of them, and what they say so far.
+class ProbeAnswers {
+ public:
+  /// How long the probe's own wait lasts, for answers in order or not.
+  static constexpr Millis kWait{1500};
+  /// An answer still coming in at the end of the wait may finish within this.
+  static constexpr Millis kGrace{500};
+  /// How long after the wait (and its grace) a late answer is still read as
+  /// one: long enough for both answers of a line that hands them over a
+  /// byte every 0.6 seconds.
+  static constexpr Millis kLateWindow{10'000};
+
+  /// The probe went out at `sent`; with `test_repeat` it asked about REP too.
+  void Expect(bool test_repeat, Millis sent);
+  /// When the probe's own wait ends: at the end of the wait, or, when an
+  /// answer has begun and not ended by then (`answer_begun`), at the end of
+  /// its grace.
+  Millis WaitEnds(bool answer_begun) const { return answer_begun ? grace_ : sent_ + kWait; }
+  /// Whether answers are still awaited at `now`: a lone ESC or a cut report
+  /// may be the first piece of one. During the probe's wait until the
+  /// answers settle the reading, after it until they name the terminal, and
+  /// never after the late window.
+  bool Awaiting(Millis now) const {
+    const bool read_enough = waited_ ? reading_.known : reading_.settled;
+    return open_ && !read_enough && now < until_;
+  }
+  /// How long a beginning that may be an answer still waits at `now`.
+  Millis LeftToAwait(Millis now) const { return until_ - now; }
+  /// Takes a cursor report that came at `now`; a report nobody awaits is
+  /// dropped. True when it is a late answer (after the wait) that names the
+  /// terminal: the wire may change.
+  bool Take(const CursorAnswer& answer, Millis now);
+  /// The probe's own wait is over.
+  void EndWait() { waited_ = true; }
+  const ProbeReading& Reading() const { return reading_; }
+  /// `current` on the wire the reading names; REP only where it was asked about.
+  TerminalOptions Wire(TerminalOptions current) const;
+
+ private:
+  bool open_ = false;
+  bool test_repeat_ = false;
+  bool waited_ = false;
+  Millis sent_{0};
+  Millis grace_{0};
+  Millis until_{0};
+  std::vector<CursorAnswer> answers_;
+  ProbeReading reading_;
+};
 
 }  // namespace vendaric

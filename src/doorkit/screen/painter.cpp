@@ -1,6 +1,6 @@
 // The ANSI painter: keeps what the terminal was last sent, and of a clear, a
 // scroll or neither, sends whichever brings it to the model in the fewest
-// bytes (the rows themselves are encoded in painter_rows.cpp). A caller
+// bytes (the rows themselves are encoded in painter_encoder.cpp). A caller
 // without ANSI is handed to the teletype.
 #include "doorkit/screen/painter.h"
 

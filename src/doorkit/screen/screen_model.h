@@ -50,9 +50,13 @@ constexpr bool LooksSame(Cell a, Cell b) {
   return a.attr == b.attr;
 }
 
+/// The caller's screen is this many columns wide on every terminal the door
+/// draws for; the kit, the painters and the sysop's pictures all count to it.
+inline constexpr int kScreenColumns = 80;
+
 class ScreenModel {
  public:
-  static constexpr int kCols = 80;
+  static constexpr int kCols = kScreenColumns;
 
   /// A blank screen of `rows` rows (at least 1), cursor at row 1, column 1.
   explicit ScreenModel(int rows = 24);

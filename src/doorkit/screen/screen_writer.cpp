@@ -7,52 +7,27 @@
 
 #include "doorkit/screen/ansi_codes.h"
 #include "doorkit/screen/escape_tokenizer.h"
+#include "doorkit/screen/sequence_meaning.h"
 
 namespace vendaric {
 
 namespace {
 
-// The SGR state of a file: kept apart from the attribute because reverse
-// video swaps the colours of the cells it writes.
+// The pen of a file, from the attribute the file starts in; SGR's meaning is
+// sequence_meaning.h's, in ANSI's colour numbers.
 struct FilePen {
-  int fg = 7, bg = 0;
-  bool bright = false, blink = false, reverse = false;
+  SgrPen sgr;
 
-  explicit FilePen(Attribute a)
-      : fg(ForegroundOf(a)), bg(BackgroundOf(a)), bright(IsBright(a)), blink(IsBlinking(a)) {}
-
-  Attribute ToAttribute() const {
-    return reverse ? MakeAttribute(bg, fg, bright, blink) : MakeAttribute(fg, bg, bright, blink);
+  explicit FilePen(Attribute a) {
+    sgr.fg = AnsiColourIndex(ForegroundOf(a));
+    sgr.bg = AnsiColourIndex(BackgroundOf(a));
+    sgr.bright = IsBright(a);
+    sgr.blink = IsBlinking(a);
   }
 
-  // Applies one SGR parameter; false when it is not one the reader follows.
-  bool Apply(int p) {
-    if (p <= 0) {
-      *this = FilePen(kPlainAttribute);
-    } else if (p == 1) {
-      bright = true;
-    } else if (p == 5) {
-      blink = true;
-    } else if (p == 7) {
-      reverse = true;
-    } else if (p == 22) {
-      bright = false;
-    } else if (p == 25) {
-      blink = false;
-    } else if (p == 27) {
-      reverse = false;
-    } else if (p >= 30 && p <= 37) {
-      fg = PcColourIndex(p - 30);
-    } else if (p == 39) {
-      fg = 7;
-    } else if (p >= 40 && p <= 47) {
-      bg = PcColourIndex(p - 40);
-    } else if (p == 49) {
-      bg = 0;
-    } else {
-      return false;
-    }
-    return true;
+  Attribute ToAttribute() const {
+    return MakeAttribute(PcColourIndex(sgr.CellForeground()), PcColourIndex(sgr.CellBackground()), sgr.bright,
+                         sgr.blink);
   }
 };
 
@@ -114,71 +89,62 @@ class ScreenWriter::FileReader {
     }
   }
 
-  // One control sequence of a shown file, by its final byte. A byte-level
-  // state machine: one case a sequence the writer follows, kept in one
-  // switch (and so longer than a step) so that every sequence it knows
-  // reads in one place.
+  // One control sequence of a shown file, by what it means: one case a
+  // sequence the writer follows, kept in one switch (and so longer than a
+  // step) so that every sequence it knows reads in one place.
   void Sequence(const EscapeToken& t) {
+    using Kind = ControlSequence::Kind;
     ScreenModel& m = w_.model_;
-    const std::string_view whole = t.bytes;
-    const std::string_view params = t.parameters;
-    const char final_byte = t.final_byte;
-    CsiNumbers p;
-    if (!t.intermediates.empty() || !ReadCsiNumbers(params, p)) {
-      Unfollowed(whole);
-      return;
-    }
-    switch (final_byte) {
-      case 'A':
-        m.MoveBy(-p.At(0, 1), 0);
+    const ControlSequence code = ReadControlSequence(t);
+    switch (code.kind) {
+      case Kind::CursorUp:
+        m.MoveBy(-code.Count(), 0);
         break;
-      case 'B':
-        m.MoveBy(p.At(0, 1), 0);
+      case Kind::CursorDown:
+        m.MoveBy(code.Count(), 0);
         break;
-      case 'C':
-        m.MoveBy(0, p.At(0, 1));
+      case Kind::CursorForward:
+        m.MoveBy(0, code.Count());
         break;
-      case 'D':
-        m.MoveBy(0, -p.At(0, 1));
+      case Kind::CursorBack:
+        m.MoveBy(0, -code.Count());
         break;
-      case 'H':
-      case 'f':
-        m.MoveTo(p.At(0, 1), p.At(1, 1));
+      case Kind::CursorPosition:
+        m.MoveTo(code.Row(), code.Column());
         break;
-      case 's':
-        if (!params.empty()) return Unfollowed(whole);
+      case Kind::SaveCursor:
         w_.saved_row_ = m.Row();
         w_.saved_col_ = m.Col();
         return;
-      case 'u':
-        if (!params.empty()) return Unfollowed(whole);
+      case Kind::RestoreCursor:
         m.MoveTo(w_.saved_row_, w_.saved_col_);
         break;
-      case 'J':
-      case 'K': {
-        const int mode = std::max(p.values[0], 0);
-        if (p.values.size() > 1 || mode > 2) return Unfollowed(whole);
-        if (final_byte == 'J') {
+      case Kind::EraseInDisplay:
+      case Kind::EraseInLine: {
+        const int mode = code.Mode();
+        const bool display = code.kind == Kind::EraseInDisplay;
+        if (display) {
           m.EraseInDisplay(mode);
         } else {
           m.EraseInLine(mode);
         }
         if (w_.streaming_) {
           w_.pending_ += w_.painter_.StreamPen(m.CurrentAttribute());
-          w_.pending_ += "\x1b[" + std::to_string(mode) + final_byte;
-          if (final_byte == 'J' && mode == 2) w_.pending_ += vendaric::MoveTo(1, 1);
+          w_.pending_ += "\x1b[" + std::to_string(mode) + (display ? 'J' : 'K');
+          if (display && mode == 2) w_.pending_ += vendaric::MoveTo(1, 1);
         }
         return;
       }
-      case 'm': {
+      case Kind::Graphics: {
         bool followed = true;
-        for (int v : p.values) followed = pen_.Apply(v) && followed;
+        for (int v : code.numbers.values) followed = pen_.sgr.Apply(v) && followed;
         m.SetAttribute(pen_.ToAttribute());
-        if (!followed) Unfollowed(whole);
+        if (!followed) Unfollowed(t.bytes);
         return;
       }
-      default:
-        Unfollowed(whole);
+      case Kind::ScrollRegion:
+      case Kind::Other:
+        Unfollowed(t.bytes);
         return;
     }
     w_.StreamCursor();

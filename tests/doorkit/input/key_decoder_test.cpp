@@ -189,7 +189,7 @@ TEST(KeyDecoder, UnfinishedUtf8WaitsLikeAnEscape) {
   // the lead is read as the wire it came on.
   KeyDecoder probed;
   probed.Feed("\xC3");
-  probed.SetLatin1Input(true);
+  probed.SetWire(Charset::Latin1);
   probed.Feed("\xA9");
   EXPECT_EQ(Describe(probed), "<C3>");
 }
@@ -256,7 +256,7 @@ TEST(KeyDecoder, AReportBegunBeforeTheQuestionIsDropped) {
 // glyphs, its C1 controls and letters CP437 lacks are dropped.
 TEST(KeyDecoder, Latin1KeysBecomeTheirCp437Glyphs) {
   KeyDecoder decoder;
-  decoder.SetLatin1Input(true);
+  decoder.SetWire(Charset::Latin1);
   decoder.Feed("Ren\xE9\x80\x9B\xBD\xA4x\xFF\xA0");
   EXPECT_EQ(Describe(decoder), "Ren<82><AB>x<98><FF>");
   // 0x9B is the terminal's CSI: a report in 8-bit form, or a key swallowed.

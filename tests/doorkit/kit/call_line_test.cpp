@@ -1,6 +1,6 @@
 // The caller's line as the kit waits on it, driven directly over the
-// in-memory line: one write per wait, keys held from the start first, late
-// probe answers swallowed, and the call's limits ending the call.
+// in-memory line: one write per wait, keys typed during the start thrown
+// away, late probe answers swallowed, and the call's limits ending the call.
 #include "doorkit/kit/call_line.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ struct LineSetup {
   DoorVars vars;
   BareKit kit{vars};
   KeptActivity activity;
-  CallLine line{kit, kit.clock};
+  CallLine line{vars, kit.clock, kit.Failures(), kit.Activity()};
   ScriptedLine* memory = nullptr;
 
   LineSetup() {
@@ -44,12 +44,20 @@ TEST(CallLine, AFlushIsOneWriteOfWhatWasKeptAndWhatChanged) {
   EXPECT_EQ(s.memory->Writes().size(), 1u) << "nothing changed, nothing written";
 }
 
-TEST(CallLine, KeysHeldFromTheStartComeBeforeTheLinesKeys) {
+// Keys on the line before the probe and keys typed among its answers come
+// before the first screen: none of them is read; the caller's next key is.
+TEST(CallLine, KeysTypedDuringTheProbeNeverAnswerTheFirstScreen) {
   LineSetup s;
-  s.line.HoldTypeAhead({InputEvent::Kind::Key, 'h', 0, 0});
-  s.memory->AddInput("k", 10ms);
-  EXPECT_EQ(s.line.WaitForEvent().key, 'h');
-  EXPECT_EQ(s.line.WaitForEvent().key, 'k');
+  s.memory->AddWaitingInput("h\r");
+  s.memory->AddInput("x\x1b[1;3Ry\x1b[1;2Rz", 20ms);
+  s.memory->AddInput("k", 100ms);
+  const ProbeReading reading = s.line.ProbeTerminal(false);
+  EXPECT_EQ(reading.kind, ProbeReading::Kind::Cp437);
+  s.line.DiscardKeysTypedBeforeTheDoor();
+  EXPECT_EQ(s.line.Wire().charset, Charset::Cp437);
+  const InputEvent ev = s.line.WaitForEvent();
+  EXPECT_EQ(ev.kind, InputEvent::Kind::Key);
+  EXPECT_EQ(ev.key, 'k');
 }
 
 // Answers that come after the probe's wait are no keys; where the wait
@@ -76,18 +84,16 @@ TEST(CallLine, LateProbeAnswersAreNoKeysAndNameTheTerminalStillUnknown) {
   for (const Late& c : cases) {
     SCOPED_TRACE(c.what);
     LineSetup s;
-    s.line.ExpectProbeAnswers(true, s.kit.clock.Now() + 10'000ms);
-    s.line.Feed(c.in_time);
-    InputEvent ev;
-    while (s.line.Keys().Next(ev)) s.line.TakeReport(ev);
-    s.line.EndProbeWait();
-    s.line.Screen().Write("\xCD\xCD\xCD\xCD");
+    if (!c.in_time.empty()) s.memory->AddInput(c.in_time, 20ms);
+    // Well after the probe's wait of 1.5 seconds, within its late window.
     s.memory->AddInput(c.late + "q", 2000ms);
-    ev = s.line.WaitForEvent();
+    s.line.ProbeTerminal(true);
+    s.line.Screen().Write("\xCD\xCD\xCD\xCD");
+    const InputEvent ev = s.line.WaitForEvent();
     EXPECT_EQ(ev.kind, InputEvent::Kind::Key);
     EXPECT_EQ(ev.key, 'q');
-    EXPECT_EQ(s.line.Screen().Options().charset, c.wire);
-    EXPECT_EQ(s.line.Screen().Options().repeat, c.repeat);
+    EXPECT_EQ(s.line.Wire().charset, c.wire);
+    EXPECT_EQ(s.line.Wire().repeat, c.repeat);
     EXPECT_EQ(!s.activity.events.empty(), c.recorded);
     if (c.recorded) {
       s.line.Flush();

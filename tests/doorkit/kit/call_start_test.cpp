@@ -23,7 +23,7 @@ struct Started {
   DoorVars vars;
   BareKit kit{vars};
   KitEnvironment env;
-  CallLine line{kit, kit.clock};
+  CallLine line{vars, kit.clock, kit.Failures(), kit.Activity()};
   ReadyCall call;
   ScriptedLine* memory = nullptr;
 

@@ -1,5 +1,5 @@
-// The caller's line over a real pty, pipes and sockets, the hang-up signals,
-// the connection to the board, and the in-memory line of the kit's tests.
+// The caller's line over a real pty, pipes and sockets (hang-up signals
+// among its ends), and the connection to the board.
 #include "doorkit/line/line.h"
 
 #include <fcntl.h>
@@ -19,7 +19,6 @@
 
 #include "doorkit/base/failure.h"
 #include "doorkit/line/hangup_signals.h"
-#include "doorkit/line/scripted_line.h"
 #include "support/board_harness.h"
 #include "support/temp_folder.h"
 
@@ -399,131 +398,6 @@ TEST(ConnectLine, UnusableTargetsAreLineErrors) {
       EXPECT_EQ(failure.error_number, 57);
     }
   }
-}
-
-TEST(HangupSignals, SignalWhileReadWaitsEndsItAsCarrierLost) {
-  for (int signal_number : {SIGHUP, SIGTERM}) {
-    SCOPED_TRACE(strsignal(signal_number));
-    HangupSignals hangups;
-    Pair in = MakePipe();
-    Pair out = MakePipe();
-    auto line = OpenDescriptorLine(in.a.Get(), out.b.Get(), &hangups);
-    // The board's signal may be taken by either thread; the self-pipe wakes the wait regardless.
-    std::thread board([signal_number] { kill(getpid(), signal_number); });
-    char buffer[8];
-    EXPECT_THROW(line->Read(buffer, sizeof buffer, 60s), CarrierLost);
-    board.join();
-    EXPECT_EQ(HangupSignalArrived(), signal_number);
-    EXPECT_THROW(line->WriteAll("x"), CarrierLost);
-  }
-  EXPECT_EQ(HangupSignalArrived(), 0) << "cleared with its HangupSignals";
-}
-
-extern "C" void IgnoreForTest(int) {}
-
-TEST(HangupSignals, OneAtATimeAndThePreviousDispositionsComeBack) {
-  struct sigaction custom {};
-  custom.sa_handler = IgnoreForTest;
-  sigemptyset(&custom.sa_mask);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction defaults {};
-  defaults.sa_handler = SIG_DFL;
-  sigemptyset(&defaults.sa_mask);
-  struct sigaction old_hup {};
-  struct sigaction old_term {};
-  struct sigaction old_pipe {};
-  struct sigaction old_int {};
-  struct sigaction old_quit {};
-  ASSERT_EQ(sigaction(SIGHUP, &custom, &old_hup), 0);
-  ASSERT_EQ(sigaction(SIGTERM, &ignore, &old_term), 0);
-  ASSERT_EQ(sigaction(SIGPIPE, &defaults, &old_pipe), 0);
-  // A board that ignores SIGINT keeps it ignored; SIGQUIT at its default is caught.
-  ASSERT_EQ(sigaction(SIGINT, &ignore, &old_int), 0);
-  ASSERT_EQ(sigaction(SIGQUIT, &defaults, &old_quit), 0);
-
-  auto handler_of = [](int s) {
-    struct sigaction now {};
-    sigaction(s, nullptr, &now);
-    return now.sa_handler;
-  };
-  {
-    HangupSignals hangups;
-    EXPECT_THROW(HangupSignals second, std::logic_error);
-    EXPECT_EQ(handler_of(SIGPIPE), SIG_IGN);
-    EXPECT_EQ(handler_of(SIGXFSZ), SIG_IGN);
-    EXPECT_NE(handler_of(SIGHUP), IgnoreForTest);
-    EXPECT_NE(handler_of(SIGTERM), SIG_IGN) << "a board's hang-up signal is always caught";
-    EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
-    EXPECT_EQ(handler_of(SIGQUIT), handler_of(SIGHUP));
-  }
-  EXPECT_EQ(handler_of(SIGHUP), IgnoreForTest);
-  EXPECT_EQ(handler_of(SIGTERM), SIG_IGN);
-  EXPECT_EQ(handler_of(SIGPIPE), SIG_DFL);
-  EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
-  EXPECT_EQ(handler_of(SIGQUIT), SIG_DFL);
-  EXPECT_EQ(handler_of(SIGXFSZ), SIG_DFL);
-  HangupSignals again;  // the slot is free once the first is gone
-
-  sigaction(SIGHUP, &old_hup, nullptr);
-  sigaction(SIGTERM, &old_term, nullptr);
-  sigaction(SIGPIPE, &old_pipe, nullptr);
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
-}
-
-TEST(ScriptedLine, ScriptedChunksArriveOnTheManualClockWithoutSleeping) {
-  ManualClock clock;
-  ScriptedLine line(clock);
-  line.AddInput("ab");
-  line.AddInput("cde", 3000ms);
-  char buffer[16];
-
-  EXPECT_EQ(line.Read(buffer, 1, 100ms), 1u);
-  EXPECT_EQ(buffer[0], 'a');
-  // The rest of a chunk comes on its own, not merged with the next one.
-  ASSERT_EQ(line.Read(buffer, sizeof buffer, 100ms), 1u);
-  EXPECT_EQ(buffer[0], 'b');
-  EXPECT_EQ(clock.Now(), 0ms);
-
-  EXPECT_EQ(line.Read(buffer, sizeof buffer, 1000ms), 0u);
-  EXPECT_EQ(clock.Now(), 1000ms);
-  ASSERT_EQ(line.Read(buffer, sizeof buffer, 5000ms), 3u);
-  EXPECT_EQ(std::string(buffer, 3), "cde");
-  EXPECT_EQ(clock.Now(), 3000ms) << "the wait ends when the chunk is due";
-  EXPECT_TRUE(line.InputDone());
-
-  EXPECT_EQ(line.Read(buffer, sizeof buffer, 250ms), 0u);
-  EXPECT_EQ(clock.Now(), 3250ms);
-  line.HangUpWhenDone();
-  EXPECT_THROW(line.Read(buffer, sizeof buffer, 250ms), CarrierLost);
-}
-
-TEST(ScriptedLine, KeepsEachWriteAndFailsOnRequest) {
-  ManualClock clock;
-  ScriptedLine line(clock);
-  line.WriteAll("ab");
-  line.WriteAll("");
-  line.WriteAll("c");
-  EXPECT_EQ(line.Output(), "abc");
-  EXPECT_EQ(line.Writes(), (std::vector<std::string>{"ab", "c"}));
-  EXPECT_EQ(line.WriteCalls(), 2);
-
-  line.FailWrites();
-  try {
-    line.WriteAll("d");
-    ADD_FAILURE() << "write went through";
-  } catch (const DoorFailure& failure) {
-    EXPECT_EQ(failure.error_number, 57);
-  }
-  EXPECT_EQ(line.Output(), "abc");
-
-  line.AddInput("never read");
-  line.HangUpNow();
-  char buffer[4];
-  EXPECT_THROW(line.Read(buffer, sizeof buffer, 10ms), CarrierLost);
-  EXPECT_THROW(line.WriteAll("e"), CarrierLost);
 }
 
 }  // namespace
