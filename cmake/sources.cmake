@@ -95,6 +95,7 @@ vendaric_sources(core_sources src/doorkit/dropfiles
   drop_fields.cpp
   drop_file.cpp
   drop_file_parse.cpp
+  drop_formats.cpp
   drop_pcboard.cpp
   drop_shapes.cpp
   drop_text_formats.cpp
@@ -171,6 +172,7 @@ vendaric_sources(test_sources tests/doorkit/input
   telnet_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/kit
+  answer_types_test.cpp
   activity_events_test.cpp
   ansi_door_kit_display_test.cpp
   ansi_door_kit_input_test.cpp
