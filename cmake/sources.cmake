@@ -19,6 +19,7 @@ vendaric_sources(core_sources src/tools
   notify_test.cpp
   orders_files.cpp
   orders_follow.cpp
+  orders_new.cpp
   orders_print.cpp
   orders_tool.cpp
   screen_picture.cpp
@@ -95,6 +96,7 @@ vendaric_sources(core_sources src/doorkit/dropfiles
   drop_fields.cpp
   drop_file.cpp
   drop_file_parse.cpp
+  drop_formats.cpp
   drop_pcboard.cpp
   drop_shapes.cpp
   drop_text_formats.cpp
@@ -141,6 +143,7 @@ vendaric_sources(test_support_sources tests/support
   metered_line.cpp
   notify_programs.cpp
   order_log_records.cpp
+  orders_runs.cpp
   pty_session.cpp
   real_terminal.cpp
   screen_checks.cpp
@@ -172,6 +175,7 @@ vendaric_sources(test_sources tests/doorkit/input
   telnet_test.cpp
 )
 vendaric_sources(test_sources tests/doorkit/kit
+  answer_types_test.cpp
   activity_events_test.cpp
   ansi_door_kit_display_test.cpp
   ansi_door_kit_input_test.cpp
@@ -222,6 +226,7 @@ vendaric_sources(test_sources tests/e2e
   order_e2e_test.cpp
   order_log_e2e_test.cpp
   orders_e2e_test.cpp
+  orders_new_e2e_test.cpp
   probe_timing_e2e_test.cpp
   process_e2e_test.cpp
   real_terminals_e2e_test.cpp

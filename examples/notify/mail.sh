@@ -17,7 +17,9 @@
 #
 # The mail's subject says what happened ("Order saved on node 3: Ada
 # Lovelace"), its body shows the record as a person reads it, each answer on
-# a line of its own, and then the JSON record as it came, for scripts.
+# a line of its own (printed by `vendaric orders --record -`, so it needs
+# nothing but the door and a POSIX shell), and then the JSON record as it
+# came, for scripts.
 #
 # It mails through sendmail when the system has one, otherwise through
 # mail(1); MAILER below picks one. A stock Debian has neither: install an
@@ -32,66 +34,27 @@ FROM=vendaric@localhost
 # or mail(1) where there is none. Or name one: MAILER=/usr/sbin/sendmail,
 # MAILER=mail.
 MAILER=
+# The door, for the record as text: as the door's PATH finds it, or its full
+# path (VENDARIC=/opt/vendaric/bin/vendaric).
+VENDARIC=vendaric
 
 record=$(cat)
 node=${VENDARIC_NODE:-0}
 what=${VENDARIC_RECORD:-saved}
 
-# The record as text, read from its JSON with awk. The JSON is one line;
-# its strings hold UTF-8 and escape only '"', '\' and control characters.
-# (Once `vendaric orders` reads one record on standard input, that prints
-# the same text: this is the place to call it instead.)
+# The record as a person reads it: `vendaric orders --record -` prints the
+# JSON record as `vendaric orders` prints a record, each answer on a line of
+# its own, masked as the JSON is. Between the line that says what happened
+# and where the record is kept.
 as_text() {
-  printf '%s\n' "$record" | awk -v headline="$headline" -v node="$node" -v what="$what" -v logfile="${VENDARIC_ORDER_LOG:-}" '
-    function str(   s, c) {
-      s = ""
-      for (i++; i <= n; i++) {
-        c = substr(line, i, 1)
-        if (c == "\"") { i++; return s }
-        if (c == "\\") {
-          c = substr(line, ++i, 1)
-          if (c == "u") { i += 4; c = "?" }
-          else if (c == "n" || c == "r" || c == "t" || c == "b" || c == "f") c = "?"
-        }
-        s = s c
-      }
-      return s
-    }
-    function value(   c, start) {
-      while (substr(line, i, 1) == " ") i++
-      c = substr(line, i, 1)
-      if (c == "\"") return str()
-      start = i
-      while (i <= n && index(",]} ", substr(line, i, 1)) == 0) i++
-      return substr(line, start, i - start)
-    }
-    {
-      line = $0; n = length(line); depth = 0; answers = 0
-      for (i = 1; i <= n; ) {
-        c = substr(line, i, 1)
-        if (c == "{" || c == "[") { depth++; i++; continue }
-        if (c == "}" || c == "]") { depth--; i++; continue }
-        if (c != "\"") { i++; continue }
-        key = str()
-        while (substr(line, i, 1) == " " || substr(line, i, 1) == ":") i++
-        if (key == "answers" || key == "damage") { list = key; continue }
-        if (depth == 1) { top[key] = value(); list = ""; continue }
-        if (list == "answers" && key == "prompt") answers++
-        if (list == "answers") answer[answers, key] = value()
-      }
-      printf "%s on node %s, %s %s\n", headline, node, top["date"], top["time"]
-      printf "Caller: %s, phone %s\n", top["caller"], top["phone"]
-      if (top["card_check"] != "null") printf "Card check: %s\n", top["card_check"]
-      printf "\n"
-      for (a = 1; a <= answers; a++) {
-        printf "  %s\n    %s", answer[a, "prompt"], answer[a, "answer"]
-        if (answer[a, "card_check"] != "null") printf " (card check: %s)", answer[a, "card_check"]
-        printf "\n"
-      }
-      if (answers == 0) printf "  (no answers)\n"
-      printf "\nOrder log: %s, line %s\n", logfile, top["line"]
-      if (what == "test") printf "This is a test of the notification program (vendaric notify-test).\n"
-    }'
+  printf '%s on node %s\n\n' "$headline" "$node"
+  if ! printf '%s\n' "$record" | "$VENDARIC" orders --record -; then
+    printf '(%s could not print the record as text; it is below as JSON)\n' "$VENDARIC"
+  fi
+  printf '\nOrder log: %s\n' "${VENDARIC_ORDER_LOG:-}"
+  if [ "$what" = test ]; then
+    printf 'This is a test of the notification program (vendaric notify-test).\n'
+  fi
 }
 
 # A JSON string's value from the record, as text.

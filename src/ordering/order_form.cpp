@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doorkit/base/activity_log.h"
+#include "doorkit/kit/answer_types.h"
 #include "errors/locations.h"
 #include "ordering/card_number.h"
 #include "ordering/order_log.h"
@@ -30,33 +31,6 @@ constexpr std::int16_t kYesNoLength = 1;
 // The value the trap leaves after withdrawing an announcement.
 constexpr std::int16_t kNothingAnnounced = 1;
 
-enum class InputStep { Kind101, MenuKey, OneCharacter, Kind104, Kind105, CardNumber };
-
-struct AnswerType {
-  std::string_view code;
-  InputStep step;
-  std::int16_t length;  ///< the card number's maximum length
-};
-
-// Matched as whole, exact texts; any other text goes to InputLine itself.
-constexpr AnswerType kAnswerTypes[] = {
-    {"101", InputStep::Kind101, 0},    {"102", InputStep::MenuKey, 0},
-    {"103", InputStep::OneCharacter, 0}, {"104", InputStep::Kind104, 0},
-    {"105", InputStep::Kind105, 0},    {"106", InputStep::CardNumber, 16},
-    {"107", InputStep::CardNumber, 23}, {"108", InputStep::CardNumber, 17},
-};
-
-}  // namespace
-
-bool IsCardAnswerType(std::string_view answer_type) {
-  for (const AnswerType& type : kAnswerTypes) {
-    if (type.code == answer_type) return type.step == InputStep::CardNumber;
-  }
-  return false;
-}
-
-namespace {
-
 bool IsYes(const std::string& key) { return key == "Y" || key == "y"; }
 
 void AskYesNo(Door& door, std::string_view question) {
@@ -69,30 +43,31 @@ void AskYesNo(Door& door, std::string_view question) {
 
 // Reads the answer into DoorKey; a card number is handed back as such too.
 std::optional<CardAnswer> ReadAnswer(Door& door, const std::string& answer_type) {
-  for (const AnswerType& type : kAnswerTypes) {
-    if (type.code != answer_type) continue;
-    switch (type.step) {
-      case InputStep::Kind101:
-        door.kit.InputKind101();
-        return std::nullopt;
-      case InputStep::MenuKey:
-        door.kit.GetMenuKey();
-        return std::nullopt;
-      case InputStep::OneCharacter:
-        door.kit.InputLine(kYesNoLength);
-        return std::nullopt;
-      case InputStep::Kind104:
-        door.kit.InputKind104();
-        return std::nullopt;
-      case InputStep::Kind105:
-        door.kit.InputKind105();
-        return std::nullopt;
-      case InputStep::CardNumber:
-        return EnterCardNumber(door, type.length);
-    }
+  const AnswerType* type = AnswerTypeOf(answer_type);
+  if (type == nullptr) {
+    // The kit takes the line's limit from any other text itself.
+    door.kit.InputLine(std::string_view(answer_type));
+    return std::nullopt;
   }
-  // The kit takes the line's limit from the answer-type text itself.
-  door.kit.InputLine(std::string_view(answer_type));
+  switch (type->step) {
+    case AnswerStep::FreeText:
+      door.kit.InputKind101();
+      break;
+    case AnswerStep::MenuKey:
+      door.kit.GetMenuKey();
+      break;
+    case AnswerStep::OneCharacter:
+      door.kit.InputLine(type->length);
+      break;
+    case AnswerStep::Telephone:
+      door.kit.InputKind104();
+      break;
+    case AnswerStep::Date:
+      door.kit.InputKind105();
+      break;
+    case AnswerStep::CardNumber:
+      return EnterCardNumber(door, type->length);
+  }
   return std::nullopt;
 }
 

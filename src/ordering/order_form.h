@@ -15,10 +15,6 @@ inline constexpr std::string_view kOrderWaitLine =
 inline constexpr std::string_view kOrderSavedAsideLine =
     "Your order has been saved for the SysOp in a separate file.";
 
-/// True when the answer type asks for a card number (read by the card entry,
-/// and written, sealed or not, as a card's line).
-bool IsCardAnswerType(std::string_view answer_type);
-
 /// Runs the whole form and returns when the caller is to see the main menu.
 /// Every visit that passes the continue question leaves one order record.
 void RunOrderForm(Door& door);

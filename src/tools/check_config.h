@@ -19,7 +19,7 @@ inline constexpr char kCheckSynopsis[] = "check [--user NAME] [CONFIG]";
 
 /// One field as the door read it.
 struct CheckedField {
-  int head = 0;                      ///< 1..4 for the kit's head, else 0
+  int head = 0;                      ///< kHeadDropFile..kHeadCharset for the kit's head, else 0
   int number = 0;                    ///< the program field's number, 1..379
   ConfigFieldId id;                  ///< which program field (when head is 0)
   std::string text;                  ///< the text as read

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "doorkit/base/field_file.h"
+#include "doorkit/kit/answer_types.h"
 #include "doorkit/kit/door_kit.h"
 #include "doorkit/options/kit_options.h"
 #include "startup/field_shift.h"
@@ -11,22 +12,6 @@
 namespace vendaric {
 
 namespace {
-
-struct AnswerTypeWords {
-  std::string_view code;
-  std::string_view reading;
-};
-
-constexpr AnswerTypeWords kAnswerTypes[] = {
-    {"101", "a line of free text, up to 60 characters"},
-    {"102", "one key"},
-    {"103", "a line of one character"},
-    {"104", "a telephone number"},
-    {"105", "a date"},
-    {"106", "a card number of up to 16 characters, Luhn-checked"},
-    {"107", "a card number of up to 23 characters, Luhn-checked"},
-    {"108", "a card number of up to 17 characters, Luhn-checked"},
-};
 
 std::string SwitchReading(bool off) { return off ? " (off)" : " (on)"; }
 
@@ -38,9 +23,7 @@ std::string FieldName(const CheckedField& f) {
 }
 
 std::optional<std::string> AnswerTypeReading(std::string_view type) {
-  for (const AnswerTypeWords& known : kAnswerTypes) {
-    if (known.code == type) return std::string(known.reading);
-  }
+  if (const AnswerType* known = AnswerTypeOf(type)) return std::string(known->words);
   const std::int16_t limit = DoorKit::LineLimitFromText(type);
   if (limit != DoorKit::kOrdinaryLineLength || type == "60") {
     return limit == 1 ? "a line of one character" : "a line of up to " + std::to_string(limit) + " characters";
@@ -49,12 +32,12 @@ std::optional<std::string> AnswerTypeReading(std::string_view type) {
 }
 
 std::string FieldReading(const CheckedField& f) {
-  if (f.head == 3) {
+  if (f.head == kHeadIdleMinutes) {
     const int minutes = LeadingInteger16(f.text);
     return minutes > 0 ? " (" + std::to_string(minutes) + " minutes)" : " (no idle limit)";
   }
-  if (f.head == 1 && f.text.empty()) return " (from the command line, -D)";
-  if (f.head == 2) {
+  if (f.head == kHeadDropFile && f.text.empty()) return " (from the command line, -D)";
+  if (f.head == kHeadConnection) {
     const ConnectionField field = SplitConnectionField(f.text);
     std::string reading;
     if (!field.activity_log.empty()) reading += "activity log " + QuotedForTerminal(field.activity_log);
@@ -76,7 +59,8 @@ std::string FieldReading(const CheckedField& f) {
     case ConfigField::ItemSwitch: return SwitchReading(f.text == "1");
     case ConfigField::QuestionAnswerType: {
       const auto reading = AnswerTypeReading(f.text);
-      return " (" + reading.value_or("none of the types: a line of up to 60 characters") + ")";
+      return " (" + reading.value_or("none of the types: a line of up to " +
+                                     std::to_string(DoorKit::kOrdinaryLineLength) + " characters") + ")";
     }
     default: return "";
   }

@@ -11,6 +11,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/detached_program.h"
@@ -18,6 +21,8 @@
 #include "doorkit/base/failure.h"
 #include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
+#include "doorkit/kit/answer_types.h"
+#include "doorkit/kit/door_kit.h"
 #include "doorkit/options/kit_options.h"
 #include "ordering/order_log_file.h"
 #include "ordering/sealed_box.h"
@@ -186,10 +191,30 @@ void CheckOrderLog(Rules& rules, const CheckedField& f) {
   }
 }
 
+// The codes of the card types, as "106, 107 or 108".
+std::string CardTypeCodes() {
+  std::vector<std::string_view> codes;
+  for (const AnswerType& type : AnswerTypes()) {
+    if (type.IsCard()) codes.push_back(type.code);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    text += std::string(i == 0 ? "" : i + 1 == codes.size() ? " or " : ", ") + std::string(codes[i]);
+  }
+  return text;
+}
+
 std::string AnswerTypeWords(const CheckedField& f) {
-  std::string words = "reads " + Q(f.text) + ", which is none of the answer types (101 to 108, or a "
-                      "line length from 1 to 79): the caller gets a line of up to 60 characters";
-  if (f.text.size() == 3 && f.text[0] == '1') words += "; a card number is 106, 107 or 108";
+  const std::span<const AnswerType> types = AnswerTypes();
+  std::string words = "reads " + Q(f.text) + ", which is none of the answer types (" +
+                      std::string(types.front().code) + " to " + std::string(types.back().code) +
+                      ", or a line length from 1 to " + std::to_string(DoorKit::kLongestLineLimit) +
+                      "): the caller gets a line of up to " +
+                      std::to_string(DoorKit::kOrdinaryLineLength) + " characters";
+  // A text of a code's shape was meant as one of them.
+  if (f.text.size() == types.front().code.size() && f.text[0] == types.front().code[0]) {
+    words += "; a card number is " + CardTypeCodes();
+  }
   return words;
 }
 
@@ -318,7 +343,7 @@ void CheckSealKey(Rules& rules, const CheckedField& f, const std::string& path) 
 // The connection and the character set are checked as the kit reads them:
 // an unknown word ends the door at start.
 void CheckHeadField(Rules& rules, const CheckedField& f) {
-  const ConnectionField connection = f.head == 2 ? SplitConnectionField(f.text) : ConnectionField{};
+  const ConnectionField connection = f.head == kHeadConnection ? SplitConnectionField(f.text) : ConnectionField{};
   if (!connection.activity_log.empty()) CheckActivityLog(rules, f, rules.Resolve(connection.activity_log));
   if (!connection.notify.program.empty()) CheckNotifyProgram(rules, f, rules.Resolve(connection.notify.program));
   if (!connection.seal_key.empty()) CheckSealKey(rules, f, rules.Resolve(connection.seal_key));
@@ -329,7 +354,7 @@ void CheckHeadField(Rules& rules, const CheckedField& f) {
     rules.Warn(f, name + "= is given more than once; the door takes the last one, " + Q(taken) +
                       ", and ignores the others");
   }
-  if (f.head == 3 && !f.text.empty() && !IsWholeNumberText(f.text)) {
+  if (f.head == kHeadIdleMinutes && !f.text.empty() && !IsWholeNumberText(f.text)) {
     // The head is read before the program's fields and by its own rules: a
     // word here is a mistake of this field alone, never a sign that they moved.
     rules.Warn(f, "reads " + Q(f.text) + ", which is not a whole number: no idle limit");

@@ -131,7 +131,7 @@ void AddOrderingDistrust(const std::string& folder, CheckReport& report) {
   const auto resolve = [&](const std::string& name) { return ResolveInFolder(folder, name); };
   std::vector<HeadFile> head_files;
   for (const CheckedField& f : report.fields) {
-    if (f.head != 2) continue;
+    if (f.head != kHeadConnection) continue;
     const ConnectionField connection = SplitConnectionField(f.text);
     if (!connection.activity_log.empty()) head_files.push_back({"the activity log", resolve(connection.activity_log)});
     if (!connection.notify.program.empty()) {

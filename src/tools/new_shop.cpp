@@ -11,6 +11,7 @@
 
 #include "doorkit/base/path_name.h"
 #include "doorkit/base/write_all.h"
+#include "doorkit/kit/door_kit.h"
 #include "tools/tool_args.h"
 
 namespace vendaric {
@@ -69,7 +70,8 @@ void PrintNextSteps(const std::string& dir, std::ostream& out) {
       << "  2. Each item: its name, its file in items/, and its switch (1 = off).\n"
       << "     A name that holds a comma goes in double quotes.\n"
       << "  3. The questions at the end: prompt, then answer type (101 text, 104 telephone,\n"
-      << "     105 date, 107 card number, a number from 1 to 79 for a line of that length).\n"
+      << "     105 date, 107 card number, a number from 1 to " << DoorKit::kLongestLineLimit
+      << " for a line of that length).\n"
       << "  4. The item files and the two order files: what your callers read.\n"
       << "Then:\n"
       << "  vendaric check " << cfg << "   what the door reads, and warnings\n"

@@ -16,8 +16,8 @@
 #include "doorkit/base/detached_program.h"
 #include "doorkit/base/field_file.h"
 #include "doorkit/base/path_name.h"
+#include "doorkit/kit/answer_types.h"
 #include "doorkit/options/kit_options.h"
-#include "ordering/order_form.h"
 #include "ordering/order_log_file.h"
 #include "ordering/order_notify.h"
 #include "ordering/record_json.h"
@@ -49,12 +49,14 @@ RecordAnswer SampleAnswer(const OrderQuestion& q, const LocalDateTime& now) {
   RecordAnswer a;
   a.prompt = q.Prompt;
   const std::string& type = q.AnswerType;
-  if (IsCardAnswerType(type)) {
+  const AnswerType* known = AnswerTypeOf(type);
+  const AnswerStep step = known != nullptr ? known->step : AnswerStep::FreeText;
+  if (step == AnswerStep::CardNumber) {
     a.answer = "4111 1111 1111 1111";
     a.card_passed = true;
-  } else if (type == "104") {
+  } else if (step == AnswerStep::Telephone) {
     a.answer = "555-0100";
-  } else if (type == "105") {
+  } else if (step == AnswerStep::Date) {
     a.answer = TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + std::to_string(now.year);
   } else {
     a.answer = "A sample answer";
@@ -91,7 +93,7 @@ std::optional<TestedProgram> ConfiguredProgram(const std::string& config_path, s
   }
   NotifyChoice choice;
   for (const CheckedField& f : report.fields) {
-    if (f.head == 2) choice = SplitConnectionField(f.text).notify;
+    if (f.head == kHeadConnection) choice = SplitConnectionField(f.text).notify;
   }
   if (choice.program.empty()) {
     why = "names no notification program (NOTIFY=PROGRAM after the connection word, on the head's second field)";

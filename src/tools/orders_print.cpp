@@ -30,7 +30,9 @@ std::string Where(const PrintedRecord& r) {
   return std::to_string(r.line) + (r.file.empty() ? "" : " of " + r.file);
 }
 
-void PrintText(const PrintedRecord& r, std::ostream& out) {
+}  // namespace
+
+void PrintRecordText(const PrintedRecord& r, std::ostream& out) {
   if (r.date.empty()) {
     out << "Line " << Where(r) << ": damaged: " << Joined(r.damage) << "\n";
     return;
@@ -47,6 +49,8 @@ void PrintText(const PrintedRecord& r, std::ostream& out) {
     out << "\n";
   }
 }
+
+namespace {
 
 // A cell as a spreadsheet opens it: one that begins as a formula would
 // (=, +, -, @, a tab or a CR) gets a leading apostrophe, so a caller's
@@ -153,7 +157,7 @@ void OrdersPrinter::Print(const OrderRecord& record) {
       else text << (printed_ ? ",\n " : "\n ") << RecordJson(r, options_.full);
       break;
     case OrdersFormat::Text:
-      PrintText(PrintedForm(r, options_.full), text);
+      PrintRecordText(PrintedForm(r, options_.full), text);
       break;
   }
   ++printed_;

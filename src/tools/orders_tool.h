@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "ordering/printed_record.h"
 #include "ordering/record_reader.h"
 #include "ordering/sealed_box.h"
 
 namespace vendaric {
 
-/// The tool's synopsis: its usage line after "vendaric ", and its line in the door's list of tools.
-inline constexpr char kOrdersSynopsis[] = "orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]";
+/// The tool's line in the door's list of tools: both its forms on one line,
+/// where its usage text (-h) gives each a line of its own.
+inline constexpr char kOrdersListed[] =
+    "orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow | --new[=NAME]] | --record FILE";
 
 enum class OrdersFormat { Text, Csv, Json };
 
@@ -23,6 +26,9 @@ struct OrdersOptions {
   bool full = false;         ///< card numbers whole instead of their last four digits
   int since = 0;             ///< YYYYMMDD: records dated earlier are left out; 0 none
   bool follow = false;       ///< records as they are appended: JSON one object a line, no summary
+  /// --new[=NAME]: only the records no earlier run with that mark printed;
+  /// the mark's NAME, "" for the log's own mark.
+  std::optional<std::string> mark;
   std::optional<SealKeyPair> key = std::nullopt;  ///< --key: the secret key that opens sealed cards
 };
 
@@ -68,6 +74,9 @@ class OrdersPrinter {
   std::size_t ends_[4] = {};
 };
 
+/// One record in the text form, as `vendaric orders` prints it.
+void PrintRecordText(const PrintedRecord& record, std::ostream& out);
+
 /// Writes the records in the chosen form. Card numbers are masked unless full.
 void PrintOrders(const std::vector<OrderRecord>& records, const OrdersOptions& options,
                  std::ostream& out);
@@ -78,7 +87,20 @@ int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostrea
 /// SIGINT or SIGTERM (then 0), following a new file under each name.
 int FollowOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err);
 
-/// The tool: `vendaric orders [LOG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow]`.
+/// --new: the records of the log and its side files that no earlier run with
+/// the same mark printed, and nothing at all when there are none; then the
+/// mark (MarkPath) holds where this run stopped, once the output is written
+/// whole. A log rotated since (renamed to RotatedLog) is read on from the
+/// place the mark holds in it.
+int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err);
+/// The mark of --new (name "") or --new=NAME beside the log: LOG.mark, LOG.mark.NAME.
+std::string MarkPath(const std::string& log, const std::string& name);
+/// The name a rotation gives the log: LOG.1.
+std::string RotatedLog(const std::string& log);
+
+/// The tool: `vendaric orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE]
+/// [--follow | --new[=NAME]]`,
+/// or `vendaric orders --record FILE` (- for standard input).
 int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vendaric

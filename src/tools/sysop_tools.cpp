@@ -23,7 +23,7 @@ const std::vector<SysopToolEntry>& SysopTools() {
       {"new", RunNew, kNewSynopsis, "a small working shop in an empty folder, to start from"},
       {"notify-test", RunNotifyTest, kNotifyTestSynopsis,
        "run the notification program once on a sample record, and say how it ended"},
-      {"orders", RunOrders, kOrdersSynopsis, "the order log as records"},
+      {"orders", RunOrders, kOrdersListed, "the order log as records"},
       {"seal", RunSeal, kSealSynopsis, "every card of the log and its side files sealed to the key"},
       {"show", RunShow, kShowListed, "what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };

@@ -479,6 +479,8 @@ class NotifyExamples : public testing::Test, protected NotifyShop {
                       "cat > '" +
                       got_ + "'/" + fake + ".$$.input\n");
     }
+    // The door itself, where a sysop's PATH has it, for mail.sh's record as text.
+    std::filesystem::create_symlink(DoorBinary(), shop_.File("bin/vendaric"));
     old_path_ = getenv("PATH") != nullptr ? getenv("PATH") : "";
     setenv("PATH", (shop_.File("bin") + ":" + old_path_).c_str(), 1);
   }
@@ -520,8 +522,9 @@ TEST_F(NotifyExamples,
       {"", "sendmail", "-i\n-f\nvendaric@localhost\norders@shop.example\n",
        "To: orders@shop.example\nFrom: vendaric@localhost\nSubject: Order saved on node 2: Ada Lovelace\n"
        "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n\n"
-       "Order saved on node 2, "},
-      {"mail", "mail", "-s\nOrder saved on node 2: Ada Lovelace\norders@shop.example\n", "Order saved on node 2, "},
+       "Order saved on node 2\n\nRecord at line "},
+      {"mail", "mail", "-s\nOrder saved on node 2: Ada Lovelace\norders@shop.example\n",
+       "Order saved on node 2\n\nRecord at line "},
   };
   // The caller is the same on both orders; the first answer, the name to ship to, is not.
   const std::string names[] = {"Ada Lovelace", "Bob \"the\" Builder\\"};
@@ -550,17 +553,19 @@ TEST_F(NotifyExamples,
     for (std::size_t m = 0; m < 2; ++m) {
       EXPECT_EQ(args[m], c.args);
       EXPECT_EQ(mails[m].rfind(c.starts, 0), 0u) << mails[m];
-      // The record as a person reads it: the caller, then each answer on a line of its own.
-      EXPECT_NE(mails[m].find("\nCaller: Ada Lovelace, phone 555-0100\n"), std::string::npos) << mails[m];
+      // The record as a person reads it (as `vendaric orders` prints it): the
+      // caller, then each answer on a line of its own.
+      EXPECT_NE(mails[m].find(", Ada Lovelace, phone 555-0100: saved, card check passed\n"), std::string::npos)
+          << mails[m];
       EXPECT_NE(mails[m].find("\n  Your full name for shipping:\n    " + name_in(mails[m]) +
                               "\n  Daytime telephone number:\n    555-0100\n"),
                 std::string::npos)
           << mails[m];
       EXPECT_NE(mails[m].find(std::string("\n  Card number (Visa, MasterCard or Discover):\n    ") + kMaskedCard +
-                              " (card check: passed)\n"),
+                              "  (card check passed)\n"),
                 std::string::npos)
           << mails[m];
-      EXPECT_NE(mails[m].find("\nOrder log: " + shop_.File("orders.log") + ", line "), std::string::npos)
+      EXPECT_NE(mails[m].find("\nOrder log: " + shop_.File("orders.log") + "\n"), std::string::npos)
           << mails[m];
       EXPECT_NE(mails[m].find(kMaskedCard), std::string::npos) << mails[m];
       EXPECT_EQ(mails[m].find(kCard), std::string::npos) << mails[m];

@@ -21,6 +21,7 @@
 #include "support/board_harness.h"
 #include "support/follow_tool.h"
 #include "support/notify_programs.h"
+#include "support/orders_runs.h"
 #include "support/sweep_door.h"
 #include "support/temp_folder.h"
 
@@ -31,7 +32,7 @@ using std::chrono::milliseconds;
 
 const std::string kRule(kOrderRuleLine);
 const std::string kCard = "4111 1111 1111 1111";
-constexpr char kCardPrompt[] = "Card number (Visa, MasterCard or Discover):";
+constexpr const char* kCardPrompt = kExampleCardPrompt;
 
 std::string Header(const std::string& name, const std::string& phone) {
   return OrderLogBytes(OrderRecordHeader({2026, 12, 24, 10, 15, 0}, name, phone));
@@ -47,62 +48,10 @@ std::string Aborted(const std::string& name) {
   return OrderLogBytes(lines);
 }
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-ToolRun RunTool(const std::string& cwd, const std::vector<std::string>& args) {
-  DoorLaunch launch;
-  launch.stdio = DoorLaunch::Stdio::Pipes;
-  launch.cwd = cwd;
-  launch.args = args;
-  BoardSession s(launch);
-  ToolRun run;
-  run.status = s.WaitExit(milliseconds(20000));
-  run.out = s.Output();
-  run.err = s.Stderr();
-  return run;
-}
-
 // Twelve digits or more with blanks, dashes or dots between them: a quick
 // scan of whole outputs, where the printer's own date and time stand beside
 // the texts (CardRuns below reads the texts apart, by a card's look).
 const std::regex kLongRun("[0-9]([ \t.-]*[0-9]){11,}");
-
-using Answers = std::vector<std::pair<std::string, std::string>>;
-
-// The example shop's questions answered as an everyday caller answers them.
-Answers EverydayAnswers() {
-  return {{"Your full name for shipping:", "Ada Lovelace"},
-          {"Daytime telephone number:", "555-0100"},
-          {"Shipping address (street, city, state and ZIP):", "12 Main St"},
-          {"Catalogue items and quantities you want:", "HT x1"},
-          {kCardPrompt, "4111111111111111"},
-          {"Card expiry date:", "12/27"}};
-}
-
-// One caller of the example shop orders and saves; `options` go to the door.
-void OrderThroughTheDoor(const TempFolder& folder, const Answers& answers = EverydayAnswers(),
-                         const std::vector<std::string>& options = {}) {
-  SweepDoor door(Transport::Pty, folder, options);
-  BoardSession& s = door.Session();
-  ASSERT_TRUE(s.ReadUntilScreen("Press any key to continue...")) << s.ScreenDump();
-  s.Send(" ");
-  ASSERT_TRUE(s.ReadUntilScreen("MINLEFT"));
-  s.Send("1");
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to continue [y/N]?"));
-  s.Send("y\r");
-  for (const auto& [prompt, answer] : answers) {
-    ASSERT_TRUE(s.ReadUntilScreen(prompt)) << s.ScreenDump();
-    s.Send(answer + "\r");
-  }
-  ASSERT_TRUE(s.ReadUntilScreen("Do you want to save your answers [y/N]??")) << s.ScreenDump();
-  s.Send("y\r");
-  ASSERT_TRUE(s.ReadUntilScreen("Thank you for your order!")) << s.ScreenDump();
-  s.HangUp();
-  EXPECT_EQ(s.WaitExit(), 0);
-}
 
 // The oracle of the masking, independent of the door's masker: Python reads
 // what the tool printed (text, CSV or JSON, or a notification's JSON line)
@@ -500,6 +449,30 @@ INSTANTIATE_TEST_SUITE_P(Forms, CutAtEveryByte, testing::Values("", "--csv", "--
                            return std::string(*info.param ? info.param + 2 : "text");
                          });
 
+// --new over the same cuts: a run reads the log with a record cut at each
+// byte, then the door's next order (Bob's) comes after the line end the door
+// adds, and the next run prints Bob's order alone, whole: the cut record's
+// place holds once more comes after it, so nothing is printed twice.
+TEST(CutAtEveryByte, NewPrintsOnlyTheNextOrderAfterAnyCut) {
+  const std::string record = RealRecord();
+  ASSERT_GT(record.size(), 300u) << record;
+  const std::string next = Renamed(record, "| Ada Lovelace", "| Bob Lovelace");
+  TempFolder folder;
+  for (std::size_t cut = 0; cut <= record.size(); ++cut) {
+    SCOPED_TRACE("cut after byte " + std::to_string(cut) + " of " + std::to_string(record.size()));
+    std::remove(folder.File("orders.log.mark").c_str());
+    folder.Write("orders.log", record.substr(0, cut));
+    const ToolRun first = RunTool(folder.Path(), {"orders", "orders.log", "--new"});
+    ASSERT_TRUE(first.status == 0 || first.status == 1) << first.status << "\n" << first.err;
+    folder.Write("orders.log", CutThenNext(record, cut, next));
+    const ToolRun second = RunTool(folder.Path(), {"orders", "orders.log", "--new"});
+    ASSERT_EQ(second.status, 0) << second.err << second.out;
+    EXPECT_EQ(second.out.rfind("Record at line ", 0), 0u) << second.out;
+    EXPECT_EQ(Count(second.out, "Record at line "), 1u) << second.out;
+    EXPECT_EQ(Count(second.out, ", Bob Lovelace, phone 555-0100: saved"), 1u) << second.out;
+  }
+}
+
 // --follow over the same cuts, all in one log, each followed by Bob's order;
 // then the log grows by a cut record and the next order as the door writes it.
 TEST(OrdersFollow, EndsWithoutASignalOnACutAtEveryByteAndPrintsEveryNextOrder) {
@@ -525,6 +498,115 @@ TEST(OrdersFollow, EndsWithoutASignalOnACutAtEveryByteAndPrintsEveryNextOrder) {
                                            milliseconds(5000)));
     EXPECT_EQ(follow.Stop(SIGTERM), 0) << follow.Stderr();
     EXPECT_EQ(Count(follow.Output(), "Bob Lovelace"), cuts + 1);
+  }
+}
+
+
+// `orders CONFIG` reads the log the configuration names; a file is taken for
+// a configuration only when it reads whole as one and does not open as an
+// order log, so a damaged log is always read as a log.
+struct NamedFile {
+  const char* what;
+  std::string bytes;
+  bool configuration;
+  bool hinted = false;  ///< read as a log, and said to start as a configuration
+};
+void PrintTo(const NamedFile& f, std::ostream* os) { *os << f.what; }
+
+std::vector<NamedFile> NamedFiles() {
+  TempFolder shop;
+  SweepShop(shop);
+  const std::string config = shop.Read("vendaric.cfg");
+  const std::string log = WithCardLine(kCard + "!!! - OK\r\n", "Logged");
+  return {
+      {"the shop's configuration", config, true},
+      {"a log that lost its first line", log.substr(log.find("\r\n") + 2), false},
+      {"a log that lost its first two lines", log.substr(log.find("\r\n", log.find("\r\n") + 2) + 2), false},
+      {"the configuration with a record pasted after it", config + log, false, true},
+      {"a record pasted into the configuration's head", log + config, false},
+      {"the configuration cut short", config.substr(0, config.size() / 2), false, true},
+      {"plain text", "notes of the sysop\r\n", false},
+  };
+}
+
+class OrdersOfANamedFile : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(OrdersOfANamedFile, AConfigurationNamesItsLogAndALogIsReadAsOne) {
+  const NamedFile f = NamedFiles()[GetParam()];
+  TempFolder folder;
+  SweepShop(folder);
+  // The log the configuration names, with one record of a caller only it holds.
+  folder.Write("orders.log", WithCardLine(kCard + "!!! - OK\r\n", "Configured"));
+  chmod(folder.File("orders.log").c_str(), 0600);
+  folder.Write("named", f.bytes);
+  const ToolRun run = RunTool(folder.Path(), {"orders", "named"});
+  EXPECT_EQ(run.out.find(", Configured, ") != std::string::npos, f.configuration) << run.out;
+  if (f.configuration) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, RunTool(folder.Path(), {"orders", "orders.log"}).out);
+  } else {
+    EXPECT_NE(run.out.find("damaged"), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(run.err, f.hinted ? "vendaric orders: named: read as an order log; the door could start with it as a "
+                                "configuration, but it does not read whole as one (vendaric check named says "
+                                "where)\n"
+                              : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OrdersOfANamedFile, testing::Range<std::size_t>(0, NamedFiles().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return CaseName(info.param, NamedFiles()[info.param].what);
+                         });
+
+// As `check` and `show` take it: from another folder, the log found beside
+// the configuration, after a real order.
+TEST(OrdersOfAConfiguration, ReadsTheLogOfARealOrderFromAnotherFolder) {
+  TempFolder folder;
+  SweepShop(folder);
+  OrderThroughTheDoor(folder);
+  const std::string shop = folder.Path().substr(folder.Path().rfind('/') + 1);
+  const ToolRun run = RunTool(folder.Path() + "/..", {"orders", shop + "/vendaric.cfg", "--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, RunTool(folder.Path(), {"orders", "orders.log", "--json"}).out);
+  EXPECT_NE(run.out.find("\"caller\": \"Ada Lovelace\""), std::string::npos) << run.out;
+}
+
+// `orders --record -` as a notification program runs it: the JSON line on
+// standard input, the record as `orders` prints it on standard output.
+ToolRun RecordFromStdin(const TempFolder& folder, const std::string& json) {
+  folder.Write("record.json", json);
+  return RunTool(folder.Path(), {"orders", "--record", "-"}, "exec <record.json");
+}
+
+TEST(OrdersRecord, PrintsTheNotificationsJsonAsOrdersPrintsTheRecord) {
+  TempFolder folder;
+  SweepShop(folder);
+  OrderThroughTheDoor(folder);
+  for (const char* full : {"", "--full"}) {
+    SCOPED_TRACE(full);
+    std::vector<std::string> json_args = {"orders", "orders.log", "--json"}, text_args = {"orders", "orders.log"};
+    if (*full != '\0') json_args.push_back(full), text_args.push_back(full);
+    std::string json = RunTool(folder.Path(), json_args).out;
+    // The list's one object, as the notification gets it.
+    json = json.substr(json.find('{'), json.rfind('}') - json.find('{') + 1) + "\n";
+    std::string text = RunTool(folder.Path(), text_args).out;
+    text = text.substr(0, text.find("\n1 record: ") + 1);
+    const ToolRun run = RecordFromStdin(folder, json);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, text);
+    EXPECT_EQ(run.out.find("4111111111111111") != std::string::npos, *full != '\0') << run.out;
+  }
+}
+
+TEST(OrdersRecord, AnythingButARecordIsSaidAndPrintsNothing) {
+  TempFolder folder;
+  for (const std::string& json : {std::string(""), std::string("{\"line\": 1"), std::string("[]\n")}) {
+    const ToolRun run = RecordFromStdin(folder, json);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("vendaric orders: standard input: not a record as `vendaric orders --json` writes it: ", 0),
+              0u)
+        << run.err;
   }
 }
 

@@ -63,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "vendaric orders: --since takes a date as YYYY-MM-DD or MM-DD-YYYY: nothing\n"},
         Mistake{"orders of two logs", {"orders", "a.log", "b.log"}, nullptr,
                 "vendaric orders: more than one log named: a.log b.log\n"},
+        Mistake{"orders new and as they come at once", {"orders", "a.log", "--new", "--follow"}, nullptr,
+                "vendaric orders: --new and --follow: --follow prints records as they come, --new those since the "
+                "last run; give one\nusage: vendaric orders"},
+        Mistake{"orders with a second mark named as a path", {"orders", "a.log", "--new=../elsewhere"}, nullptr,
+                "vendaric orders: --new=NAME takes a name of letters, digits, '-' and '_' (at most 64): "
+                "--new=../elsewhere\n"},
+        Mistake{"orders of one record and a log", {"orders", "a.log", "--record", "-"}, nullptr,
+                "vendaric orders: --record prints the one record it reads as text, as it comes: it takes no log "
+                "and no other option\n"},
         Mistake{"check of two configurations", {"check", "a.cfg", "b.cfg"}, nullptr,
                 "vendaric check: more than one configuration named: a.cfg b.cfg\nusage: vendaric check"},
         Mistake{"check with an option it does not know", {"check", "--quiet"}, nullptr,

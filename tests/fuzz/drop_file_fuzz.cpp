@@ -11,10 +11,6 @@
 namespace vendaric {
 namespace {
 
-constexpr DropFormat kFormats[] = {
-    DropFormat::DoorSys,    DropFormat::DorInfo,   DropFormat::CallInfo, DropFormat::SfDoors,
-    DropFormat::PcBoardSys, DropFormat::Door32Sys, DropFormat::ChainTxt};
-
 // The board's texts reach the order log and the caller's screen: only bytes
 // with a glyph of their own (no control byte, DEL or 255).
 void CheckText(const std::string& text, const char* what) {
@@ -37,17 +33,18 @@ void CheckRecord(const CallerRecord& record) {
 }  // namespace
 }  // namespace vendaric
 
-// The input: the format, for PCBOARD.SYS the length of USERS.SYS's bytes, then
-// the file's bytes (and USERS.SYS's after them).
+// The input: the format (its row in the table of formats), for a format with a
+// companion file (PCBOARD.SYS) the length of the companion's bytes (USERS.SYS),
+// then the file's bytes (and the companion's after them).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vendaric;
   FuzzBytes input(data, size);
-  const DropFormat format = kFormats[input.Byte() % std::size(kFormats)];
+  const DropFormatRow& row = DropFormats()[input.Byte() % DropFormats().size()];
   std::string_view companion;
-  if (format == DropFormat::PcBoardSys) companion = input.Piece();
+  if (row.HasCompanion()) companion = input.Piece();
   const std::string_view contents = input.Rest();
   try {
-    CheckRecord(ParseDropFile(format, contents, companion));
+    CheckRecord(ParseDropFile(row.format, contents, companion));
   } catch (const DoorFailure& failure) {
     if (failure.error_number != 62 && failure.error_number != 63) {
       FailIf("failure " + std::to_string(failure.error_number), "drop file");

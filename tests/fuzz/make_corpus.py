@@ -84,13 +84,13 @@ def users_sys():
     return bytes(b)
 
 
-write("drop_file_fuzz", "door-sys", b"\x00" + lines(door_sys))
-write("drop_file_fuzz", "door-sys-lf", b"\x00" + lines(door_sys, b"\n"))
-write("drop_file_fuzz", "dorinfo", b"\x01" + lines(dor_info))
-write("drop_file_fuzz", "callinfo", b"\x02" + lines(call_info))
-write("drop_file_fuzz", "sfdoors", b"\x03" + lines(sf_doors))
-write("drop_file_fuzz", "pcboard", b"\x04" + piece(users_sys()[:255]) + pcboard())
-write("drop_file_fuzz", "door32", b"\x05" + lines(door32, b"\n"))
+write("drop_file_fuzz", "door-sys", b"\x01" + lines(door_sys))
+write("drop_file_fuzz", "door-sys-lf", b"\x01" + lines(door_sys, b"\n"))
+write("drop_file_fuzz", "dorinfo", b"\x02" + lines(dor_info))
+write("drop_file_fuzz", "callinfo", b"\x05" + lines(call_info))
+write("drop_file_fuzz", "sfdoors", b"\x04" + lines(sf_doors))
+write("drop_file_fuzz", "pcboard", b"\x03" + piece(users_sys()[:255]) + pcboard())
+write("drop_file_fuzz", "door32", b"\x00" + lines(door32, b"\n"))
 write("drop_file_fuzz", "chain", b"\x06" + lines(chain, b"\n"))
 
 iac = b"\xff"

@@ -2,8 +2,10 @@
 // any bytes: nothing read aborts, a log read in pieces of any size reads as
 // the whole (the same records, the same identities), every record's identity
 // is well formed, and each form's output is valid UTF-8 without a stray
-// control byte.
+// control byte. Each record's JSON read back (`orders --record`) prints as
+// the record does, and the bytes read as a JSON record print nothing stray.
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out;
     PrintOrders(whole, {format, full, since}, out);
     FailIf(WireFault(out.str(), Wire{false, true}), "orders output");
+  }
+  // What a notification program gets, read back by `orders --record`,
+  // prints as the record itself does; any other bytes read as a record print
+  // nothing that drives a terminal.
+  for (const OrderRecord& r : whole) {
+    std::string why;
+    const std::optional<PrintedRecord> read = ReadRecordJson(RecordJson(r, full), why);
+    if (!read) FailIf("a record's own JSON is refused: " + why, "orders --record");
+    std::ostringstream again, direct;
+    PrintRecordText(*read, again);
+    PrintRecordText(PrintedForm(r, full), direct);
+    if (again.str() != direct.str()) FailIf("a record's JSON prints otherwise than the record", "orders --record");
+  }
+  std::string why;
+  if (const std::optional<PrintedRecord> read = ReadRecordJson(log, why)) {
+    std::ostringstream text;
+    PrintRecordText(*read, text);
+    FailIf(WireFault(text.str(), Wire{false, true}), "orders --record output");
   }
   return 0;
 }

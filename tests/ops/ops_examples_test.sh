@@ -7,7 +7,9 @@
 #              leave logs the door and `vendaric orders` take;
 #   service    `systemd-analyze verify` passes the unit without a word;
 #   cron       every line is a setting or a cron.d entry (five time fields,
-#              a user, a command) and the command is `vendaric orders --new LOG`.
+#              a user, a command) and the command is `vendaric orders --new LOG`;
+#              that command run around a new order prints the orders there
+#              are, then nothing, then just the new order.
 #   ops_examples_test.sh CASE SOURCE_DIR VENDARIC
 set -eu
 case_name=$1
@@ -90,6 +92,27 @@ cron)
       entries++
     }
     END { if (entries == 0) { print "no entry"; bad = 1 } exit bad }' "$ops/vendaric.cron" || fail "the cron file"
+
+  # The first entry's command, run as cron runs it (from another folder) on a
+  # log of this machine, around a new order: the orders there are, then
+  # nothing (so cron sends no mail), then just the new order.
+  # shellcheck disable=SC2046
+  set -- $(awk '!/^[ \t]*(#|$)/ && !/^[A-Za-z_][A-Za-z0-9_]*=/ { for (f = 8; f <= NF; f++) print $f; exit }' \
+    "$ops/vendaric.cron")
+  [ "$#" = 3 ] && [ "$1 $2" = "orders --new" ] || fail "the command's words: $*"
+  mkdir -p "$work/shop"
+  log=$work/shop/orders.log
+  (umask 077; record "Ada Lovelace" > "$log")
+  cron_run() { (cd / && "$door" "$1" "$2" "$log") > "$work/out" 2> "$work/err" || fail "$* ended with $?: $(cat "$work/err")"; }
+  cron_run "$@"
+  grep -q ", Ada Lovelace, phone 555-0100: saved" "$work/out" || fail "the first run did not print the order: $(cat "$work/out")"
+  cron_run "$@"
+  [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "a run with nothing new printed: $(cat "$work/out" "$work/err")"
+  record "Bob" >> "$log"
+  cron_run "$@"
+  grep -q "^Record at line 8: 12-24-2026 20:16:41, Bob, phone 555-0100: saved" "$work/out" &&
+    ! grep -q "Ada Lovelace" "$work/out" || fail "the run after a new order did not print just it: $(cat "$work/out")"
+  [ "$(stat -c %a "$log.mark")" = 600 ] || fail "the mark is mode $(stat -c %a "$log.mark")"
   ;;
 *) fail "unknown case $case_name" ;;
 esac

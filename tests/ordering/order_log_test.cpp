@@ -569,7 +569,9 @@ TEST(OrderLogLock, ASideFileThatCannotBeUsedIsPassedOverForTheFirstUsableNumbere
     EXPECT_EQ(ReadFileBytes(chosen), (c.held_a_record ? kEarlierRecord : "") + record);
     EXPECT_EQ(ModeOf(chosen), 0600u);
     for (const auto& [name, bytes] : before) {
-      if (name != chosen) EXPECT_EQ(WhatStands(name), bytes) << name;
+      if (name != chosen) {
+        EXPECT_EQ(WhatStands(name), bytes) << name;
+      }
     }
     ASSERT_EQ(s.kit.local_lines.size(), 1u);
     const std::string& note = s.kit.local_lines[0];

@@ -179,8 +179,9 @@ const std::vector<BrokenCase>& BrokenCases() {
        {{31, "\"01\" is not exactly 1, so the item is on"}}},
       {"an answer type typed 160 instead of 106",
        [](const TempFolder&, std::string& t) { Set(t, 353, "160"); },
-       {{353, "question 5, answer type: reads \"160\", which is none of the answer types"},
-        {353, "a card number is 106, 107 or 108"}}},
+       {{353, "question 5, answer type: reads \"160\", which is none of the answer types (101 to 108, or a "
+              "line length from 1 to 79): the caller gets a line of up to 60 characters; a card number is "
+              "106, 107 or 108"}}},
       {"an item file that does not exist",
        [](const TempFolder&, std::string& t) { Set(t, 30, "items/modem-2401.txt"); },
        {{30, "items/modem-2401.txt\" does not exist"}}},

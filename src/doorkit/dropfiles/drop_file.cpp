@@ -19,55 +19,17 @@ namespace vendaric {
 
 namespace {
 
-struct KnownName {
-  std::string_view name;  // upper case
-  DropFormat format;
-};
-
-constexpr KnownName kKnownNames[] = {
-    {"DOOR32.SYS", DropFormat::Door32Sys},   {"DOOR.SYS", DropFormat::DoorSys},
-    {"PCBOARD.SYS", DropFormat::PcBoardSys}, {"SFDOORS.DAT", DropFormat::SfDoors},
-    {"CALLINFO.BBS", DropFormat::CallInfo},  {"CHAIN.TXT", DropFormat::ChainTxt},
-};
-
-/// The node character of a DORINFOx.DEF name: a digit is its node, except
-/// enigma's 0 for node 10; an upper-case letter counts on from A = 10 (hex
-/// for Synchronet, A..Z for others). Writers disagree on lower-case letters
-/// (enigma's a = 11, Synchronet's lower-case hex a = 10), so those give 0.
-int NodeFromDorInfoName(std::string_view name) {
-  char x = BaseName(name)[7];
-  if (x == '0') return 10;
-  if (x >= '1' && x <= '9') return x - '0';
-  if (x >= 'A' && x <= 'Z') return 10 + (x - 'A');
-  return 0;
-}
-
-/// The DORINFOx.DEF names a board writes for a node, most specific first;
-/// DORINFO1.DEF last, since some boards write it for every node.
-std::vector<std::string> DorInfoNames(int node) {
-  std::vector<std::string> names;
-  auto add = [&names](char x) {
-    std::string upper = std::string("DORINFO") + x + ".DEF";
-    names.push_back(upper);
-    names.push_back(AsciiLower(upper));
-  };
-  if (node >= 2 && node <= 9) add(static_cast<char>('0' + node));
-  if (node >= 10 && node <= 35) add(static_cast<char>('A' + node - 10));
-  if (node == 10) names.push_back("DORINFO0.DEF");  // enigma
-  if (node >= 11 && node <= 36) {
-    names.push_back(std::string("DORINFO") + static_cast<char>('a' + node - 11) + ".DEF");
-  }
-  add('1');
-  return names;
-}
-
-/// The file names probed in a folder, in order of preference.
+/// The file names probed in a folder, in order of preference: each format's
+/// in the table's order.
 std::vector<std::string> FolderCandidates(int node_hint) {
-  std::vector<std::string> names = {"door32.sys", "DOOR32.SYS", "DOOR.SYS", "door.sys"};
-  for (auto& name : DorInfoNames(node_hint)) names.push_back(std::move(name));
-  for (std::string_view name : {"PCBOARD.SYS", "SFDOORS.DAT", "CALLINFO.BBS", "CHAIN.TXT"}) {
-    names.emplace_back(name);
-    names.push_back(AsciiLower(name));
+  std::vector<std::string> names;
+  for (const DropFormatRow& row : DropFormats()) {
+    if (row.names_for_node != nullptr) {
+      for (auto& name : row.names_for_node(node_hint)) names.push_back(std::move(name));
+    }
+    for (std::string_view name : row.file_names) {
+      if (!name.empty()) names.emplace_back(name);
+    }
   }
   return names;
 }
@@ -182,25 +144,25 @@ std::vector<Found> FilesInFolder(const std::string& folder, const std::vector<st
 /// The format other than `format` whose reader takes the bytes, if any: what
 /// a file saved under the wrong name really is.
 std::optional<DropFormat> FormatThatReads(std::string_view bytes, DropFormat format) {
-  for (DropFormat other : {DropFormat::Door32Sys, DropFormat::DoorSys, DropFormat::DorInfo,
-                           DropFormat::PcBoardSys, DropFormat::SfDoors, DropFormat::CallInfo,
-                           DropFormat::ChainTxt}) {
-    if (other == format) continue;
+  for (const DropFormatRow& other : DropFormats()) {
+    if (other.format == format) continue;
     try {
-      ParseDropFile(other, bytes);
-      return other;
+      ParseDropFile(other.format, bytes);
+      return other.format;
     } catch (const DoorFailure&) {
     }
   }
   return std::nullopt;
 }
 
-/// USERS.SYS beside a PCBOARD.SYS, or "" when there is none or it cannot be
-/// read: it only adds the phone.
-std::string CompanionUsersSys(const std::string& pcboard_path) {
-  std::string folder = FolderPrefix(pcboard_path);
-  for (const char* name : {"USERS.SYS", "users.sys"}) {
-    std::string path = folder + name;
+/// The companion file beside a drop file (USERS.SYS beside a PCBOARD.SYS),
+/// or "" when the format has none, there is none or it cannot be read: it
+/// only adds to what the file gives (the phone).
+std::string CompanionBytes(const std::string& path_read, const DropFormatRow& row) {
+  std::string folder = FolderPrefix(path_read);
+  for (std::string_view name : row.companion_names) {
+    if (name.empty()) continue;
+    std::string path = folder + std::string(name);
     if (!Exists(path)) continue;
     try {
       return ReadSmallFile(path);
@@ -213,7 +175,8 @@ std::string CompanionUsersSys(const std::string& pcboard_path) {
 
 CallerRecord ReadKnownFile(const std::string& path, DropFormat format, int node_hint) {
   std::string bytes = ReadSmallFile(path);
-  std::string companion = format == DropFormat::PcBoardSys ? CompanionUsersSys(path) : "";
+  const DropFormatRow& row = DropFormatOf(format);
+  std::string companion = CompanionBytes(path, row);
   CallerRecord caller;
   try {
     caller = ParseDropFile(format, bytes, companion);
@@ -227,10 +190,11 @@ CallerRecord ReadKnownFile(const std::string& path, DropFormat format, int node_
     throw;
   }
   caller.file = path;
-  // DORINFO1.DEF may be written for every node, so the node named on the
-  // command line wins over the file name there; elsewhere the file's own wins.
-  if (format == DropFormat::DorInfo) {
-    caller.node = node_hint > 0 ? node_hint : NodeFromDorInfoName(path);
+  // DORINFO1.DEF may be written for every node, so in a format named by node
+  // the node named on the command line wins over the file name; elsewhere
+  // the file's own wins.
+  if (row.node_of_name != nullptr) {
+    caller.node = node_hint > 0 ? node_hint : row.node_of_name(BaseName(path)).value_or(0);
   } else if (caller.node == 0 && node_hint > 0) {
     caller.node = node_hint;
   }
@@ -240,13 +204,12 @@ CallerRecord ReadKnownFile(const std::string& path, DropFormat format, int node_
 }  // namespace
 
 std::optional<DropFormat> FormatFromFileName(std::string_view name) {
-  std::string_view base = BaseName(name);
-  for (const auto& known : kKnownNames) {
-    if (EqualsIgnoringAsciiCase(base, known.name)) return known.format;
-  }
-  if (base.size() == 12 && EqualsIgnoringAsciiCase(base.substr(0, 7), "DORINFO") &&
-      IsAsciiLetterOrDigit(base[7]) && EqualsIgnoringAsciiCase(base.substr(8), ".DEF")) {
-    return DropFormat::DorInfo;
+  const std::string_view base = BaseName(name);
+  for (const DropFormatRow& row : DropFormats()) {
+    if (row.node_of_name != nullptr && row.node_of_name(base)) return row.format;
+    for (std::string_view file_name : row.file_names) {
+      if (!file_name.empty() && EqualsIgnoringAsciiCase(base, file_name)) return row.format;
+    }
   }
   return std::nullopt;
 }

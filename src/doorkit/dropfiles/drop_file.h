@@ -3,14 +3,18 @@
 // DOOR32.SYS and CHAIN.TXT into one CallerRecord. The door never writes one.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vendaric {
 
-enum class DropFormat { DoorSys, DorInfo, CallInfo, SfDoors, PcBoardSys, Door32Sys, ChainTxt };
+/// The formats in the folder's search order, the order of DropFormats()'s rows.
+enum class DropFormat { Door32Sys, DoorSys, DorInfo, PcBoardSys, SfDoors, CallInfo, ChainTxt };
 
 /// The caller as the board describes it. Names and places are CP437 bytes as
 /// the board wrote them.
@@ -64,6 +68,38 @@ CallerRecord ReadDropFile(const std::string& path, int node_hint,
 /// file: line 6 ...").
 CallerRecord ParseDropFile(DropFormat format, std::string_view contents,
                            std::string_view companion = {});
+
+/// One drop format, all the kit knows of it: the folder search, the reading
+/// of a file's name, the parser and the sysop's name for it each read this
+/// row, so a new format is a row here and its parser.
+struct DropFormatRow {
+  DropFormat format;
+  std::string_view name;  ///< as the sysop knows it: DOOR.SYS, DORINFOn.DEF, ...
+  /// The names looked for in a folder, in order, both cases ("" unused); none
+  /// for a format whose names come from the node.
+  std::array<std::string_view, 2> file_names;
+  /// A format named by node (DORINFOn.DEF): the names a board writes for the
+  /// node (0 for none given), most specific first; null for the others.
+  std::vector<std::string> (*names_for_node)(int node);
+  /// A format named by node: the node a file name gives (0 when it gives
+  /// none), or nullopt when the name is none of the format's; null for the others.
+  std::optional<int> (*node_of_name)(std::string_view base_name);
+  /// The file beside it the parser also reads, in the order tried (USERS.SYS
+  /// beside PCBOARD.SYS); "" for none.
+  std::array<std::string_view, 2> companion_names;
+  /// The bytes in, the caller out; `companion` is the companion file's bytes,
+  /// "" when the format has none or it is absent. Throws as ParseDropFile.
+  CallerRecord (*parse)(std::string_view contents, std::string_view companion);
+
+  bool HasCompanion() const { return !companion_names[0].empty(); }
+};
+
+/// Every format, one row each, in the folder's search order (DOOR32.SYS
+/// first); row i is the format whose DropFormat value is i.
+std::span<const DropFormatRow> DropFormats();
+
+/// The format's row.
+const DropFormatRow& DropFormatOf(DropFormat format);
 
 /// The format's name as the sysop knows it: DOOR.SYS, DORINFOn.DEF, ...
 std::string_view FormatName(DropFormat format);

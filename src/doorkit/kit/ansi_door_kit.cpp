@@ -17,6 +17,7 @@
 #include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
 #include "doorkit/base/write_all.h"
+#include "doorkit/kit/answer_types.h"
 #include "doorkit/kit/call_line.h"
 #include "doorkit/kit/call_start.h"
 #include "doorkit/kit/file_pager.h"
@@ -71,9 +72,9 @@ class AnsiDoorKit : public DoorKit {
   void ShowFile(const std::string& name) override;
   using DoorKit::InputLine;
   void InputLine(std::int16_t max_length) override;
-  void InputKind101() override { ReadLine(60, IsPrintable); }
-  void InputKind104() override { ReadLine(20, IsPhoneCharacter); }
-  void InputKind105() override { ReadLine(10, IsDateCharacter); }
+  void InputKind101() override { ReadAnswer<AnswerStep::FreeText>(); }
+  void InputKind104() override { ReadAnswer<AnswerStep::Telephone>(); }
+  void InputKind105() override { ReadAnswer<AnswerStep::Date>(); }
   void Delay(double seconds) override;
   void WriteLocalLine(std::string_view line) override;
   Clock& Time() override { return clock_; }
@@ -93,6 +94,12 @@ class AnsiDoorKit : public DoorKit {
   // Keys.
   void ReadKey(bool fold_upper);
   void ReadLine(std::size_t max_length, LineEditor::Accepts accepts);
+  /// A line of the length and characters of the answer type read by the step.
+  template <AnswerStep Step>
+  void ReadAnswer() {
+    constexpr const AnswerType& type = AnswerTypeFor(Step);
+    ReadLine(static_cast<std::size_t>(type.length), type.accepts);
+  }
 
   std::vector<std::string> args_;
   KitEnvironment env_;

@@ -13,7 +13,7 @@ std::int16_t DoorKit::LineLimitFromText(std::string_view text) {
     if (c < '0' || c > '9') return kOrdinaryLineLength;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > 79) return kOrdinaryLineLength;
+  if (value < 1 || value > kLongestLineLimit) return kOrdinaryLineLength;
   return static_cast<std::int16_t>(value);
 }
 

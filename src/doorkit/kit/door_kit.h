@@ -85,13 +85,14 @@ class DoorKit {
   /// LineLimitFromText of it.
   void InputLine(std::string_view limit_text) { InputLine(LineLimitFromText(limit_text)); }
   /// One answer of free text into DoorKey: up to 60 printable characters,
-  /// edited and ended as InputLine's are.
+  /// edited and ended as InputLine's are (answer type 101's row of
+  /// answer_types.h gives the length and the characters).
   virtual void InputKind101() = 0;
   /// A telephone number into DoorKey: up to 20 of 0-9, space, - ( ) + . / x X;
-  /// any other key is refused while the caller types.
+  /// any other key is refused while the caller types (type 104's row).
   virtual void InputKind104() = 0;
   /// A date into DoorKey: up to 10 of 0-9 / - . ; any other key is refused
-  /// while the caller types.
+  /// while the caller types (type 105's row).
   virtual void InputKind105() = 0;
   virtual void Delay(double seconds) = 0;
   /// Ends the door: exit status 0, or the error number after a failure report
@@ -123,8 +124,11 @@ class DoorKit {
 
   /// The ordinary line length of free-text input.
   static constexpr std::int16_t kOrdinaryLineLength = 60;
-  /// A whole number from 1 to 79 is the limit; any other text gives the
-  /// ordinary line length.
+  /// The longest limit a text can give a line input: a line of it and its
+  /// prompt's first character fit the caller's 80 columns.
+  static constexpr std::int16_t kLongestLineLimit = 79;
+  /// A whole number from 1 to kLongestLineLimit is the limit; any other text
+  /// gives the ordinary line length.
   static std::int16_t LineLimitFromText(std::string_view text);
   /// The column where a centred piece of `width` characters starts on the
   /// caller's 80 columns; a piece as wide as that or wider starts at column 1.

@@ -300,15 +300,15 @@ std::string UnknownSettingName(const std::string& text) {
 
 const char* HeadFieldName(int head) {
   switch (head) {
-    case 1: return "drop file";
-    case 2: return "connection";
-    case 3: return "idle minutes";
+    case kHeadDropFile: return "drop file";
+    case kHeadConnection: return "connection";
+    case kHeadIdleMinutes: return "idle minutes";
     default: return "character set";
   }
 }
 
 std::string HeadFieldRefusal(int head, const std::string& text) {
-  if (head == 2) {
+  if (head == kHeadConnection) {
     if (ConnectionFromText(SplitConnectionField(text).word)) return "";
     const std::string right = SpacedLogForm(text);
     const std::string unknown = right.empty() ? UnknownSettingName(text) : "";
@@ -321,7 +321,7 @@ std::string HeadFieldRefusal(int head, const std::string& text) {
     if (!right.empty()) words += "; the activity log is named without blanks around '=': " + right;
     return words;
   }
-  if (head == 4) {
+  if (head == kHeadCharset) {
     if (!CharsetFromText(text)) return "the head's character set \"" + text + "\" is none of CP437, UTF8 or AUTO";
     if (!RepeatFromText(text)) {
       return "the head's character set \"" + text + "\" is none of CP437, UTF8 or AUTO, then REP or NOREP or nothing";
@@ -333,9 +333,9 @@ std::string HeadFieldRefusal(int head, const std::string& text) {
 KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string& config_path,
                     HeadFieldObserver* observer) {
   KitHead head;
-  std::string texts[5];
-  std::size_t lines[5] = {};
-  for (int h = 1; h <= 4; ++h) {
+  std::string texts[kHeadFieldCount + 1];
+  std::size_t lines[kHeadFieldCount + 1] = {};
+  for (int h = kHeadDropFile; h <= kHeadFieldCount; ++h) {
     RunStep(failures, [&] { texts[h] = file.ReadText(); });
     lines[h] = file.LastField().line;
     if (observer != nullptr) observer->HeadFieldRead(h, texts[h], file.LastField());
@@ -346,7 +346,7 @@ KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string
         DoorFailure failure{kErrBadFileName};
         failure.file_note = config_path + ": line " + std::to_string(lines[h]) + ": " + refusal;
         // NUL bytes among the words: a file of two or four bytes a character.
-        for (int k = 1; k <= h; ++k) {
+        for (int k = kHeadDropFile; k <= h; ++k) {
           if (texts[k].find('\0') == std::string::npos) continue;
           failure.file_note = config_path + ": the head holds NUL bytes: the file is saved in UTF-16 or UTF-32, "
                               "which the door does not read; save it as plain text (code page 437 or UTF-8)";
@@ -354,7 +354,7 @@ KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string
         }
         // Two head fields on one line: a comma there moved the later ones,
         // so the mistake is on that line, not on the refused field's.
-        for (int k = 1; k < h; ++k) {
+        for (int k = kHeadDropFile; k < h; ++k) {
           if (lines[k] != lines[k + 1]) continue;
           failure.file_note = config_path + ": line " + std::to_string(lines[k]) + ": a comma ends the head's " +
                               HeadFieldName(k) + " at \"" + texts[k] + "\", so \"" + texts[k + 1] +
@@ -367,15 +367,15 @@ KitHead ReadKitHead(FieldFile& file, FailureHandler& failures, const std::string
       });
     }
   }
-  head.drop_file = texts[1];
-  const ConnectionField field = SplitConnectionField(texts[2]);
+  head.drop_file = texts[kHeadDropFile];
+  const ConnectionField field = SplitConnectionField(texts[kHeadConnection]);
   head.connection = ConnectionFromText(field.word).value_or(Connection::Auto);
   head.activity_log = field.activity_log;
   head.notify = field.notify;
   head.seal_key = field.seal_key;
-  head.idle_minutes = std::max<int>(0, LeadingInteger16(texts[3]));
-  head.charset = CharsetFromText(texts[4]).value_or(CharsetChoice::Cp437);
-  head.repeat = RepeatFromText(texts[4]).value_or(RepeatChoice::Probe);
+  head.idle_minutes = std::max<int>(0, LeadingInteger16(texts[kHeadIdleMinutes]));
+  head.charset = CharsetFromText(texts[kHeadCharset]).value_or(CharsetChoice::Cp437);
+  head.repeat = RepeatFromText(texts[kHeadCharset]).value_or(RepeatChoice::Probe);
   return head;
 }
 

@@ -77,6 +77,14 @@ const char* UsageText();
 /// The usage line and one line for each option, for --help.
 std::string OptionsHelpText();
 
+/// The head's fields by their place in the configuration file; 0 stands for
+/// a field that is none of the head's where a number is shared with them.
+inline constexpr int kHeadDropFile = 1;
+inline constexpr int kHeadConnection = 2;
+inline constexpr int kHeadIdleMinutes = 3;
+inline constexpr int kHeadCharset = 4;
+inline constexpr int kHeadFieldCount = 4;
+
 struct KitHead {
   std::string drop_file;
   Connection connection = Connection::Auto;
@@ -121,17 +129,17 @@ std::optional<CharsetChoice> CharsetFromText(const std::string& text);
 std::optional<RepeatChoice> RepeatFromText(const std::string& text);
 
 /// The head field's name in the sysop's words: "drop file", "connection",
-/// "idle minutes", "character set" (1 to 4).
+/// "idle minutes", "character set" (kHeadDropFile to kHeadCharset).
 const char* HeadFieldName(int head);
 
-/// What the door says of a head field it refuses (2 the connection, 4 the
+/// What the door says of a head field it refuses (the connection or the
 /// character set), for the failure report and for `vendaric check` alike:
 /// `the head's connection "X" is none of AUTO, STDIO, SOCKET or LOCAL`, with
 /// the right form where a spaced `LOG = FILE` was meant as `LOG=FILE`.
 /// "" when the field is one the kit takes.
 std::string HeadFieldRefusal(int head, const std::string& text);
 
-/// Told of each head field as it is read (1 to 4), before it is judged.
+/// Told of each head field as it is read (kHeadDropFile to kHeadCharset), before it is judged.
 class HeadFieldObserver {
  public:
   virtual ~HeadFieldObserver() = default;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "doorkit/base/ascii.h"
 #include "doorkit/base/failure.h"
 
 namespace vendaric {
@@ -744,6 +746,56 @@ TEST_F(DropFolder, DoorThirtyTwoIsPreferredOverTheOthers) {
   EXPECT_EQ(ReadDropFile(folder_ + "/", 1).format, DropFormat::Door32Sys);
   std::filesystem::remove(folder_ + "/DOOR32.SYS");
   EXPECT_EQ(ReadDropFile(folder_, 1).format, DropFormat::DoorSys);
+}
+
+// Every row of the table of formats: its name, each file name it claims read
+// back to it and found in a folder, its parser reading the format's sample,
+// and its companion file found beside it.
+TEST_F(DropFolder, EveryFormatOfTheTableIsNamedFoundAndRead) {
+  using F = DropFormat;
+  const std::map<DropFormat, std::pair<std::string, const char*>> samples = {
+      {F::Door32Sys, {Joined(kDoor32, "\n"), kGrace}}, {F::DoorSys, {Joined(kDoorSys), kAda}},
+      {F::DorInfo, {Joined(kDorInfo), "GRACE HOPPER"}}, {F::PcBoardSys, {PcBoard{}.Bytes(), "GRACE HOPPER"}},
+      {F::SfDoors, {Joined(kSfDoors), kGrace}},         {F::CallInfo, {Joined(kCallInfo), kGrace}},
+      {F::ChainTxt, {Joined(kChain), kGrace}},
+  };
+  ASSERT_EQ(DropFormats().size(), samples.size());
+  for (const DropFormatRow& row : DropFormats()) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_EQ(&DropFormatOf(row.format), &row);
+    EXPECT_EQ(FormatName(row.format), row.name);
+    ASSERT_TRUE(samples.count(row.format)) << "no sample of this format";
+    const auto& [sample, real_name] = samples.at(row.format);
+    EXPECT_EQ(row.parse(sample, "").real_name, real_name);
+    EXPECT_EQ(ParseDropFile(row.format, sample).format, row.format);
+
+    std::vector<std::string> names(row.file_names.begin(), row.file_names.end());
+    if (row.names_for_node != nullptr) names = row.names_for_node(1);
+    std::erase(names, "");
+    EXPECT_FALSE(names.empty());
+    if (row.names_for_node == nullptr) {
+      // A fixed name is the format's own, looked for in both cases.
+      EXPECT_EQ(std::count(names.begin(), names.end(), std::string(row.name)), 1);
+      EXPECT_EQ(std::count(names.begin(), names.end(), AsciiLower(row.name)), 1);
+    }
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(FormatFromFileName(name), row.format);
+      const std::string path = Put(name, sample);
+      const CallerRecord caller = ReadDropFile(folder_, 1);
+      EXPECT_EQ(caller.format, row.format);
+      EXPECT_EQ(caller.file, path);
+      EXPECT_EQ(caller.real_name, real_name);
+      for (std::string_view companion : row.companion_names) {
+        if (companion.empty()) continue;
+        SCOPED_TRACE(std::string(companion));
+        const std::string beside = Put(std::string(companion), UsersSys("GRACE HOPPER", "", "703-555-0142"));
+        EXPECT_EQ(ReadDropFile(folder_, 1).phone, "703-555-0142");
+        std::filesystem::remove(beside);
+      }
+      std::filesystem::remove(path);
+    }
+  }
 }
 
 TEST_F(DropFolder, DorInfoNamesForTheNode) {

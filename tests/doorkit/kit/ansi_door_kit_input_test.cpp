@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/kit/answer_types.h"
 #include "support/kit_test.h"
 
 namespace vendaric {
@@ -189,6 +190,25 @@ TEST_F(KitLineInput, TakesPrintableCharactersUpToTheLimitWithEditing) {
     std::string seen = "Name: " + c.answer;
     seen.erase(seen.find_last_not_of(' ') + 1);
     EXPECT_EQ(Trimmed(screen, 8), seen) << c.what;
+  }
+}
+
+// The kit's answer kinds read the length and characters of their rows of the
+// table of answer types: a letter only in free text, digits up to the length.
+TEST_F(KitLineInput, EachAnswerKindTakesItsTypesLengthAndCharacters) {
+  for (const AnswerType& type : AnswerTypes()) {
+    std::function<void(DoorKit&)> read;
+    if (type.step == AnswerStep::FreeText) read = [](DoorKit& k) { k.InputKind101(); };
+    if (type.step == AnswerStep::Telephone) read = [](DoorKit& k) { k.InputKind104(); };
+    if (type.step == AnswerStep::Date) read = [](DoorKit& k) { k.InputKind105(); };
+    if (!read) continue;
+    SCOPED_TRACE(std::string(type.code));
+    KitFixture& kit = Start();
+    kit.Type("A" + std::string(static_cast<std::size_t>(type.length) + 5, '1') + "\r");
+    ASSERT_FALSE(kit.EndOf([&] { read(kit.Kit()); }).has_value());
+    const std::string letter = type.step == AnswerStep::FreeText ? "A" : "";
+    EXPECT_EQ(kit.vars.DoorKey, letter + std::string(type.length - letter.size(), '1'));
+    ASSERT_TRUE(kit.EndOf([&] { kit.Kit().DoorExit(); }).has_value());
   }
 }
 
