@@ -146,6 +146,7 @@ vendaric_sources(test_support_sources tests/support
   orders_runs.cpp
   pty_session.cpp
   real_terminal.cpp
+  record_logs.cpp
   screen_checks.cpp
   scripted_session.cpp
   sweep_door.cpp
@@ -250,6 +251,7 @@ vendaric_sources(test_sources tests/ordering
   order_log_file_test.cpp
   order_log_test.cpp
   order_notify_test.cpp
+  record_json_test.cpp
   record_layout_test.cpp
   record_reader_test.cpp
   sealed_box_test.cpp
@@ -271,6 +273,8 @@ vendaric_sources(test_sources tests/startup
 vendaric_sources(test_sources tests/tools
   check_config_test.cpp
   new_shop_test.cpp
+  orders_print_test.cpp
+  orders_tool_test.cpp
   sealed_orders_test.cpp
   show_test.cpp
   sysop_tools_test.cpp
