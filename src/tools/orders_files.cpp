@@ -202,7 +202,7 @@ bool RecordReading::Open(const std::vector<RecordFile>& files) {
 bool RecordReading::Read(const OrderRecordStream::Sink& sink) {
   bool read = true;
   for (Opened& f : files_) {
-    OrderRecordStream stream(sink, f.file.label);
+    OrderRecordStream stream(sink, f.file.label, identities_);
     std::string why;
     off_t from = 0;
     if (!FeedRange(f.fd, from, f.size, stream, why)) {

@@ -65,7 +65,7 @@ bool SameFile(int a, int b);
 /// so a record's identity counts in its own file.
 class RecordReading {
  public:
-  RecordReading() = default;
+  explicit RecordReading(RecordIdentities identities = RecordIdentities::Kept) : identities_(identities) {}
   RecordReading(const RecordReading&) = delete;
   RecordReading& operator=(const RecordReading&) = delete;
   ~RecordReading();
@@ -92,6 +92,7 @@ class RecordReading {
   };
   const Opened* Find(int fd) const;  ///< the file opened already that fd is, or nullptr
 
+  RecordIdentities identities_;
   std::vector<Opened> files_;
   std::vector<std::string> problems_;
 };

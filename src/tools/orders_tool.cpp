@@ -188,7 +188,7 @@ int PrintJsonRecord(const std::string& file, std::ostream& out, std::ostream& er
 }  // namespace
 
 int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err) {
-  RecordReading reading;
+  RecordReading reading(RecordIdentities::Left);  // printed records carry no identity
   const bool opened = reading.Open(log);
   std::size_t said = 0;
   auto say_problems = [&] {

@@ -239,6 +239,29 @@ TEST(RecordIdentity, StaysAcrossARenameASealedRewriteAndNewLineEnds) {
   EXPECT_TRUE(std::equal(ids.begin(), ids.end(), longer.begin()));
 }
 
+// A reader that only prints records leaves their identities out: the same
+// records, field for field, with the ordinals counted and no digest.
+TEST(RecordIdentity, LeftOutTheRecordsAreTheSameWithoutDigests) {
+  std::string log;
+  for (const DamagedLog& damaged : DamagedLogs()) log += damaged.bytes;
+  std::vector<OrderRecord> kept, left;
+  OrderRecordStream keeping([&](OrderRecord&& r) { kept.push_back(std::move(r)); });
+  OrderRecordStream leaving([&](OrderRecord&& r) { left.push_back(std::move(r)); }, "", RecordIdentities::Left);
+  keeping.Feed(log);
+  keeping.Finish();
+  leaving.Feed(log);
+  leaving.Finish();
+  ASSERT_EQ(left.size(), kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(kept[i].identity.digest.empty());
+    EXPECT_EQ(left[i].identity, (RecordIdentity{"", kept[i].identity.ordinal, ""}));
+    EXPECT_EQ(RecordJson(left[i], true), RecordJson(kept[i], true));
+    EXPECT_EQ(left[i].line, kept[i].line);
+    EXPECT_EQ(left[i].card_lines, kept[i].card_lines);
+  }
+}
+
 TEST(RecordIdentity, TellsRecordsApart) {
   const std::string log = SavedRecord("A", "x") + SavedRecord("A", "x") + AbortedRecord("B");
   const std::vector<RecordIdentity> ids = Identities(log);
