@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 #include "support/temp_folder.h"
 
 namespace vendaric {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 
 namespace vendaric {
 

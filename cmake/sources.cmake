@@ -26,6 +26,7 @@ vendaric_sources(core_sources src/tools
   seal_tools.cpp
   show.cpp
   sysop_tools.cpp
+  tool_args.cpp
   user_rights.cpp
 )
 vendaric_sources(core_sources src/startup
@@ -47,11 +48,11 @@ vendaric_sources(core_sources src/ordering
   order_log.cpp
   order_log_file.cpp
   order_notify.cpp
-  order_record.cpp
-  order_records.cpp
   printed_record.cpp
   record_digest.cpp
   record_json.cpp
+  record_layout.cpp
+  record_reader.cpp
   sealed_box.cpp
 )
 vendaric_sources(core_sources src/errors
@@ -112,6 +113,7 @@ vendaric_sources(core_sources src/doorkit/base
   detached_program.cpp
   dos_errors.cpp
   field_file.cpp
+  path_name.cpp
   small_file.cpp
   write_all.cpp
 )
@@ -144,6 +146,7 @@ vendaric_sources(test_support_sources tests/support
   orders_runs.cpp
   pty_session.cpp
   real_terminal.cpp
+  record_logs.cpp
   screen_checks.cpp
   scripted_session.cpp
   sweep_door.cpp
@@ -158,6 +161,7 @@ vendaric_sources(test_sources tests/doorkit/base
   cp437_text_test.cpp
   detached_program_test.cpp
   field_file_test.cpp
+  path_name_test.cpp
   small_file_test.cpp
   write_all_test.cpp
 )
@@ -247,7 +251,9 @@ vendaric_sources(test_sources tests/ordering
   order_log_file_test.cpp
   order_log_test.cpp
   order_notify_test.cpp
-  order_record_test.cpp
+  record_json_test.cpp
+  record_layout_test.cpp
+  record_reader_test.cpp
   sealed_box_test.cpp
 )
 vendaric_sources(test_sources tests/screens
@@ -267,7 +273,8 @@ vendaric_sources(test_sources tests/startup
 vendaric_sources(test_sources tests/tools
   check_config_test.cpp
   new_shop_test.cpp
-  order_records_test.cpp
+  orders_print_test.cpp
+  orders_tool_test.cpp
   sealed_orders_test.cpp
   show_test.cpp
   sysop_tools_test.cpp

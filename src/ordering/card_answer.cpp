@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 
 namespace vendaric {
 

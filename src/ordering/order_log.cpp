@@ -50,7 +50,7 @@ int OpenExisting(const std::string& path, int flags) {
 // as a new name in its folder: O_EXCL refuses any link there, a dangling one
 // included. Returns the descriptor, or throws the refusal of the log's
 // verdict on what the open met.
-int OpenRecordFile(const std::string& path) {
+int OpenOrCreateLog(const std::string& path) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     int fd = OpenExisting(path, kOpenFlags);
     if (fd >= 0) return fd;
@@ -85,7 +85,7 @@ int OpenCheckedFile(const std::string& path) {
   int fd = -1;
   OnFile(path, [&] {
     if (path.empty()) throw DoorFailure{kErrBadFileName};
-    fd = OpenRecordFile(path);
+    fd = OpenOrCreateLog(path);
     try {
       CheckRecordFile(fd, path);
     } catch (const DoorFailure&) {
@@ -105,23 +105,25 @@ int TryLock(int fd) {
   return result == 0 ? 0 : errno;
 }
 
-// A pause of a few milliseconds, different for every node: the generator is
-// seeded afresh in each process, a forked one included.
-Millis RandomPause() {
-  static pid_t seeded_for = 0;
-  static std::minstd_rand pauses;
-  if (seeded_for != getpid()) {
-    seeded_for = getpid();
-    pauses.seed(std::random_device{}() ^ static_cast<unsigned>(seeded_for));
-  }
-  return Millis(std::uniform_int_distribution<long>(kShortestPause, kLongestPause)(pauses));
-}
+// The pauses between two tries for a lock: a few milliseconds each,
+// different for every node, so nodes that met at the lock do not meet again
+// at each try. One is made for each wait, seeded afresh then, so a forked
+// process never repeats its parent's pauses.
+class LockPauses {
+ public:
+  LockPauses() : pauses_(std::random_device{}() ^ static_cast<unsigned>(getpid())) {}
+  Millis Next() { return Millis(std::uniform_int_distribution<long>(kShortestPause, kLongestPause)(pauses_)); }
+
+ private:
+  std::minstd_rand pauses_;
+};
 
 // Waits for the file's lock as the policy says. Nothing once it is had; the
 // failure when the deadline passes first or the lock cannot be taken at all.
 std::optional<DoorFailure> WaitForLock(int fd, const std::string& path, LogPolicy& policy) {
   const Millis start = policy.Now();
   bool told = false;
+  std::optional<LockPauses> pauses;  // made at the first pause: a free lock needs none
   for (;;) {
     const int error = TryLock(fd);
     if (error == 0) return std::nullopt;
@@ -141,7 +143,8 @@ std::optional<DoorFailure> WaitForLock(int fd, const std::string& path, LogPolic
       told = true;
       policy.WaitingLong();
     }
-    policy.Pause(RandomPause());
+    if (!pauses) pauses.emplace();
+    policy.Pause(pauses->Next());
   }
 }
 

@@ -15,7 +15,7 @@
 #include "doorkit/base/clock.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/options/kit_options.h"
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 
 namespace vendaric {
 

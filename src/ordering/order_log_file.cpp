@@ -11,8 +11,9 @@
 #include <cstring>
 
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/base/path_name.h"
 #include "ordering/order_log.h"
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 
 namespace vendaric {
 
@@ -33,11 +34,6 @@ bool AllDigits(std::string_view t) {
   return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::optional<FileIdentity> IdentityAt(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
@@ -49,7 +45,7 @@ std::optional<FileIdentity> IdentityAt(const std::string& path) {
 // looks at every file it shows, and opendir's buffer on the heap at each
 // look would leave the call's memory a little larger each time.
 std::string SideFileThatIs(const std::string& log_path, const FileIdentity& file) {
-  const std::string folder = FolderOf(log_path), log_name = BaseName(log_path);
+  const std::string folder = FolderOf(log_path), log_name{BaseName(log_path)};
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return "";
   alignas(8) char entries[8192];
@@ -148,11 +144,6 @@ OrderLogFacts OrderLogFactsAt(const std::string& path) {
   facts.first_bytes = FirstBytes(fd);
   close(fd);
   return facts;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool FolderExists(const std::string& path) {

@@ -69,8 +69,6 @@ OrderLogFacts OrderLogFactsOf(int fd);
 /// door's open would meet (stat, lstat, access), and the first bytes of a plain file.
 OrderLogFacts OrderLogFactsAt(const std::string& path);
 
-/// The folder a file named `path` is in: "." for a bare name.
-std::string FolderOf(const std::string& path);
 /// True when the folder a file named `path` would be in exists.
 bool FolderExists(const std::string& path);
 /// True when the name `path` itself is a symbolic link.

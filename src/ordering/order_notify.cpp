@@ -9,18 +9,10 @@
 #include <cerrno>
 
 #include "doorkit/base/detached_program.h"
+#include "doorkit/base/path_name.h"
 #include "ordering/record_json.h"
 
 namespace vendaric {
-
-namespace {
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 std::vector<std::string> NotifyEnvironment(const Notification& notify, RecordEnd end,
                                            const std::string& stored_in) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "doorkit/options/kit_options.h"
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 
 namespace vendaric {
 

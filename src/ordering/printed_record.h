@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 
 namespace vendaric {
 

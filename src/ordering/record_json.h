@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "ordering/order_records.h"
 #include "ordering/printed_record.h"
+#include "ordering/record_reader.h"
 
 namespace vendaric {
 

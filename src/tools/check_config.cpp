@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
 #include "doorkit/base/write_all.h"
 #include "doorkit/options/kit_options.h"
@@ -24,22 +25,21 @@
 #include "ordering/order_log_file.h"
 #include "tools/check_rules.h"
 #include "tools/config_text.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 #include "tools/user_rights.h"
 
 namespace vendaric {
 
 namespace {
 
-constexpr char kCheckUsage[] =
-    "usage: vendaric check [--user NAME] [CONFIG]\n"
+constexpr ToolUsage kCheckUsage{kCheckSynopsis,
     "Reads the configuration (vendaric.cfg when none is named) exactly as the door\n"
     "does, lists every field with its line, its name and the value read, then warns\n"
     "of what would go wrong for a caller. --user NAME checks every file and folder\n"
     "with the rights of the user the board runs the door as (root only, for\n"
     "another user); run as root without it, check takes the rights of the owner\n"
     "of the shop's folder when that is another user. Exit status: 0 clean,\n"
-    "1 warnings, 2 the door could not start with this file.\n";
+    "1 warnings, 2 the door could not start with this file.\n"};
 
 // Decides each failure as the door's trap does; while the program's fields
 // are read, a read past the end ends the reading instead of the door.
@@ -197,9 +197,7 @@ std::string ConfiguredOrderLog(const std::string& config_path, std::string& why)
     why = "names no order log";
     return "";
   }
-  const std::size_t slash = config_path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : config_path.substr(0, slash + 1);
-  return ResolveInFolder(folder, report.config.OrderLogFile);
+  return ResolveInFolder(FolderPrefix(config_path), report.config.OrderLogFile);
 }
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {

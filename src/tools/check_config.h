@@ -14,6 +14,9 @@
 
 namespace vendaric {
 
+/// The tool's synopsis: its usage line after "vendaric ", and its line in the door's list of tools.
+inline constexpr char kCheckSynopsis[] = "check [--user NAME] [CONFIG]";
+
 /// One field as the door read it.
 struct CheckedField {
   int head = 0;                      ///< kHeadDropFile..kHeadCharset for the kit's head, else 0

@@ -19,6 +19,7 @@
 #include "doorkit/base/detached_program.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
 #include "doorkit/kit/answer_types.h"
 #include "doorkit/kit/door_kit.h"

@@ -9,19 +9,19 @@
 #include <cstring>
 #include <filesystem>
 
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/write_all.h"
 #include "doorkit/kit/door_kit.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 
 namespace vendaric {
 
 namespace {
 
-constexpr char kNewUsage[] =
-    "usage: vendaric new DIR\n"
+constexpr ToolUsage kNewUsage{kNewSynopsis,
     "Writes a small working shop into DIR, which must be empty or not yet exist:\n"
     "a configuration with two departments, item files (one of them ANSI), the\n"
-    "order form's introduction and closing files, and questions of the common kinds.\n";
+    "order form's introduction and closing files, and questions of the common kinds.\n"};
 
 // Creates the file, never over an existing one; "" or what went wrong.
 std::string WriteNewFile(const std::string& path, const std::string& bytes) {
@@ -51,8 +51,7 @@ std::string PrepareFolder(const std::string& dir) {
 std::string WriteShop(const std::string& dir) {
   for (const ShopFile& file : NewShopFiles()) {
     const std::string path = dir + "/" + file.name;
-    const std::size_t slash = file.name.rfind('/');
-    if (slash != std::string::npos) mkdir((dir + "/" + file.name.substr(0, slash)).c_str(), 0755);
+    if (const std::string sub = FolderPrefix(file.name); !sub.empty()) mkdir((dir + "/" + sub).c_str(), 0755);
     const std::string why = WriteNewFile(path, file.bytes);
     if (!why.empty()) return path + ": " + why;
   }

@@ -7,6 +7,9 @@
 
 namespace vendaric {
 
+/// The tool's synopsis: its usage line after "vendaric ", and its line in the door's list of tools.
+inline constexpr char kNewSynopsis[] = "new DIR";
+
 /// One file of the new shop: its name inside the shop's folder and its bytes.
 struct ShopFile {
   std::string name;

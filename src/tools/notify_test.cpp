@@ -15,6 +15,7 @@
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/detached_program.h"
 #include "doorkit/base/field_file.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/kit/answer_types.h"
 #include "doorkit/options/kit_options.h"
 #include "ordering/order_log_file.h"
@@ -22,22 +23,21 @@
 #include "ordering/record_json.h"
 #include "tools/check_config.h"
 #include "tools/config_text.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 #include "tools/user_rights.h"
 
 namespace vendaric {
 
 namespace {
 
-constexpr char kNotifyTestUsage[] =
-    "usage: vendaric notify-test [CONFIG]\n"
+constexpr ToolUsage kNotifyTestUsage{kNotifyTestSynopsis,
     "Runs the notification program that the configuration's head names\n"
     "(vendaric.cfg when none is named) once, on a sample record, as the door runs\n"
     "it after an order: the record as one line of JSON on its standard input,\n"
     "VENDARIC_RECORD=test, the door's time limit and, run as root, the rights of\n"
     "the owner of the shop's folder. Waits for it and prints how it ended and what\n"
     "it wrote on standard error. Exit status: 0 the program exited with 0, 1 it\n"
-    "failed, ran past its time limit or could not be started, 2 nothing to run.\n";
+    "failed, ran past its time limit or could not be started, 2 nothing to run.\n"};
 
 // As much of the program's standard error as the sysop is shown.
 constexpr std::size_t kShownErrorBytes = 16384;

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 #include "session/catalogue_config.h"
 
 namespace vendaric {
+
+/// The tool's synopsis: its usage line after "vendaric ", and its line in the door's list of tools.
+inline constexpr char kNotifyTestSynopsis[] = "notify-test [CONFIG]";
 
 /// The sample record a test hands the program: a saved order by "Test
 /// Caller" now, with an answer to each of the configuration's questions in

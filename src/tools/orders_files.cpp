@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "doorkit/base/path_name.h"
 #include "doorkit/options/kit_options.h"
 #include "tools/check_config.h"
 
@@ -72,9 +73,8 @@ std::string GivenOrConfiguredLog(const std::string& log, const std::string& tool
 }
 
 std::vector<RecordFile> SideFiles(const std::string& log) {
-  const std::size_t slash = log.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : log.substr(0, slash);
-  const std::string base = slash == std::string::npos ? log : log.substr(slash + 1);
+  const std::string folder = FolderOf(log);
+  const std::string base{BaseName(log)};
   struct Found {
     std::string node, k, name;
   };
@@ -94,7 +94,7 @@ std::vector<RecordFile> SideFiles(const std::string& log) {
   });
   std::vector<RecordFile> files;
   for (const Found& f : found) {
-    files.push_back({slash == std::string::npos ? f.name : folder + (folder == "/" ? "" : "/") + f.name, f.name});
+    files.push_back({FolderPrefix(log) + f.name, f.name});
   }
   return files;
 }
@@ -105,7 +105,7 @@ std::vector<RecordFile> RecordFiles(const std::string& log) {
   return files;
 }
 
-int OpenRecordFile(const RecordFile& file, std::string& why, bool* missing) {
+int OpenRecordFileToRead(const RecordFile& file, std::string& why, bool* missing) {
   if (missing != nullptr) *missing = false;
   // Non-blocking, so a FIFO in the file's place cannot hold the tool.
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (file.label.empty() ? 0 : O_NOFOLLOW);
@@ -178,7 +178,7 @@ bool RecordReading::Open(const std::string& log) { return Open(RecordFiles(log))
 bool RecordReading::Open(const std::vector<RecordFile>& files) {
   for (const RecordFile& file : files) {
     std::string why;
-    const int fd = OpenRecordFile(file, why);
+    const int fd = OpenRecordFileToRead(file, why);
     if (fd < 0) {
       problems_.push_back(file.path + ": " + why);
       if (&file == &files.front()) return false;
@@ -202,7 +202,7 @@ bool RecordReading::Open(const std::vector<RecordFile>& files) {
 bool RecordReading::Read(const OrderRecordStream::Sink& sink) {
   bool read = true;
   for (Opened& f : files_) {
-    OrderRecordStream stream(sink, f.file.label);
+    OrderRecordStream stream(sink, f.file.label, identities_);
     std::string why;
     off_t from = 0;
     if (!FeedRange(f.fd, from, f.size, stream, why)) {

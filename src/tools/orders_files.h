@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 
 namespace vendaric {
 
@@ -42,7 +42,7 @@ std::vector<RecordFile> RecordFiles(const std::string& log);
 /// Opens a file of records for reading, never waiting on a FIFO; only a plain
 /// file is taken, and a side file never through a link. -1 and the reason,
 /// with *missing set when no file has the name.
-int OpenRecordFile(const RecordFile& file, std::string& why, bool* missing = nullptr);
+int OpenRecordFileToRead(const RecordFile& file, std::string& why, bool* missing = nullptr);
 
 /// The file's size at a moment when no node is appending a record to it (the
 /// door appends under an exclusive lock; this waits for a shared one). With
@@ -65,7 +65,7 @@ bool SameFile(int a, int b);
 /// so a record's identity counts in its own file.
 class RecordReading {
  public:
-  RecordReading() = default;
+  explicit RecordReading(RecordIdentities identities = RecordIdentities::Kept) : identities_(identities) {}
   RecordReading(const RecordReading&) = delete;
   RecordReading& operator=(const RecordReading&) = delete;
   ~RecordReading();
@@ -92,6 +92,7 @@ class RecordReading {
   };
   const Opened* Find(int fd) const;  ///< the file opened already that fd is, or nullptr
 
+  RecordIdentities identities_;
   std::vector<Opened> files_;
   std::vector<std::string> problems_;
 };

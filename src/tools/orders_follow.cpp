@@ -79,7 +79,7 @@ class Follower {
 // appended from now on.
 bool Follower::Open(Followed& f, bool from_start) {
   std::string why;
-  f.fd = OpenRecordFile(f.file, why, &f.missing);
+  f.fd = OpenRecordFileToRead(f.file, why, &f.missing);
   if (f.fd < 0) {
     // Said once, not at every poll, while the file under the name stays refused.
     if (!f.missing && !f.refused) err_ << "vendaric orders: " << f.file.path << ": " << why << "\n";
@@ -147,7 +147,7 @@ void Follower::Restart(Followed& f, const char* what) {
 bool Follower::TakeSealedRewrite(Followed& f) {
   std::string why;
   bool missing = false;
-  const int fd = OpenRecordFile(f.file, why, &missing);
+  const int fd = OpenRecordFileToRead(f.file, why, &missing);
   if (fd < 0) return false;
   FileLines before(f.fd, f.offset), after(fd, -1);
   FileLine was, is;

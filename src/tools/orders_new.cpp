@@ -24,6 +24,7 @@
 #include <tuple>
 #include <utility>
 
+#include "doorkit/base/path_name.h"
 #include "ordering/order_log_file.h"
 #include "tools/orders_files.h"
 #include "tools/orders_tool.h"
@@ -53,11 +54,6 @@ struct Mark {
   std::optional<Place> rotated;
   std::map<std::string, Place> side;       ///< by the side file's name
 };
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool IsChain(const std::string& s) {
   return s.size() == 64 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -142,7 +138,7 @@ std::string MarkText(const Mark& mark) {
 // Replaces the mark with a private file of its own (created exclusively,
 // never through a link, forced to disk) renamed over it.
 bool SaveMark(const std::string& path, const std::string& text, std::string& why) {
-  std::string temp = FolderOf(path) + "/." + BaseName(path) + ".XXXXXX";
+  std::string temp = FolderOf(path) + "/." + std::string(BaseName(path)) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     why = std::string("cannot create a file beside it: ") + std::strerror(errno);
@@ -265,7 +261,7 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
   // sysop deleted and the door made again).
   std::map<std::string, std::size_t> after;
   const Scanned log_scan = scan_of("");
-  const std::string rotated_path = RotatedLog(log), rotated_label = BaseName(rotated_path);
+  const std::string rotated_path = RotatedLog(log), rotated_label{BaseName(rotated_path)};
   // The rotated log read for a place in it: the reading, and what it found.
   auto read_rotated = [&](const Place& want) {
     auto reading_of = std::make_unique<RecordReading>();

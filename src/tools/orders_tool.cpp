@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "doorkit/options/kit_options.h"
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 #include "ordering/record_json.h"
 #include "tools/check_config.h"
 #include "tools/orders_files.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 
 namespace vendaric {
 
@@ -188,7 +188,7 @@ int PrintJsonRecord(const std::string& file, std::ostream& out, std::ostream& er
 }  // namespace
 
 int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err) {
-  RecordReading reading;
+  RecordReading reading(RecordIdentities::Left);  // printed records carry no identity
   const bool opened = reading.Open(log);
   std::size_t said = 0;
   auto say_problems = [&] {

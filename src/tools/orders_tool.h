@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_records.h"
 #include "ordering/printed_record.h"
+#include "ordering/record_reader.h"
 #include "ordering/sealed_box.h"
 
 namespace vendaric {
+
+/// The tool's line in the door's list of tools: both its forms on one line,
+/// where its usage text (-h) gives each a line of its own.
+inline constexpr char kOrdersListed[] =
+    "orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow | --new[=NAME]] | --record FILE";
 
 enum class OrdersFormat { Text, Csv, Json };
 

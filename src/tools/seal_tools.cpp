@@ -15,29 +15,28 @@
 #include <set>
 
 #include "doorkit/base/failure.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/write_all.h"
 #include "ordering/card_answer.h"
-#include "ordering/order_record.h"
-#include "ordering/order_records.h"
+#include "ordering/record_layout.h"
+#include "ordering/record_reader.h"
 #include "tools/log_lines.h"
 #include "tools/orders_files.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 
 namespace vendaric {
 
 namespace {
 
-constexpr char kKeygenUsage[] =
-    "usage: vendaric keygen KEYFILE\n"
+constexpr ToolUsage kKeygenUsage{kKeygenSynopsis,
     "Makes a key pair for sealing card numbers: the secret key in KEYFILE (mode\n"
     "0600) and the public key in KEYFILE.pub. Neither file is written when either\n"
     "exists. The door needs only KEYFILE.pub (SEAL=KEYFILE.pub in the configuration's\n"
     "head, or --seal); keep KEYFILE off the board machine: only it opens the cards\n"
     "(vendaric orders --key KEYFILE). Exit status: 0 written, 1 a file could not\n"
-    "be written or is there already, 2 a mistake on the command line.\n";
+    "be written or is there already, 2 a mistake on the command line.\n"};
 
-constexpr char kSealUsage[] =
-    "usage: vendaric seal --key KEYFILE.pub [LOG]\n"
+constexpr ToolUsage kSealUsage{kSealSynopsis,
     "Seals every card number the order log (by default the one vendaric.cfg names)\n"
     "and its side files hold in the clear, to the public key of vendaric keygen, as\n"
     "the door seals them with SEAL=: a card's answer line with its verdict, and the\n"
@@ -46,7 +45,7 @@ constexpr char kSealUsage[] =
     "through a temporary file beside it and a rename, with its mode and owner; a\n"
     "log reached through a link is sealed at its target. Prints how many cards it\n"
     "sealed. Exit status: 0 done, 1 a file could not be sealed, 2 a mistake on the\n"
-    "command line or a key that cannot be used.\n";
+    "command line or a key that cannot be used.\n"};
 
 // A cut line holding twelve digits or more holds the start of a card.
 constexpr std::size_t kCutCardDigits = 12;
@@ -105,11 +104,6 @@ int CopyRange(int in, int out, off_t from, off_t to) {
   return 0;
 }
 
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Writes the file again with its cards sealed, through a temporary file
 // beside it renamed over it. `fd` is the file, opened and locked.
 SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
@@ -150,7 +144,7 @@ SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
   const std::string temp_name = path + ".sealing.XXXXXX";
   std::string temp = temp_name;
   const int out = mkstemp(temp.data());
-  if (out < 0) return {0, Folder(path) + ": " + std::strerror(errno)};
+  if (out < 0) return {0, FolderOf(path) + ": " + std::strerror(errno)};
   auto fail = [&](int error) {
     close(out);
     unlink(temp.c_str());
@@ -182,7 +176,7 @@ SealedFile Rewrite(int fd, const std::string& path, const SealPublicKey& to) {
     unlink(temp.c_str());
     return {0, std::strerror(error)};
   }
-  if (const int dir = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  if (const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     fsync(dir);
     close(dir);
   }
@@ -200,7 +194,7 @@ SealedFile SealFile(const RecordFile& file, const SealPublicKey& to) {
     path = resolved;
   }
   std::string why;
-  const int fd = OpenRecordFile({path, file.label}, why);
+  const int fd = OpenRecordFileToRead({path, file.label}, why);
   if (fd < 0) return {0, why};
   int locked;
   do {

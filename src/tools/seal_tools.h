@@ -8,6 +8,12 @@
 
 namespace vendaric {
 
+/// The tool's synopsis: its usage line after "vendaric ", and its line in the door's list of tools.
+inline constexpr char kSealSynopsis[] = "seal --key KEYFILE.pub [LOG]";
+
+/// The tool's synopsis: its usage line after "vendaric ", and its line in the door's list of tools.
+inline constexpr char kKeygenSynopsis[] = "keygen KEYFILE";
+
 /// `vendaric keygen KEYFILE`: the secret key in KEYFILE (0600), the public
 /// key in KEYFILE.pub; refused when either exists.
 int RunKeygen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -18,6 +18,7 @@
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/failure.h"
 #include "doorkit/base/field_file.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/write_all.h"
 #include "doorkit/kit/ansi_door_kit.h"
 #include "doorkit/line/raw_mode.h"
@@ -28,19 +29,18 @@
 #include "startup/run_door.h"
 #include "tools/screen_picture.h"
 #include "tools/show_png.h"
-#include "tools/sysop_tools.h"
+#include "tools/tool_args.h"
 
 namespace vendaric {
 
 namespace {
 
-constexpr char kShowUsage[] =
-    "usage: vendaric show [--ansi FILE] [--png FILE] [CONFIG] SCREEN\n"
+constexpr ToolUsage kShowUsage{kShowSynopsis,
     "SCREEN: opening | main | department X | item X N | order | support\n"
     "  X is a department's letter (A to J), N an item's number (1 to 10) or letter.\n"
     "  --ansi FILE  write the bytes the caller is sent, up to that screen\n"
     "  --png FILE   write a picture of the screen in the PC's font\n"
-    "  Without either, the screen is painted on this terminal.";
+    "  Without either, the screen is painted on this terminal."};
 
 // The kit waits this long or longer only for a caller's key; its shorter
 // waits are the start-up probe, a delay, or the end of an escape sequence.
@@ -148,11 +148,6 @@ std::string WriteAndClose(int fd, std::string_view bytes) {
   const std::string why = error == 0 ? "" : std::strerror(error);
   if (::close(fd) != 0 && why.empty()) return Errno();
   return why;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A new file in the target's folder, renamed over the target once whole, so

@@ -11,6 +11,11 @@
 
 namespace vendaric {
 
+/// The tool's synopsis: its usage line after "vendaric ".
+inline constexpr char kShowSynopsis[] = "show [--ansi FILE] [--png FILE] [CONFIG] SCREEN";
+/// Its shorter form in the door's list of tools, without the output files.
+inline constexpr char kShowListed[] = "show [CONFIG] SCREEN";
+
 /// The keys a caller presses from the start of the call to reach the screen
 /// the words name: `opening`, `main`, `department X`, `item X N`, `order`,
 /// `support` (X a department letter A to J, N an item number 1 to 10 or its

@@ -18,13 +18,14 @@ namespace vendaric {
 
 const std::vector<SysopToolEntry>& SysopTools() {
   static const std::vector<SysopToolEntry> tools = {
-      {"check", RunCheck, "check [--user NAME] [CONFIG]   what the door reads from a configuration, and warnings"},
-      {"keygen", RunKeygen, "keygen KEYFILE         a key pair for sealing card numbers: KEYFILE and KEYFILE.pub"},
-      {"new", RunNew, "new DIR                a small working shop in an empty folder, to start from"},
-      {"notify-test", RunNotifyTest, "notify-test [CONFIG]   run the notification program once on a sample record, and say how it ended"},
-      {"orders", RunOrders, "orders [LOG | CONFIG] [--csv | --json] [--since DATE] [--full] [--key KEYFILE] [--follow | --new[=NAME]] | --record FILE   the order log as records"},
-      {"seal", RunSeal, "seal --key KEYFILE.pub [LOG]   every card of the log and its side files sealed to the key"},
-      {"show", RunShow, "show [CONFIG] SCREEN   what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
+      {"check", RunCheck, kCheckSynopsis, "what the door reads from a configuration, and warnings"},
+      {"keygen", RunKeygen, kKeygenSynopsis, "a key pair for sealing card numbers: KEYFILE and KEYFILE.pub"},
+      {"new", RunNew, kNewSynopsis, "a small working shop in an empty folder, to start from"},
+      {"notify-test", RunNotifyTest, kNotifyTestSynopsis,
+       "run the notification program once on a sample record, and say how it ended"},
+      {"orders", RunOrders, kOrdersListed, "the order log as records"},
+      {"seal", RunSeal, kSealSynopsis, "every card of the log and its side files sealed to the key"},
+      {"show", RunShow, kShowListed, "what a caller sees on one screen, on this terminal or as --ansi/--png FILE"},
   };
   return tools;
 }
@@ -88,28 +89,16 @@ std::optional<int> RunSysopTool(int argc, char** argv) {
 std::string SysopToolsUsage() {
   std::string text = "The sysop's tools (each has its own -h):\n";
   for (const SysopToolEntry& tool : SysopTools()) {
-    text += "  vendaric ";
+    // The summaries stand in one column after the shorter synopses, three
+    // spaces after a longer one.
+    constexpr std::size_t kSummaryColumn = 23, kLeastGap = 3;
+    const std::string synopsis = tool.synopsis;
+    text += "  vendaric " + synopsis;
+    text.append(synopsis.size() + kLeastGap > kSummaryColumn ? kLeastGap : kSummaryColumn - synopsis.size(), ' ');
     text += tool.summary;
     text += "\n";
   }
   return text;
-}
-
-bool WantsHelp(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg == "-h" || arg == "--help") return true;
-  }
-  return false;
-}
-
-std::string MisusedArguments(const std::vector<std::string>& args, std::size_t needed, const std::string& what) {
-  for (const std::string& arg : args) {
-    if (arg.empty()) return "an empty name given for the " + what;
-    if (arg[0] == '-') return "unknown option: " + arg;
-  }
-  if (args.size() < needed) return "no " + what + " named";
-  if (args.size() > 1) return "more than one " + what + " named: " + args[0] + " " + args[1];
-  return "";
 }
 
 }  // namespace vendaric

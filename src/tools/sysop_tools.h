@@ -3,7 +3,6 @@
 // tool is the door's.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,7 +18,8 @@ using SysopTool = int (*)(const std::vector<std::string>& args, std::ostream& ou
 struct SysopToolEntry {
   const char* name;
   SysopTool run;
-  const char* summary;  ///< one line for the door's usage text
+  const char* synopsis;  ///< as the tool's own usage line has it, after "vendaric "
+  const char* summary;   ///< what it does, after the synopsis in the door's usage text
 };
 
 /// Every tool, in the order the usage text lists them.
@@ -36,13 +36,5 @@ std::optional<int> RunSysopTool(int argc, char** argv);
 
 /// The lines that list the tools under the door's usage text.
 std::string SysopToolsUsage();
-
-/// True when the arguments ask for the tool's help (-h or --help).
-bool WantsHelp(const std::vector<std::string>& args);
-
-/// What is wrong with the arguments of a tool that takes one name (`what`:
-/// "configuration", "folder"), `needed` 1 when it must be given; "" when
-/// nothing is.
-std::string MisusedArguments(const std::vector<std::string>& args, std::size_t needed, const std::string& what);
 
 }  // namespace vendaric

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "ordering/record_layout.h"
 #include "support/board_harness.h"
 #include "support/caller_view.h"
 #include "support/notify_programs.h"
 #include "support/sanitized.h"
-#include "ordering/order_record.h"
 #include "support/temp_folder.h"
 
 namespace vendaric {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_record.h"
-#include "ordering/order_records.h"
+#include "ordering/record_layout.h"
+#include "ordering/record_reader.h"
 #include "support/board_harness.h"
 #include "support/follow_tool.h"
 #include "support/notify_programs.h"

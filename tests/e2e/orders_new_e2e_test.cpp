@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 #include "support/board_harness.h"
 #include "support/orders_runs.h"
 #include "support/sweep_door.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "ordering/card_answer.h"
-#include "ordering/order_record.h"
-#include "ordering/order_records.h"
+#include "ordering/record_layout.h"
+#include "ordering/record_reader.h"
+#include "support/follow_tool.h"
 #include "support/order_session.h"
 #include "support/temp_folder.h"
-#include "support/follow_tool.h"
 
 namespace vendaric {
 namespace {

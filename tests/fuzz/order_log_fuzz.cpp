@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "ordering/order_records.h"
 #include "ordering/record_json.h"
+#include "ordering/record_reader.h"
 #include "tools/orders_tool.h"
 
 namespace vendaric {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 #include "tools/orders_tool.h"
 
 namespace vendaric {

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "doorkit/base/dos_errors.h"
-#include "ordering/order_record.h"
+#include "doorkit/base/path_name.h"
+#include "ordering/record_layout.h"
 #include "support/order_session.h"
 #include "support/temp_folder.h"
 

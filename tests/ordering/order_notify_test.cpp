@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ordering/order_record.h"
 #include "ordering/record_json.h"
+#include "ordering/record_layout.h"
 #include "support/notify_programs.h"
 #include "support/temp_folder.h"
 

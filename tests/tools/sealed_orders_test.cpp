@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ordering/card_answer.h"
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 #include "support/temp_folder.h"
 #include "tools/orders_tool.h"
 

@@ -6,6 +6,7 @@
 #include "doorkit/base/cp437.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
 
 namespace vendaric {
@@ -19,8 +20,7 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 void FieldFile::Open(const std::string& path) {
   OpenText(ReadSmallFile(path));
   path_ = path;
-  auto slash = path.rfind('/');
-  folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  folder_ = FolderPrefix(path);
 }
 
 void FieldFile::OpenText(std::string contents) {

@@ -12,21 +12,12 @@
 #include "doorkit/base/ascii.h"
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/failure.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
 
 namespace vendaric {
 
 namespace {
-
-std::string_view BaseName(std::string_view path) {
-  auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 /// The file names probed in a folder, in order of preference: each format's
 /// in the table's order.
@@ -168,7 +159,7 @@ std::optional<DropFormat> FormatThatReads(std::string_view bytes, DropFormat for
 /// or "" when the format has none, there is none or it cannot be read: it
 /// only adds to what the file gives (the phone).
 std::string CompanionBytes(const std::string& path_read, const DropFormatRow& row) {
-  std::string folder = FolderOf(path_read);
+  std::string folder = FolderPrefix(path_read);
   for (std::string_view name : row.companion_names) {
     if (name.empty()) continue;
     std::string path = folder + std::string(name);

@@ -14,6 +14,7 @@
 
 #include "doorkit/base/ascii.h"
 #include "doorkit/base/dos_errors.h"
+#include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
 #include "doorkit/base/write_all.h"
 #include "doorkit/kit/answer_types.h"
@@ -33,8 +34,7 @@ constexpr char kAnyKeyPrompt[] = "Press any key to continue...";
 // The last part of a file name, which the caller may see; the sysop's folders stay private.
 std::string FileBaseName(std::string name) {
   while (name.size() > 1 && name.back() == '/') name.pop_back();
-  auto slash = name.find_last_of('/');
-  return slash == std::string::npos || name.size() == 1 ? name : name.substr(slash + 1);
+  return name == "/" ? name : std::string(BaseName(name));
 }
 
 // What the caller is told of a file that cannot be shown. An item without a

@@ -1,6 +1,6 @@
 // The lines of an order record: the stamp's date and time forms, the header,
 // and the three ways a record closes.
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The order record's layout on its own, as a reader of the log relies on it;
 // whole records through the order form are in order_log_test.
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 
 #include <gtest/gtest.h>
 

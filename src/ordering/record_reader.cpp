@@ -1,12 +1,12 @@
 // Reading the order log back: lines, record starts (the rule line directly
 // followed by a stamp line, or a rule glued to the end of a cut line), and
 // each record's body against the door's own layout, one line at a time.
-#include "ordering/order_records.h"
+#include "ordering/record_reader.h"
 
 #include <cctype>
 
 #include "ordering/card_number.h"
-#include "ordering/order_record.h"
+#include "ordering/record_layout.h"
 
 namespace vendaric {
 
@@ -72,6 +72,7 @@ std::optional<CardAnswer> ReadCardAnswer(std::string_view line) {
 // carriage return alone. A line's text holds neither, so the input is
 // unambiguous. Small lines are gathered before they are hashed.
 void OrderRecordStream::Digest::Add(std::string_view text, bool card) {
+  if (!kept_) return;
   constexpr std::size_t kGathered = 4096;
   if (card) {
     pending_ += '\r';
@@ -92,8 +93,12 @@ void OrderRecordStream::Digest::Flush() {
 }
 
 RecordIdentity OrderRecordStream::Digest::Done(std::size_t ordinal, const std::string& chain_before) {
-  Flush();
   RecordIdentity id;
+  if (!kept_) {
+    id.ordinal = ordinal;
+    return id;
+  }
+  Flush();
   id.digest = sha_.Hex();
   sha_ = Sha256();
   id.ordinal = ordinal;
@@ -128,8 +133,12 @@ void OrderRecordStream::CountAnswer(bool cut) {
   answer_text_.reset();
 }
 
-OrderRecordStream::OrderRecordStream(Sink sink, std::string file)
-    : sink_(std::move(sink)), file_(std::move(file)), header_(OrderRecordHeader({}, "", "")) {}
+OrderRecordStream::OrderRecordStream(Sink sink, std::string file, RecordIdentities identities)
+    : sink_(std::move(sink)),
+      file_(std::move(file)),
+      header_(OrderRecordHeader({}, "", "")),
+      record_digest_(identities == RecordIdentities::Kept),
+      stray_digest_(identities == RecordIdentities::Kept) {}
 
 void OrderRecordStream::Feed(std::string_view bytes) {
   std::size_t i = 0;

@@ -1,5 +1,5 @@
 // The order log read back into records, for `vendaric orders` and the door's
-// notices. The layout is the one the door writes (ordering/order_record.h); a
+// notices. The layout is the one the door writes (ordering/record_layout.h); a
 // record begins with the rule line directly followed by its stamp line, so a
 // caller's answer typed as a row of asterisks never passes for a record's end.
 #pragma once
@@ -100,6 +100,13 @@ inline constexpr std::size_t kMaxRecordBytes = std::size_t{4} << 20;
 /// identity and the masks all go by it.
 std::optional<CardAnswer> ReadCardAnswer(std::string_view line);
 
+/// Whether a stream works out each record's identity (RecordIdentity: two
+/// SHA-256 a record). The readers that know a record again across runs or
+/// rewrites (orders --new, --follow, seal) keep them; a reader that only
+/// prints the records leaves them out, and its records' digest and chain are
+/// "" (the ordinal is still counted).
+enum class RecordIdentities { Kept, Left };
+
 /// The log read as it comes, in pieces of any size: each record is handed on
 /// as soon as it is complete, and only the record being read is held, so the
 /// memory needed is bounded by the largest record, not by the log. Lines end
@@ -108,7 +115,8 @@ class OrderRecordStream {
  public:
   using Sink = std::function<void(OrderRecord&&)>;
   /// `file` is given to every record (OrderRecord::file).
-  explicit OrderRecordStream(Sink sink, std::string file = "");
+  explicit OrderRecordStream(Sink sink, std::string file = "",
+                             RecordIdentities identities = RecordIdentities::Kept);
 
   void Feed(std::string_view bytes);
   /// For a log still being written, at its present end: a rule line that
@@ -129,11 +137,13 @@ class OrderRecordStream {
   /// The identity being built for the record or the run of stray lines.
   class Digest {
    public:
+    explicit Digest(bool kept) : kept_(kept) {}
     void Add(std::string_view text, bool card);
     RecordIdentity Done(std::size_t ordinal, const std::string& chain_before);
 
    private:
     void Flush();
+    bool kept_;
     Sha256 sha_;
     std::string pending_;
   };
