@@ -28,7 +28,7 @@ struct OrdersOptions {
   bool follow = false;       ///< records as they are appended: JSON one object a line, no summary
   /// --new[=NAME]: only the records no earlier run with that mark printed;
   /// the mark's NAME, "" for the log's own mark.
-  std::optional<std::string> mark;
+  std::optional<std::string> mark = std::nullopt;
   std::optional<SealKeyPair> key = std::nullopt;  ///< --key: the secret key that opens sealed cards
 };
 

@@ -511,7 +511,6 @@ struct NamedFile {
   bool configuration;
   bool hinted = false;  ///< read as a log, and said to start as a configuration
 };
-void PrintTo(const NamedFile& f, std::ostream* os) { *os << f.what; }
 
 std::vector<NamedFile> NamedFiles() {
   TempFolder shop;

@@ -92,7 +92,9 @@ ToolRun PrintsOnce(const TempFolder& folder, const std::string& callers, const s
   const ToolRun run = New(folder, more);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Callers(run.out, kCallers), callers) << run.out;
-  if (callers.empty()) EXPECT_EQ(run.out, "");
+  if (callers.empty()) {
+    EXPECT_EQ(run.out, "");
+  }
   const ToolRun again = New(folder, more);
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "");
