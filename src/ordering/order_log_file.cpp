@@ -56,7 +56,7 @@ std::string SideFileThatIs(const std::string& log_path, const FileIdentity& file
     for (long at = 0; at < got && found.empty();) {
       const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
       at += entry->d_reclen;
-      if (!IsOrderSideFileName(log_name, entry->d_name)) continue;
+      if (!SideFileNumbersOf(log_name, entry->d_name)) continue;
       const std::string path = folder + "/" + entry->d_name;
       if (IdentityAt(path) == file) found = path;
     }
@@ -156,15 +156,16 @@ bool NameIsLink(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-bool IsOrderSideFileName(std::string_view log_name, std::string_view name) {
+std::optional<SideFileNumbers> SideFileNumbersOf(std::string_view log_name, std::string_view name) {
   constexpr std::string_view kNode = ".node";
-  if (log_name.empty() || name.substr(0, log_name.size()) != log_name) return false;
+  if (log_name.empty() || name.substr(0, log_name.size()) != log_name) return std::nullopt;
   name.remove_prefix(log_name.size());
-  if (name.substr(0, kNode.size()) != kNode) return false;
+  if (name.substr(0, kNode.size()) != kNode) return std::nullopt;
   const std::string_view rest = name.substr(kNode.size());
   const std::size_t dot = rest.find('.');
-  if (dot == std::string_view::npos) return AllDigits(rest);
-  return AllDigits(rest.substr(0, dot)) && AllDigits(rest.substr(dot + 1));
+  const SideFileNumbers numbers{rest.substr(0, dot), dot == std::string_view::npos ? "" : rest.substr(dot + 1)};
+  if (!AllDigits(numbers.node) || (dot != std::string_view::npos && !AllDigits(numbers.number))) return std::nullopt;
+  return numbers;
 }
 
 std::string OrderLogShownRefusal(const std::string& log_path, const FileIdentity& file, std::string_view bytes) {

@@ -78,10 +78,16 @@ bool NameIsLink(const std::string& path);
 /// naming the file.
 DoorFailure OrderLogRefusal(const OrderLogVerdict& verdict, const std::string& path);
 
-/// True when `name`, a name in the log's folder, is one of the side files
-/// the door keeps beside the log whose own name is `log_name`: the log's name,
-/// ".node" and a number (LOG.node3), or that and "." and a number (LOG.node3.2).
-bool IsOrderSideFileName(std::string_view log_name, std::string_view name);
+/// The numbers in the name of a side file the door keeps beside the log whose
+/// own name is `log_name`: the log's name, ".node" and the node (LOG.node3:
+/// node "3", no number), or that and "." and a number (LOG.node3.2: node "3",
+/// number "2"), the digits as they stand. Nothing for any other name in the
+/// log's folder (LOG.node3.bak, LOG.1, LOG.node.1).
+struct SideFileNumbers {
+  std::string_view node;
+  std::string_view number;  ///< "" for LOG.nodeN itself
+};
+std::optional<SideFileNumbers> SideFileNumbersOf(std::string_view log_name, std::string_view name);
 
 /// Why a file read to be shown to a caller is an order log: the same file,
 /// by device and inode, as the log at `log_path` or one of its side files

@@ -16,6 +16,7 @@
 
 #include "doorkit/base/path_name.h"
 #include "doorkit/options/kit_options.h"
+#include "ordering/order_log_file.h"
 #include "tools/check_config.h"
 
 namespace vendaric {
@@ -26,23 +27,6 @@ namespace {
 constexpr int kLockTries = 100;
 constexpr auto kLockPause = std::chrono::milliseconds(100);
 constexpr std::size_t kPieceBytes = 65536;
-
-bool AllDigits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A side file's numbers: "<base>.node<N>" gives {N, ""}, "<base>.node<N>.<K>"
-// gives {N, K}; any other name gives nothing.
-std::optional<std::pair<std::string, std::string>> SideNumbers(const std::string& name, const std::string& base) {
-  const std::string prefix = base + ".node";
-  if (!name.starts_with(prefix)) return std::nullopt;
-  const std::string rest = name.substr(prefix.size());
-  const std::size_t dot = rest.find('.');
-  const std::string node = rest.substr(0, dot);
-  const std::string k = dot == std::string::npos ? "" : rest.substr(dot + 1);
-  if (!AllDigits(node) || (dot != std::string::npos && !AllDigits(k))) return std::nullopt;
-  return std::pair{node, k};
-}
 
 // Numbers compared as numbers, however many digits they have; "" first.
 int CompareNumbers(const std::string& a, const std::string& b) {
@@ -82,7 +66,9 @@ std::vector<RecordFile> SideFiles(const std::string& log) {
   if (DIR* dir = opendir(folder.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
-      if (const auto numbers = SideNumbers(name, base)) found.push_back({numbers->first, numbers->second, name});
+      if (const auto numbers = SideFileNumbersOf(base, name)) {
+        found.push_back({std::string(numbers->node), std::string(numbers->number), name});
+      }
     }
     closedir(dir);
   }

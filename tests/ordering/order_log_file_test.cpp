@@ -182,21 +182,31 @@ TEST(OrderLogVerdictOnFile, ANameTheDoorWillUseHasNoFault) {
   EXPECT_EQ(FolderOf("/orders.log"), "/");
 }
 
-// The side files a shown file may not be: the log's name, ".node" and a
-// number, then at most "." and a number; no other name beside the log.
+// The side files beside the log, for the shown-file guard and the readers:
+// the log's name, ".node" and a number, then at most "." and a number; no
+// other name beside the log. The numbers come back as their digits stand.
 TEST(ShownOrderLog, SideFileNamesAreTheLogsNodeForms) {
   const struct {
     const char* name;
-    bool side;
+    const char* node;    ///< nullptr: not a side file
+    const char* number;
   } cases[] = {
-      {"orders.log.node3", true},       {"orders.log.node0", true},       {"orders.log.node12.2", true},
-      {"orders.log.node3.0", true},     {"orders.log", false},            {"orders.log.node", false},
-      {"orders.log.node3.", false},     {"orders.log.node.2", false},     {"orders.log.node3.bak", false},
-      {"orders.log.node2.1.1", false},  {"orders.log.1", false},          {"xorders.log.node3", false},
-      {"orders.log.nodeA", false},      {"orders.lognode3", false},
+      {"orders.log.node3", "3", ""},      {"orders.log.node0", "0", ""},     {"orders.log.node12.2", "12", "2"},
+      {"orders.log.node3.0", "3", "0"},   {"orders.log.node007.10", "007", "10"},
+      {"orders.log", nullptr, ""},        {"orders.log.node", nullptr, ""},  {"orders.log.node3.", nullptr, ""},
+      {"orders.log.node.2", nullptr, ""}, {"orders.log.node3.bak", nullptr, ""},
+      {"orders.log.node2.1.1", nullptr, ""}, {"orders.log.1", nullptr, ""}, {"xorders.log.node3", nullptr, ""},
+      {"orders.log.nodeA", nullptr, ""},  {"orders.lognode3", nullptr, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsOrderSideFileName("orders.log", c.name), c.side) << c.name;
-  EXPECT_FALSE(IsOrderSideFileName("", ".node3"));
+  for (const auto& c : cases) {
+    const auto numbers = SideFileNumbersOf("orders.log", c.name);
+    ASSERT_EQ(numbers.has_value(), c.node != nullptr) << c.name;
+    if (numbers) {
+      EXPECT_EQ(numbers->node, c.node) << c.name;
+      EXPECT_EQ(numbers->number, c.number) << c.name;
+    }
+  }
+  EXPECT_FALSE(SideFileNumbersOf("", ".node3"));
 }
 
 // The identity check needs no particular bytes: a log whose first record was
