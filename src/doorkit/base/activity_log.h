@@ -23,12 +23,6 @@ class ActivitySink {
   virtual void Record(std::string_view event) = 0;
 };
 
-/// The sink when no activity log is named: events go nowhere.
-class NoActivity : public ActivitySink {
- public:
-  void Record(std::string_view) override {}
-};
-
 /// One line of the log: `YYYY-MM-DD HH:MM:SS node N event` and LF, in UTF-8
 /// (PrintableUtf8: a caller's name in code page 437 shows its letters).
 /// Control characters, C0 and C1, become '?', so an event is always exactly

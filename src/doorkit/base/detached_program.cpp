@@ -178,10 +178,11 @@ void SignalProgram(pid_t child, int signal_number) {
   if (kill(-child, signal_number) != 0) kill(child, signal_number);
 }
 
-// Feeds the program, watches its standard error and its end, and ends it at
-// the time limit. Returns its wait status.
-int Supervise(pid_t child, const DetachedProgram& p, const std::string& bytes, int input, int error,
-              bool& timed_out, FirstLine& first) {
+// Feeds the program its input (made here when `p` makes it), watches its
+// standard error and its end, and ends it at the time limit. Returns its
+// wait status.
+int Supervise(pid_t child, const DetachedProgram& p, int input, int error, bool& timed_out, FirstLine& first) {
+  const std::string bytes = p.make_input ? p.make_input() : p.input;
   SetNonBlocking(input);
   SetNonBlocking(error);
   std::size_t fed = 0;
@@ -319,8 +320,7 @@ Launched Launch(const DetachedProgram& p, int output = -1) {
   }
   bool timed_out = false;
   FirstLine first;
-  const std::string bytes = p.make_input ? p.make_input() : p.input;
-  const int status = Supervise(run.child, p, bytes, run.input, run.error, timed_out, first);
+  const int status = Supervise(run.child, p, run.input, run.error, timed_out, first);
   Record(p, p.path + " " + ProgramEndWords(status, timed_out, p.time_limit, first.Text()));
   _exit(0);
 }
@@ -488,8 +488,7 @@ ProgramRun RunAndWait(const DetachedProgram& p, std::size_t keep_error) {
   } else {
     waited_group = launched.child;
     FirstLine error(keep_error);
-    run.wait_status = Supervise(launched.child, p, p.make_input ? p.make_input() : p.input, launched.input,
-                                launched.error, run.timed_out, error);
+    run.wait_status = Supervise(launched.child, p, launched.input, launched.error, run.timed_out, error);
     run.standard_error = error.Whole();
     run.error_cut = error.Cut();
     waited_group = 0;

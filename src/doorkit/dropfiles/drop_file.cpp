@@ -128,11 +128,11 @@ std::string ChosenBecause(const Found& chosen, const Found* passed, bool first, 
 std::vector<Found> FilesInFolder(const std::string& folder, const std::vector<std::string>& names,
                                  long long started_ns) {
   std::vector<Found> found;
-  std::vector<std::pair<dev_t, ino_t>> files;
+  std::vector<FileIdentity> files;
   for (const auto& name : names) {
     struct stat st {};
     if (::stat((folder + name).c_str(), &st) != 0) continue;
-    std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    const FileIdentity id{st.st_dev, st.st_ino};
     if (std::find(files.begin(), files.end(), id) != files.end()) continue;
     files.push_back(id);
     const long long mtime_ns = Nanoseconds(st.st_mtim);

@@ -280,8 +280,9 @@ void AnsiDoorKit::ShowFile(const std::string& name) {
     // missing for the caller; the sysop learns which file and why.
     if (const std::string why = ShownFileRefusal(identity, content); !why.empty()) {
       content.clear();
-      WriteLocalLine("vendaric: " + path + ": not shown to the caller: " + why);
-      Activity().Record("file not available: " + path + ": not shown to the caller: " + why);
+      const std::string refused = path + ": not shown to the caller: " + why;
+      WriteLocalLine("vendaric: " + refused);
+      Activity().Record("file not available: " + refused);
       throw DoorFailure{kErrFileNotFound};
     }
     v.DoorText.clear();

@@ -36,10 +36,19 @@ std::optional<bool> ReadAsSecond(const CursorAnswer& answer) {
   return std::nullopt;
 }
 
-ProbeReading Terminal(Kind kind, bool repeat) {
+/// The reading of `kind`: the wire of the terminal it names, the 7-bit one
+/// when answers name none (Unclear, Garbage); code page 437 for no answer.
+ProbeReading Reading(Kind kind, bool repeat) {
   ProbeReading reading;
   reading.kind = kind;
-  reading.charset = kind == Kind::Utf8 ? Charset::Utf8 : kind == Kind::Cp437 ? Charset::Cp437 : Charset::Latin1;
+  switch (kind) {
+    case Kind::Utf8: reading.charset = Charset::Utf8; break;
+    case Kind::Silent:
+    case Kind::Cp437: reading.charset = Charset::Cp437; break;
+    case Kind::EightBitC1: reading.charset = Charset::Latin1; break;
+    case Kind::Unclear:
+    case Kind::Garbage: reading.charset = Charset::Ascii; break;
+  }
   reading.repeat = repeat;
   return reading;
 }
@@ -52,16 +61,8 @@ std::optional<ProbeReading> ReadPair(const CursorAnswer& first, const CursorAnsw
   if (!glyph || !printed) return std::nullopt;
   // UTF-8 terminals differ in what they make of a lone 0x80; 8-bit ones tell
   // code page 437 (a glyph) from ECMA-48 (a C1 control) by it.
-  if (glyph->cells == 1) return Terminal(Kind::Utf8, glyph->repeat);
-  return Terminal(*printed ? Kind::Cp437 : Kind::EightBitC1, glyph->repeat);
-}
-
-ProbeReading Unclear(Kind kind, bool repeat) {
-  ProbeReading reading;
-  reading.kind = kind;
-  reading.charset = Charset::Ascii;
-  reading.repeat = repeat;
-  return reading;
+  if (glyph->cells == 1) return Reading(Kind::Utf8, glyph->repeat);
+  return Reading(*printed ? Kind::Cp437 : Kind::EightBitC1, glyph->repeat);
 }
 
 }  // namespace
@@ -103,7 +104,7 @@ ProbeReading ReadProbeAnswers(const std::vector<CursorAnswer>& answers, bool tes
     named->known = true;
     return *named;
   }
-  if (named) return Unclear(Kind::Unclear, false);
+  if (named) return Reading(Kind::Unclear, false);
   // No two reports answer both questions: a lone first answer of UTF-8 with
   // REP is the only one no other terminal gives.
   bool fits = false;
@@ -116,9 +117,9 @@ ProbeReading ReadProbeAnswers(const std::vector<CursorAnswer>& answers, bool tes
     utf8_repeat = utf8_repeat && glyph && glyph->cells == 1 && glyph->repeat;
     repeat = repeat && glyph && glyph->repeat;
   }
-  if (!fits) return Unclear(Kind::Garbage, false);
-  if (utf8_repeat) return Terminal(Kind::Utf8, true);
-  return Unclear(Kind::Unclear, repeat);
+  if (!fits) return Reading(Kind::Garbage, false);
+  if (utf8_repeat) return Reading(Kind::Utf8, true);
+  return Reading(Kind::Unclear, repeat);
 }
 
 void ProbeAnswers::Expect(bool test_repeat, Millis sent) {

@@ -222,16 +222,23 @@ std::optional<SettingName> SettingAt(const std::string& text, std::size_t at) {
   }
 }
 
+// A connection field of the word alone, no setting after it.
+ConnectionField WordAlone(std::string word) {
+  ConnectionField field;
+  field.word = std::move(word);
+  return field;
+}
+
 }  // namespace
 
 ConnectionField SplitConnectionField(const std::string& text) {
   const std::size_t blank = text.find_first_of(" \t");
-  if (blank == std::string::npos) return {text, "", {}, "", {}};
+  if (blank == std::string::npos) return WordAlone(text);
   const std::size_t at = text.find_first_not_of(" \t", blank);
-  if (at == std::string::npos) return {text.substr(0, blank), "", {}, "", {}};
+  if (at == std::string::npos) return WordAlone(text.substr(0, blank));
   std::optional<SettingName> name = SettingAt(text, at);
-  if (!name) return {text, "", {}, "", {}};
-  ConnectionField field{text.substr(0, blank), "", {}, "", {}};
+  if (!name) return WordAlone(text);
+  ConnectionField field = WordAlone(text.substr(0, blank));
   bool log_given = false, notify_given = false, seal_given = false;
   while (name) {
     bool& given = name->log ? log_given : name->seal ? seal_given : notify_given;
