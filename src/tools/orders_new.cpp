@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "doorkit/base/path_name.h"
+#include "doorkit/base/write_all.h"
 #include "ordering/order_log_file.h"
 #include "tools/orders_files.h"
 #include "tools/orders_tool.h"
@@ -144,22 +145,16 @@ bool SaveMark(const std::string& path, const std::string& text, std::string& why
     why = std::string("cannot create a file beside it: ") + std::strerror(errno);
     return false;
   }
-  bool ok = fchmod(fd, 0600) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<std::size_t>(wrote);
-  }
-  ok = ok && fsync(fd) == 0;
-  const int saved_errno = errno;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    why = std::strerror(errno != 0 ? errno : saved_errno);
+  // The first failure is the one told.
+  int error = fchmod(fd, 0600) == 0 ? WriteAll(fd, text) : errno;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    why = std::strerror(error);
     unlink(temp.c_str());
   }
-  return ok;
+  return error == 0;
 }
 
 // What one pass over a file's records found: its last record, and whether the
