@@ -239,9 +239,8 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
   const bool log_missing = mark.found && lstat(log.c_str(), &st) != 0 && errno == ENOENT;
   RecordReading reading;
   const bool opened = log_missing ? reading.Open(SideFiles(log)) : reading.Open(log);
-  for (const std::string& p : reading.Problems()) err << "vendaric orders: " << p << "\n";
+  reading.SayNewProblems("vendaric orders", err);
   if (!opened) return 2;
-  std::size_t said = reading.Problems().size();
 
   std::map<std::string, Place> wanted = mark.side;
   wanted[""] = mark.log;
@@ -274,7 +273,7 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
     // the log a rotation renamed.
     std::tie(rotated, rotated_scan) = read_rotated(mark.log);
     if (!rotated_scan.holds_place) {
-      for (const std::string& p : rotated->Problems()) err << "vendaric orders: " << p << "\n";
+      rotated->SayNewProblems("vendaric orders", err);
       err << "vendaric orders: " << log << ": the last record an earlier --new run read (record "
           << mark.log.ordinal << " of its file, kept in " << mark_path << ") is neither in " << log
           << " nor in " << rotated_path << ", so which records are new cannot be told; nothing is printed. "
@@ -328,7 +327,7 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
     // record is printed with its last four and counts as read.
     damaged = damaged || printer.Unopened() > 0;
   }
-  for (; said < reading.Problems().size(); ++said) err << "vendaric orders: " << reading.Problems()[said] << "\n";
+  reading.SayNewProblems("vendaric orders", err);
   out.flush();
   if (!out || !all_read) {
     err << "vendaric orders: " << (!out ? "the records could not be written whole" : "a file could not be read")
