@@ -46,8 +46,8 @@ if [ -n "$FIELD" ]; then
   # The record is one line of JSON, which has escaped every control byte in
   # it; its caller and the number of answers make the short line. Doubling
   # backslashes and escaping quotes makes either a JSON string's inside.
-  # (Once `vendaric orders` reads one record on standard input, its text
-  # can stand here in place of the short line.)
+  # (`vendaric orders --record -` prints the record as text, as mail.sh
+  # does, where a hook would take more than the short line.)
   summary=$(printf '%s\n' "$record" | awk '{
     at = index($0, "\"caller\": \""); caller = ""
     if (at > 0) {

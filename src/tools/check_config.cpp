@@ -1,24 +1,18 @@
 // `vendaric check`: the reading, the listing and the tool's command line.
 #include "tools/check_config.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "doorkit/base/dos_errors.h"
 #include "doorkit/base/path_name.h"
 #include "doorkit/base/small_file.h"
-#include "doorkit/base/write_all.h"
 #include "doorkit/options/kit_options.h"
 #include "errors/error_messages.h"
 #include "errors/error_trap.h"

@@ -185,6 +185,10 @@ bool RecordReading::Open(const std::vector<RecordFile>& files) {
   return true;
 }
 
+void RecordReading::SayNewProblems(const std::string& tool, std::ostream& err) {
+  for (; said_ < problems_.size(); ++said_) err << tool << ": " << problems_[said_] << "\n";
+}
+
 bool RecordReading::Read(const OrderRecordStream::Sink& sink) {
   bool read = true;
   for (Opened& f : files_) {

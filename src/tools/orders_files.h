@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ class RecordReading {
   bool Read(const OrderRecordStream::Sink& sink);
   /// "PATH: why", one for each file that could not be opened or read.
   const std::vector<std::string>& Problems() const { return problems_; }
+  /// Says on `err`, one line each after "`tool`: ", the problems not said before.
+  void SayNewProblems(const std::string& tool, std::ostream& err);
 
  private:
   struct Opened {
@@ -95,6 +98,7 @@ class RecordReading {
   RecordIdentities identities_;
   std::vector<Opened> files_;
   std::vector<std::string> problems_;
+  std::size_t said_ = 0;  ///< how many of problems_ SayNewProblems has said
 };
 
 }  // namespace vendaric

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "doorkit/base/path_name.h"
+#include "doorkit/base/write_all.h"
 #include "ordering/order_log_file.h"
 #include "tools/orders_files.h"
 #include "tools/orders_tool.h"
@@ -144,22 +145,16 @@ bool SaveMark(const std::string& path, const std::string& text, std::string& why
     why = std::string("cannot create a file beside it: ") + std::strerror(errno);
     return false;
   }
-  bool ok = fchmod(fd, 0600) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<std::size_t>(wrote);
-  }
-  ok = ok && fsync(fd) == 0;
-  const int saved_errno = errno;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    why = std::strerror(errno != 0 ? errno : saved_errno);
+  // The first failure is the one told.
+  int error = fchmod(fd, 0600) == 0 ? WriteAll(fd, text) : errno;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    why = std::strerror(error);
     unlink(temp.c_str());
   }
-  return ok;
+  return error == 0;
 }
 
 // What one pass over a file's records found: its last record, and whether the
@@ -244,9 +239,8 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
   const bool log_missing = mark.found && lstat(log.c_str(), &st) != 0 && errno == ENOENT;
   RecordReading reading;
   const bool opened = log_missing ? reading.Open(SideFiles(log)) : reading.Open(log);
-  for (const std::string& p : reading.Problems()) err << "vendaric orders: " << p << "\n";
+  reading.SayNewProblems("vendaric orders", err);
   if (!opened) return 2;
-  std::size_t said = reading.Problems().size();
 
   std::map<std::string, Place> wanted = mark.side;
   wanted[""] = mark.log;
@@ -279,7 +273,7 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
     // the log a rotation renamed.
     std::tie(rotated, rotated_scan) = read_rotated(mark.log);
     if (!rotated_scan.holds_place) {
-      for (const std::string& p : rotated->Problems()) err << "vendaric orders: " << p << "\n";
+      rotated->SayNewProblems("vendaric orders", err);
       err << "vendaric orders: " << log << ": the last record an earlier --new run read (record "
           << mark.log.ordinal << " of its file, kept in " << mark_path << ") is neither in " << log
           << " nor in " << rotated_path << ", so which records are new cannot be told; nothing is printed. "
@@ -333,7 +327,7 @@ int NewOrders(const std::string& log, const OrdersOptions& options, std::ostream
     // record is printed with its last four and counts as read.
     damaged = damaged || printer.Unopened() > 0;
   }
-  for (; said < reading.Problems().size(); ++said) err << "vendaric orders: " << reading.Problems()[said] << "\n";
+  reading.SayNewProblems("vendaric orders", err);
   out.flush();
   if (!out || !all_read) {
     err << "vendaric orders: " << (!out ? "the records could not be written whole" : "a file could not be read")

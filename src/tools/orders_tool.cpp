@@ -190,18 +190,14 @@ int PrintJsonRecord(const std::string& file, std::ostream& out, std::ostream& er
 int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostream& out, std::ostream& err) {
   RecordReading reading(RecordIdentities::Left);  // printed records carry no identity
   const bool opened = reading.Open(log);
-  std::size_t said = 0;
-  auto say_problems = [&] {
-    for (; said < reading.Problems().size(); ++said) err << "vendaric orders: " << reading.Problems()[said] << "\n";
-  };
-  say_problems();
+  reading.SayNewProblems("vendaric orders", err);
   if (!opened) return 2;
   bool all_read = reading.Problems().empty();
   CsvColumns columns;
   if (options.format == OrdersFormat::Csv) {
     // The header names as many questions as the longest record has.
     all_read = reading.Read([&](OrderRecord&& r) { if (SinceKeeps(r, options.since)) columns.Take(r); }) && all_read;
-    say_problems();
+    reading.SayNewProblems("vendaric orders", err);
   }
   OrdersPrinter printer(options, columns, out, &err);
   printer.Begin();
@@ -211,7 +207,7 @@ int ReadOrders(const std::string& log, const OrdersOptions& options, std::ostrea
                printer.Print(r);
              }) && all_read;
   printer.End();
-  say_problems();
+  reading.SayNewProblems("vendaric orders", err);
   if (!all_read) return 2;
   return damaged || printer.Unopened() > 0 ? 1 : 0;
 }

@@ -266,11 +266,9 @@ int RunSeal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   c.log = GivenOrConfiguredLog(c.log, "vendaric seal", "vendaric seal --key KEYFILE.pub LOG", err);
   if (c.log.empty()) return 2;
-  std::vector<RecordFile> files{{c.log, ""}};
-  for (RecordFile& side : SideFiles(c.log)) files.push_back(std::move(side));
   std::size_t total = 0;
   int status = 0;
-  for (const RecordFile& file : files) {
+  for (const RecordFile& file : RecordFiles(c.log)) {
     const SealedFile sealed = SealFile(file, to);
     if (!sealed.error.empty()) {
       err << "vendaric seal: " << file.path << ": " << sealed.error << "; nothing in it was changed\n";
