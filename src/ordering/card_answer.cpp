@@ -11,10 +11,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 }  // namespace
 
 std::string_view CardVerdict(bool passed) { return passed ? kCardNumberOk : kCardNumberError; }
@@ -68,10 +64,10 @@ std::string CardLogLine(const CardAnswer& card, const SealPublicKey* seal_to) {
 
 std::optional<CardLine> ReadCardLine(std::string_view line) {
   CardLine card;
-  if (EndsWith(line, kCardNumberOk)) {
+  if (line.ends_with(kCardNumberOk)) {
     card.passed = true;
     line.remove_suffix(kCardNumberOk.size());
-  } else if (EndsWith(line, kCardNumberError)) {
+  } else if (line.ends_with(kCardNumberError)) {
     line.remove_suffix(kCardNumberError.size());
   } else {
     card.cut = true;
@@ -87,8 +83,8 @@ bool SameLineOnceSealed(std::string_view before, std::string_view after) {
   if (before == after) return true;
   // A cut card line may have the next record's rule glued to its end: to
   // both lines, or to neither.
-  const bool glued = EndsWith(before, kOrderRuleLine);
-  if (glued != EndsWith(after, kOrderRuleLine)) return false;
+  const bool glued = before.ends_with(kOrderRuleLine);
+  if (glued != after.ends_with(kOrderRuleLine)) return false;
   if (glued) {
     before.remove_suffix(kOrderRuleLine.size());
     after.remove_suffix(kOrderRuleLine.size());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "doorkit/base/ascii.h"
 #include "doorkit/base/cp437.h"
 
 namespace vendaric {
@@ -12,7 +13,6 @@ namespace {
 constexpr std::size_t kLastDigitsShown = 4;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void MaskDigitRunsAcross(const std::vector<std::string*>& texts, std::size_t lon
   for (std::string* text : texts) {
     for (std::size_t i = 0; i < text->size(); ++i) {
       if (IsDigit((*text)[i])) run.emplace_back(text, i);
-      else if (IsLetter((*text)[i])) end_run();
+      else if (IsAsciiLetter((*text)[i])) end_run();
     }
   }
   end_run();

@@ -1,11 +1,11 @@
 // SHA-256 (FIPS 180-4), for the identity of an order record: a digest that a
 // tool which remembers what it printed can keep, and that a caller who types
-// an order cannot make equal to another record's.
+// an order cannot make equal to another record's. Computed by libsodium, which
+// the door links already for the sealed box; its state is kept here as bytes
+// so that this header needs no sodium.h (its include path is the core's own).
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,12 +19,9 @@ class Sha256 {
   std::string Hex();
 
  private:
-  void Block(const unsigned char* block);
-
-  std::array<std::uint32_t, 8> h_;
-  unsigned char pending_[64];
-  std::size_t pending_size_ = 0;
-  std::uint64_t total_ = 0;
+  // libsodium's crypto_hash_sha256_state (its size and alignment are checked
+  // where the functions are called).
+  alignas(8) std::array<unsigned char, 104> state_;
 };
 
 }  // namespace vendaric

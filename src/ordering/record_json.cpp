@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "doorkit/base/cp437.h"
 #include "ordering/printed_record.h"
 
 namespace vendaric {
@@ -121,23 +122,6 @@ class JsonReader {
     }
     return code;
   }
-  static void Utf8(unsigned code, std::string& out) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
   bool String(std::string& out) {
     ++at_;
     while (at_ < s_.size() && s_[at_] != '"') {
@@ -165,7 +149,7 @@ class JsonReader {
       } else if (code >= 0xD800 && code < 0xE000) {
         code = 0xFFFD;
       }
-      Utf8(code, out);
+      AppendUtf8(out, static_cast<char32_t>(code));
     }
     if (at_ >= s_.size()) return Fail("a string is not closed");
     ++at_;

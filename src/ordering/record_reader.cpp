@@ -37,11 +37,6 @@ bool IsStamp(const std::string& line) {
   return OrderRecordHeader(t, line.substr(kStampNameAt), "")[1] == line;
 }
 
-bool EndsWithRule(const std::string& t) {
-  return t.size() >= kOrderRuleLine.size() &&
-         t.compare(t.size() - kOrderRuleLine.size(), kOrderRuleLine.size(), kOrderRuleLine) == 0;
-}
-
 RecordAnswer Answer(const std::string& prompt, std::string answer) {
   RecordAnswer a;
   a.prompt = prompt;
@@ -203,7 +198,7 @@ void OrderRecordStream::EndLine() {
     held_.reset();
     Take(std::move(held), IsStamp(line.text));
   }
-  if (EndsWithRule(line.text)) held_ = std::move(line);
+  if (line.text.ends_with(kOrderRuleLine)) held_ = std::move(line);
   else Take(std::move(line), false);
 }
 
